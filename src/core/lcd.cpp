@@ -1,0 +1,160 @@
+#include "lcd.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+namespace offtide {
+
+void VrClock::SetHours(std::int32_t hours)
+{
+    if (hours >= 0 && hours <= kMaxHours)
+        hours_ = hours;
+}
+
+void VrClock::SetMinutes(std::int32_t minutes)
+{
+    if (minutes >= 0 && minutes <= 59)
+        minutes_ = minutes;
+}
+
+std::string VrClock::Text() const
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%.2d:%.2d", hours_, minutes_);
+    return buf;
+}
+
+int VrNum::Shown() const
+{
+    // Widened first: the magnitude of INT32_MIN does not fit in 32 bits.
+    const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(value_));
+    return magnitude > 99 ? 99 : static_cast<int>(magnitude);
+}
+
+std::string VrNum::Text() const
+{
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%.2d", Shown());
+    return buf;
+}
+
+std::uint8_t SegmentsOf(int digit)
+{
+    // Bits: a=0 (top), b=1 (top right), c=2 (bottom right), d=3 (bottom),
+    // e=4 (bottom left), f=5 (top left), g=6 (middle).
+    static constexpr std::array<std::uint8_t, 10> kDigits{
+        0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    return (digit >= 0 && digit <= 9) ? kDigits[std::size_t(digit)] : 0;
+}
+
+namespace {
+
+std::vector<int> RowOrigins(int controlWidth, const std::vector<int>& widths)
+{
+    int total = 0;
+    for (int w : widths)
+        total += w;
+    total += kCellSpacing * int(widths.size() - 1);
+    std::vector<int> origins;
+    int x = (controlWidth - total) / 2;
+    for (int w : widths) {
+        origins.push_back(x);
+        x += w + kCellSpacing;
+    }
+    return origins;
+}
+
+struct Rect {
+    int x0, y0, x1, y1;  // half-open
+};
+
+// Segment rectangles within a cell, in the bit order of SegmentsOf.
+std::array<Rect, 7> SegmentRects(const LcdCellSize& c)
+{
+    const int t = c.stroke;
+    const int midTop = (c.height - t) / 2;
+    const Rect top{t, 0, c.width - t, t};
+    const Rect middle{t, midTop, c.width - t, midTop + t};
+    const Rect bottom{t, c.height - t, c.width - t, c.height};
+    const Rect upperLeft{0, t, t, midTop};
+    const Rect upperRight{c.width - t, t, c.width, midTop};
+    const Rect lowerLeft{0, midTop + t, t, c.height - t};
+    const Rect lowerRight{c.width - t, midTop + t, c.width, c.height - t};
+    return {top, upperRight, lowerRight, bottom, lowerLeft, upperLeft, middle};
+}
+
+void FillRect(Pixmap& p, int ox, int oy, const Rect& r, bool lit)
+{
+    for (int y = oy + r.y0; y < oy + r.y1; ++y) {
+        for (int x = ox + r.x0; x < ox + r.x1; ++x) {
+            if (x < 0 || y < 0 || x >= p.width || y >= p.height)
+                continue;
+            if (lit)
+                p.Set(x, y, kLcdLit);
+            else if ((x + y) % 2 == 0)  // dotted ghost of an unlit segment
+                p.Set(x, y, kLcdGhost);
+        }
+    }
+}
+
+void DrawDigit(Pixmap& p, int ox, int oy, const LcdCellSize& cell, int digit)
+{
+    const std::uint8_t on = SegmentsOf(digit);
+    const auto rects = SegmentRects(cell);
+    for (int s = 0; s < 7; ++s)
+        FillRect(p, ox, oy, rects[std::size_t(s)], (on >> s) & 1);
+}
+
+void DrawColon(Pixmap& p, int ox, int oy)
+{
+    const int t = kLargeCell.stroke;
+    const int x = (kColonWidth - t) / 2;
+    const int upper = kLargeCell.height / 3 - t / 2;
+    const int lower = kLargeCell.height * 2 / 3 - t / 2;
+    FillRect(p, ox, oy, {x, upper, x + t, upper + t}, true);
+    FillRect(p, ox, oy, {x, lower, x + t, lower + t}, true);
+}
+
+}  // namespace
+
+std::vector<int> ClockCellOrigins(int controlWidth)
+{
+    const int d = kLargeCell.width;
+    return RowOrigins(controlWidth, {d, d, kColonWidth, d, d});
+}
+
+std::vector<int> NumCellOrigins(int controlWidth)
+{
+    return RowOrigins(controlWidth, {kSmallCell.width, kSmallCell.width});
+}
+
+int CellTop(int controlHeight, const LcdCellSize& cell)
+{
+    return (controlHeight - cell.height) / 2;
+}
+
+Pixmap RenderClock(const VrClock& clock, int width, int height)
+{
+    Pixmap p(width, height, kLcdBlack);
+    const auto xs = ClockCellOrigins(width);
+    const int y = CellTop(height, kLargeCell);
+    DrawDigit(p, xs[0], y, kLargeCell, clock.Hours() / 10);
+    DrawDigit(p, xs[1], y, kLargeCell, clock.Hours() % 10);
+    DrawColon(p, xs[2], y);
+    DrawDigit(p, xs[3], y, kLargeCell, clock.Minutes() / 10);
+    DrawDigit(p, xs[4], y, kLargeCell, clock.Minutes() % 10);
+    return p;
+}
+
+Pixmap RenderNum(const VrNum& num, int width, int height)
+{
+    Pixmap p(width, height, kLcdBlack);
+    const auto xs = NumCellOrigins(width);
+    const int y = CellTop(height, kSmallCell);
+    DrawDigit(p, xs[0], y, kSmallCell, num.Shown() / 10);
+    DrawDigit(p, xs[1], y, kSmallCell, num.Shown() % 10);
+    return p;
+}
+
+}  // namespace offtide

@@ -1,0 +1,88 @@
+// The two LCD displays of the main window: what they show for the values they
+// are given, and their pixels. Front ends only copy the pixels to the screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace offtide {
+
+// 0x00RRGGBB, the layout of a 32-bit top-down Windows DIB and, with the top
+// byte set, of QImage::Format_RGB32.
+using Rgb = std::uint32_t;
+
+inline constexpr Rgb kLcdBlack = 0x000000;
+inline constexpr Rgb kLcdLit = 0x00FF00;    // clLime
+inline constexpr Rgb kLcdGhost = 0x008000;  // clGreen
+
+struct Pixmap {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;  // row by row from the top
+
+    Pixmap() = default;
+    Pixmap(int w, int h, Rgb fill) : width(w), height(h), pixels(std::size_t(w) * h, fill) {}
+    Rgb At(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+    void Set(int x, int y, Rgb c) { pixels[std::size_t(y) * width + x] = c; }
+};
+
+// Hours and minutes as "HH:MM"; it changes only when told to. A value it
+// cannot show is ignored and the field keeps what it showed before.
+class VrClock {
+public:
+    static constexpr int kWidth = 73;
+    static constexpr int kHeight = 26;
+    static constexpr int kMaxHours = 99;
+
+    void SetHours(std::int32_t hours);
+    void SetMinutes(std::int32_t minutes);
+    int Hours() const { return hours_; }
+    int Minutes() const { return minutes_; }
+    std::string Text() const;  // "01:30"
+
+private:
+    int hours_ = 0;
+    int minutes_ = 0;
+};
+
+// A two-digit number with leading zero: shows the magnitude, at most 99.
+class VrNum {
+public:
+    static constexpr int kWidth = 25;
+    static constexpr int kHeight = 17;
+
+    void SetValue(std::int32_t value) { value_ = value; }
+    std::int32_t Value() const { return value_; }
+    int Shown() const;         // 0..99
+    std::string Text() const;  // "05"
+
+private:
+    std::int32_t value_ = 0;
+};
+
+// Cell geometry, shared by the renderer and the tests that check it.
+struct LcdCellSize {
+    int width;
+    int height;
+    int stroke;  // segment thickness
+};
+inline constexpr LcdCellSize kLargeCell{13, 24, 2};
+inline constexpr LcdCellSize kSmallCell{7, 13, 1};
+inline constexpr int kColonWidth = 6;
+inline constexpr int kCellSpacing = 2;
+
+// Segments a..g as bits 0..6 for a digit 0..9.
+std::uint8_t SegmentsOf(int digit);
+
+// The left edges of the cells of a row of cells centred in a control of the
+// given width (offsets rounded down), and the row's top edge.
+std::vector<int> ClockCellOrigins(int controlWidth);  // H, H, colon, M, M
+std::vector<int> NumCellOrigins(int controlWidth);    // tens, units
+int CellTop(int controlHeight, const LcdCellSize& cell);
+
+// Draws a control at any size; the main window uses kWidth x kHeight.
+Pixmap RenderClock(const VrClock& clock, int width = VrClock::kWidth, int height = VrClock::kHeight);
+Pixmap RenderNum(const VrNum& num, int width = VrNum::kWidth, int height = VrNum::kHeight);
+
+}  // namespace offtide
