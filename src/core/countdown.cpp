@@ -93,6 +93,10 @@ bool Countdown::StartCountdown(std::int32_t hours, std::int32_t minutes)
 
 TickOutcome Countdown::Tick()
 {
+    // Only a running countdown counts; a timer event that was already queued
+    // when the countdown paused must not take a second off.
+    if (!timerEnabled_)
+        return {};
     if (leftHours_ != 0 || leftMinutes_ != 0 || leftSeconds_ != 0) {
         if (--leftSeconds_ == -1) {
             leftSeconds_ = 59;
@@ -106,9 +110,7 @@ TickOutcome Countdown::Tick()
         // Reaching zero is not expiry yet: that is the next event.
         return {TickOutcome::Kind::Stepped, {}, {}, {}};
     }
-    if (timerEnabled_)
-        return FireAction();
-    return {};
+    return FireAction();
 }
 
 TickOutcome Countdown::FireAction()

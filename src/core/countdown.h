@@ -63,7 +63,7 @@ public:
     // becomes 1 h 30 min.
     bool StartCountdown(std::int32_t hours, std::int32_t minutes);
 
-    // One timer event.
+    // One timer event; ignored unless the countdown is running.
     TickOutcome Tick();
 
     // The pause menu command. Does nothing while the command is greyed.
