@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Offtide needs. Usage:
+#   tools/install-deps.sh run    what building and starting the Linux program needs
+#   tools/install-deps.sh test   everything the whole test suite needs (both builds)
+# Packages already present are skipped, so a second run only checks.
+set -euo pipefail
+
+what=${1:-test}
+
+run_pkgs=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins fonts-wqy-zenhei dbus)
+test_pkgs=("${run_pkgs[@]}" googletest clang libclang-rt-14-dev
+    dbus-daemon python3 python3-dbus python3-dbusmock
+    g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb)
+
+case $what in
+    run) pkgs=("${run_pkgs[@]}") ;;
+    test) pkgs=("${test_pkgs[@]}") ;;
+    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+missing=()
+for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    # 32-bit Wine runs the 32-bit Windows build and its tests.
+    "${sudo[@]}" dpkg --add-architecture i386
+fi
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"

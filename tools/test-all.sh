@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both programs and runs every test:
+# the Linux build, the same under AddressSanitizer/UBSan, the Windows build
+# under Wine, and a short fuzzing run of the core's text parsers.
+# FUZZ_SECONDS (default 30) sets how long each fuzz target runs.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+tools/install-deps.sh test || exit 1
+
+failed=0
+passed_total=0
+failed_total=0
+step() {
+    echo "== $*"
+    "$@" || { echo "!! failed: $*"; failed=1; }
+}
+run_ctest() {
+    local log
+    log=$(mktemp)
+    ctest --preset "$1" 2>&1 | tee "$log"
+    local rc=${PIPESTATUS[0]}
+    local line
+    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+    if [[ $line =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+        failed_total=$((failed_total + BASH_REMATCH[1]))
+        passed_total=$((passed_total + BASH_REMATCH[2] - BASH_REMATCH[1]))
+    fi
+    rm -f "$log"
+    [ "$rc" -eq 0 ] || { echo "!! failed: ctest --preset $1"; failed=1; }
+}
+
+step python3 tools/make_resources.py --check
+
+for preset in native asan win32; do
+    if cmake --preset "$preset" && cmake --build --preset "$preset"; then
+        run_ctest "$preset"
+    else
+        echo "!! failed: build $preset"
+        failed=1
+    fi
+done
+
+if cmake --preset fuzz && cmake --build --preset fuzz; then
+    for target in read_number_fuzz command_line_fuzz; do
+        echo "== fuzz $target"
+        build/fuzz/fuzz/$target -max_total_time="${FUZZ_SECONDS:-30}" >"build/fuzz/$target.log" 2>&1
+        rc=$?
+        tail -n 2 "build/fuzz/$target.log"
+        [ "$rc" -eq 0 ] || { echo "!! failed: fuzz $target (see build/fuzz/$target.log)"; failed=1; }
+    done
+else
+    echo "!! failed: build fuzz"
+    failed=1
+fi
+
+echo "all builds: $passed_total passed, $failed_total failed"
+exit $failed
