@@ -1,0 +1,551 @@
+#!/usr/bin/env python3
+"""Draws Offtide's artwork and writes it into res/.
+
+    python3 tools/make_resources.py          # (re)write res/, then read it back
+    python3 tools/make_resources.py --check  # exit 1 if res/ is out of date
+
+Everything is drawn here pixel by pixel and encoded by hand (standard library
+only), so the files can be remade on any machine and come out byte for byte
+the same.  PNGs use stored (uncompressed) deflate blocks on purpose: zlib
+builds differ in what compressed bytes they emit, and --check must not depend
+on which one CI happens to have.  The files are a few KB either way.
+"""
+
+import argparse
+import filecmp
+import os
+import struct
+import sys
+import tempfile
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+RES = os.path.join(ROOT, "res")
+
+# The classic 16-colour VGA palette in Windows order, so the 4-bpp icons look
+# the same on any display and need no dithering.
+PALETTE = [
+    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
+    (0, 0, 128), (128, 0, 128), (0, 128, 128), (192, 192, 192),
+    (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
+    (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
+]
+BLACK, YELLOW, BLUE, WHITE = 0, 11, 12, 15
+CLEAR = None  # transparent pixel in an indexed image
+
+# The background's frame colours: exactly these plus black, nothing else.
+BEVEL_WHITE = (255, 255, 255)
+BEVEL_LIGHT = (191, 191, 191)
+BEVEL_MID = (127, 127, 127)
+FIELD = (0, 0, 0)
+BACKGROUND_SIZE = (151, 99)
+BEVEL = 4
+
+
+# --- drawing ---------------------------------------------------------------
+# An indexed image is a list of rows, top row first, each a list of palette
+# indices or CLEAR.
+
+def new_image(size):
+    return [[CLEAR] * size for _ in range(size)]
+
+
+def warning_sign(size):
+    """Yellow diamond with a black rim and a black downward arrow.
+
+    Worked on distances from the centre in the diamond's own metric
+    (|dx| + |dy| at pixel centres), so every slanted edge is an exact 45-degree
+    staircase and the arrow head runs parallel to the rim.
+    """
+    c = size / 2
+    rim = 1 if size <= 16 else 2        # a 2-px rim turns the 16-px sign into a blob
+    gap = 2 if size <= 16 else 3        # yellow between arrow and rim
+    inner = c - rim                     # last |dx|+|dy| that is yellow
+    reach = inner - gap                 # last |dx|+|dy| the arrow may cover
+    shaft = 1.5 if size <= 16 else 2.5  # half-width of the shaft at pixel centres
+    head_top = size // 2 + (1 if size <= 16 else 3)
+    img = new_image(size)
+    for y in range(size):
+        dy = abs(y + 0.5 - c)
+        for x in range(size):
+            dx = abs(x + 0.5 - c)
+            d = dx + dy
+            if d > c:
+                continue
+            if d > inner:
+                img[y][x] = BLACK
+            elif y >= head_top and d <= reach:
+                img[y][x] = BLACK
+            elif y < head_top and dx <= shaft and shaft + dy <= reach:
+                # flat-topped shaft: only rows where its whole width fits
+                img[y][x] = BLACK
+            else:
+                img[y][x] = YELLOW
+    return img
+
+
+# Glyphs for the message bubbles, '#' = ink.
+GLYPHS = {
+    ("question", 32): [
+        "...#####...",
+        "..#######..",
+        ".###...###.",
+        ".##.....###",
+        ".##.....###",
+        "........###",
+        ".......###.",
+        "......###..",
+        ".....###...",
+        "....###....",
+        "....###....",
+        "....###....",
+        "...........",
+        "....###....",
+        "....###....",
+        "....###....",
+    ],
+    ("question", 16): [
+        ".####.",
+        "##..##",
+        "....##",
+        "...##.",
+        "..##..",
+        "..##..",
+        "......",
+        "..##..",
+    ],
+    ("info", 32): [
+        "..###..",
+        "..###..",
+        "..###..",
+        ".......",
+        ".......",
+        "#####..",
+        "..###..",
+        "..###..",
+        "..###..",
+        "..###..",
+        "..###..",
+        "..###..",
+        "..###..",
+        "..###..",
+        "..###..",
+        "#######",
+    ],
+    ("info", 16): [
+        ".##.",
+        "....",
+        "###.",
+        ".##.",
+        ".##.",
+        ".##.",
+        ".##.",
+        "####",
+    ],
+}
+
+
+def _inside_polygon(px, py, corners):
+    inside = False
+    for (x1, y1), (x2, y2) in zip(corners, corners[1:] + corners[:1]):
+        if (y1 > py) != (y2 > py) and px < x1 + (py - y1) * (x2 - x1) / (y2 - y1):
+            inside = not inside
+    return inside
+
+
+# Bubble outlines per size: ellipse centre and radii, then the tail polygon.
+# The tail ends in a blunt two-pixel tip; a sharp one breaks up into loose
+# pixels once outlined.
+BUBBLES = {
+    32: ((16, 11.5, 15.6, 11.2), [(5, 17), (12, 21), (4, 30), (2, 31), (3.2, 24)]),
+    16: ((8, 6, 7.9, 6), [(2.5, 9), (6.5, 11), (2, 15), (1, 15.6)]),
+}
+
+
+def bubble(size, glyph):
+    """White speech bubble, dark outline, tail at the lower left, blue glyph."""
+    (cx, cy, rx, ry), tail = BUBBLES[size]
+
+    def filled(x, y):
+        if not (0 <= x < size and 0 <= y < size):
+            return False
+        px, py = x + 0.5, y + 0.5
+        if ((px - cx) / rx) ** 2 + ((py - cy) / ry) ** 2 <= 1:
+            return True
+        return _inside_polygon(px, py, tail)
+
+    img = new_image(size)
+    for y in range(size):
+        for x in range(size):
+            if not filled(x, y):
+                continue
+            # an outline pixel touches the outside edge-on, which keeps the
+            # outline one pixel wide and free of gaps
+            edge = not all(filled(x + ox, y + oy)
+                           for ox, oy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+            img[y][x] = BLACK if edge else WHITE
+
+    rows = GLYPHS[(glyph, size)]
+    gw, gh = len(rows[0]), len(rows)
+    left = int(cx - gw / 2 + 0.5)
+    top = int(cy - gh / 2 + 0.5)
+    for gy, row in enumerate(rows):
+        for gx, ch in enumerate(row):
+            if ch == "#":
+                img[top + gy][left + gx] = BLUE
+    return img
+
+
+def background():
+    """Black field in a raised 3D frame: a 2-px white / mid-grey outer edge
+    (light from the top left) around a 2-px light-grey rim."""
+    w, h = BACKGROUND_SIZE
+    rows = []
+    for y in range(h):
+        row = []
+        for x in range(w):
+            near_tl = min(x, y)
+            near_br = min(w - 1 - x, h - 1 - y)
+            d = min(near_tl, near_br)
+            if d >= BEVEL:
+                row.append(FIELD)
+            elif d >= BEVEL // 2:
+                row.append(BEVEL_LIGHT)
+            elif near_tl < near_br:
+                row.append(BEVEL_WHITE)
+            else:
+                # corners where the two edges meet go to the shadow, as a
+                # Windows raised edge does
+                row.append(BEVEL_MID)
+        rows.append(row)
+    return rows
+
+
+# --- encoders --------------------------------------------------------------
+
+def encode_ico(images):
+    """ICO with 4-bpp images: XOR bitmap plus 1-bpp AND mask, bottom-up."""
+    blobs = []
+    for img in images:
+        size = len(img)
+        palette = b"".join(struct.pack("<BBBB", b, g, r, 0)
+                           for r, g, b in PALETTE)
+        xor = bytearray()
+        mask = bytearray()
+        xor_stride = (size * 4 + 31) // 32 * 4
+        mask_stride = (size + 31) // 32 * 4
+        for row in reversed(img):
+            line = bytearray(xor_stride)
+            bits = bytearray(mask_stride)
+            for x, v in enumerate(row):
+                if v is CLEAR:
+                    bits[x // 8] |= 0x80 >> (x % 8)
+                    v = 0  # black XOR + set AND bit = screen shows through
+                line[x // 2] |= v << (4 if x % 2 == 0 else 0)
+            xor += line
+            mask += bits
+        # height covers both bitmaps, XOR above AND
+        header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 4, 0,
+                             len(xor) + len(mask), 0, 0, 16, 0)
+        blobs.append(header + palette + bytes(xor) + bytes(mask))
+
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for img, blob in zip(images, blobs):
+        size = len(img)
+        out += struct.pack("<BBBBHHII", size % 256, size % 256, 16, 0, 1, 4,
+                           len(blob), offset)
+        offset += len(blob)
+    return out + b"".join(blobs)
+
+
+def _stored_zlib(data):
+    """zlib stream made of stored deflate blocks (see the module docstring)."""
+    out = bytearray(b"\x78\x01")
+    pos = 0
+    while True:
+        chunk = data[pos:pos + 65535]
+        pos += len(chunk)
+        final = pos >= len(data)
+        out += struct.pack("<BHH", 1 if final else 0, len(chunk),
+                           len(chunk) ^ 0xFFFF)
+        out += chunk
+        if final:
+            break
+    return bytes(out) + struct.pack(">I", zlib.adler32(data))
+
+
+def _png_chunk(kind, data):
+    return (struct.pack(">I", len(data)) + kind + data
+            + struct.pack(">I", zlib.crc32(kind + data)))
+
+
+def encode_png(img):
+    """8-bit RGBA PNG of an indexed image."""
+    size = len(img)
+    raw = bytearray()
+    for row in img:
+        raw.append(0)  # filter: none
+        for v in row:
+            raw += bytes(4) if v is CLEAR else bytes(PALETTE[v] + (255,))
+    return (b"\x89PNG\r\n\x1a\n"
+            + _png_chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+            + _png_chunk(b"IDAT", _stored_zlib(bytes(raw)))
+            + _png_chunk(b"IEND", b""))
+
+
+def encode_bmp(rows):
+    """24-bit uncompressed BMP, bottom-up, rows padded to 4 bytes."""
+    h, w = len(rows), len(rows[0])
+    stride = (w * 3 + 3) // 4 * 4
+    pixels = bytearray()
+    for row in reversed(rows):
+        line = bytearray(b"".join(bytes((b, g, r)) for r, g, b in row))
+        line += bytes(stride - len(line))
+        pixels += line
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(pixels),
+                       2835, 2835, 0, 0)  # 72 dpi
+    header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels),
+                         0, 0, 14 + len(info))
+    return header + info + bytes(pixels)
+
+
+# --- output ----------------------------------------------------------------
+
+def build():
+    """Every file as name -> bytes, in a fixed order."""
+    sign = {n: warning_sign(n) for n in (32, 16)}
+    question = {n: bubble(n, "question") for n in (32, 16)}
+    info = {n: bubble(n, "info") for n in (32, 16)}
+    return {
+        "offtide.ico": encode_ico([sign[32], sign[16]]),
+        "question.ico": encode_ico([question[32], question[16]]),
+        "info.ico": encode_ico([info[32], info[16]]),
+        "offtide-16.png": encode_png(sign[16]),
+        "offtide-32.png": encode_png(sign[32]),
+        "question-32.png": encode_png(question[32]),
+        "info-32.png": encode_png(info[32]),
+        "background.bmp": encode_bmp(background()),
+    }
+
+
+def write_all(folder):
+    os.makedirs(folder, exist_ok=True)
+    files = build()
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    return list(files)
+
+
+# --- reading back ----------------------------------------------------------
+# Decoders written from the file formats, independent of the encoders above,
+# so a slip in an encoder shows up as a mismatch rather than cancelling out.
+
+class Bad(Exception):
+    pass
+
+
+def expect(cond, what):
+    if not cond:
+        raise Bad(what)
+
+
+def read_ico(data):
+    """-> list of (size, rows of RGBA tuples, colours used)."""
+    reserved, kind, count = struct.unpack_from("<HHH", data, 0)
+    expect(reserved == 0 and kind == 1, "not an icon")
+    images = []
+    for i in range(count):
+        w, h, colours, _, planes, bpp, length, offset = struct.unpack_from(
+            "<BBBBHHII", data, 6 + 16 * i)
+        expect(w == h and bpp == 4 and colours == 16 and planes == 1,
+               "directory entry %d: %dx%d, %d bpp, %d colours" % (i, w, h, bpp, colours))
+        expect(offset + length <= len(data), "entry %d runs past the end" % i)
+        (hsize, bw, bh, _, bbpp, comp, _, _, _, used, _) = struct.unpack_from(
+            "<IiiHHIIiiII", data, offset)
+        expect(hsize == 40 and bw == w and bh == 2 * w and bbpp == 4 and comp == 0,
+               "bitmap header of entry %d" % i)
+        ncolours = used or 16
+        expect(ncolours <= 16, "more than 16 palette entries")
+        pal_at = offset + 40
+        palette = [tuple(data[pal_at + 4 * k + 2 - j] for j in range(3))
+                   for k in range(ncolours)]
+        xor_at = pal_at + 4 * ncolours
+        xor_stride = (w * 4 + 31) // 32 * 4
+        and_at = xor_at + xor_stride * w
+        and_stride = (w + 31) // 32 * 4
+        expect(and_at + and_stride * w == offset + length,
+               "entry %d size does not match its bitmaps" % i)
+        rows, used_colours = [], set()
+        for y in range(w):
+            src = w - 1 - y
+            row = []
+            for x in range(w):
+                byte = data[xor_at + src * xor_stride + x // 2]
+                index = byte >> 4 if x % 2 == 0 else byte & 15
+                clear = data[and_at + src * and_stride + x // 8] >> (7 - x % 8) & 1
+                if clear:
+                    expect(index == 0, "masked pixel with a colour at %d,%d" % (x, y))
+                    row.append((0, 0, 0, 0))
+                else:
+                    used_colours.add(palette[index])
+                    row.append(palette[index] + (255,))
+            rows.append(row)
+        images.append((w, rows, used_colours))
+    return images
+
+
+def read_png(data):
+    """-> (width, height, rows of RGBA tuples); 8-bit RGBA, unfiltered only."""
+    expect(data[:8] == b"\x89PNG\r\n\x1a\n", "PNG signature")
+    pos, chunks = 8, {}
+    while pos < len(data):
+        length, kind = struct.unpack_from(">I4s", data, pos)
+        body = data[pos + 8:pos + 8 + length]
+        crc, = struct.unpack_from(">I", data, pos + 8 + length)
+        expect(crc == zlib.crc32(kind + body), "CRC of %r" % kind)
+        chunks[kind] = chunks.get(kind, b"") + body
+        pos += 12 + length
+    w, h, depth, ctype, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"])
+    expect(depth == 8 and ctype == 6 and interlace == 0,
+           "PNG must be 8-bit RGBA, got depth %d type %d" % (depth, ctype))
+    expect(b"IEND" in chunks, "PNG has no IEND")
+    raw = zlib.decompress(chunks[b"IDAT"])
+    stride = 1 + 4 * w
+    expect(len(raw) == stride * h, "PNG pixel data size")
+    rows = []
+    for y in range(h):
+        line = raw[y * stride:(y + 1) * stride]
+        expect(line[0] == 0, "unexpected PNG filter")
+        rows.append([tuple(line[1 + 4 * x:5 + 4 * x]) for x in range(w)])
+    return w, h, rows
+
+
+def read_bmp(data):
+    """-> rows of RGB tuples, top row first."""
+    magic, file_size, _, _, offset = struct.unpack_from("<2sIHHI", data, 0)
+    expect(magic == b"BM" and file_size == len(data), "BMP file header")
+    hsize, w, h, planes, bpp, comp = struct.unpack_from("<IiiHHI", data, 14)
+    expect(hsize == 40 and planes == 1 and bpp == 24 and comp == 0,
+           "BMP must be 24-bit uncompressed")
+    expect(h > 0, "BMP must be stored bottom-up")
+    stride = (w * 3 + 3) // 4 * 4
+    expect(offset + stride * h == len(data), "BMP pixel data size")
+    rows = []
+    for y in range(h):
+        at = offset + (h - 1 - y) * stride
+        rows.append([(data[at + 3 * x + 2], data[at + 3 * x + 1], data[at + 3 * x])
+                     for x in range(w)])
+    return rows
+
+
+def self_check(folder):
+    """Reads back what was written; returns a list of problems."""
+    problems = []
+
+    def load(name):
+        with open(os.path.join(folder, name), "rb") as f:
+            return f.read()
+
+    def run(name, check):
+        try:
+            check(load(name))
+        except (Bad, struct.error, zlib.error, IndexError, KeyError) as e:
+            problems.append("%s: %s" % (name, e))
+
+    icons = {}
+
+    def check_icon(name, must_use):
+        def check(data):
+            images = read_ico(data)
+            expect([s for s, _, _ in images] == [32, 16],
+                   "sizes %s, want 32 and 16" % [s for s, _, _ in images])
+            for size, rows, used in images:
+                expect(len(used) <= 16, "%d colours" % len(used))
+                expect(used >= must_use, "%d px lacks %s" % (size, must_use - used))
+                expect(rows[0][0][3] == 0 and rows[-1][-1][3] == 0,
+                       "%d px corners should be transparent" % size)
+                expect(rows[size // 2][size // 2][3] == 255,
+                       "%d px centre should be opaque" % size)
+                icons[(name, size)] = rows
+        return check
+
+    yellow, black, white, blue = (PALETTE[i] for i in (YELLOW, BLACK, WHITE, BLUE))
+    run("offtide.ico", check_icon("offtide.ico", {yellow, black}))
+    run("question.ico", check_icon("question.ico", {white, black, blue}))
+    run("info.ico", check_icon("info.ico", {white, black, blue}))
+
+    def check_png(icon, size):
+        def check(data):
+            w, h, rows = read_png(data)
+            expect((w, h) == (size, size), "%dx%d, want %dx%d" % (w, h, size, size))
+            # must be the same picture as the icon it stands in for
+            expect(icons.get((icon, size)) == rows,
+                   "pixels differ from %s at %d px" % (icon, size))
+        return check
+
+    run("offtide-16.png", check_png("offtide.ico", 16))
+    run("offtide-32.png", check_png("offtide.ico", 32))
+    run("question-32.png", check_png("question.ico", 32))
+    run("info-32.png", check_png("info.ico", 32))
+
+    def check_bmp(data):
+        rows = read_bmp(data)
+        w, h = BACKGROUND_SIZE
+        expect((len(rows[0]), len(rows)) == (w, h),
+               "%dx%d, want %dx%d" % (len(rows[0]), len(rows), w, h))
+        colours = {p for row in rows for p in row}
+        expect(colours == {BEVEL_WHITE, BEVEL_LIGHT, BEVEL_MID, FIELD},
+               "unexpected colours %s" % sorted(colours))
+        spots = {
+            (0, 0): BEVEL_WHITE, (1, 50): BEVEL_WHITE, (75, 1): BEVEL_WHITE,
+            (2, 2): BEVEL_LIGHT, (3, 50): BEVEL_LIGHT, (75, 96): BEVEL_LIGHT,
+            (w - 1, h - 1): BEVEL_MID, (w - 2, 50): BEVEL_MID, (75, h - 1): BEVEL_MID,
+            (w - 1, 0): BEVEL_MID, (0, h - 1): BEVEL_MID,
+            (4, 4): FIELD, (w - 5, h - 5): FIELD, (75, 49): FIELD,
+        }
+        for (x, y), want in sorted(spots.items()):
+            expect(rows[y][x] == want, "pixel %d,%d is %s, want %s"
+                   % (x, y, rows[y][x], want))
+        field = [rows[y][BEVEL:w - BEVEL] for y in range(BEVEL, h - BEVEL)]
+        expect(all(p == FIELD for row in field for p in row),
+               "field is not all black")
+
+    run("background.bmp", check_bmp)
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check", action="store_true",
+                        help="regenerate into a temporary folder and compare with res/")
+    args = parser.parse_args()
+
+    if args.check:
+        with tempfile.TemporaryDirectory() as tmp:
+            names = write_all(tmp)
+            problems = self_check(tmp)
+            stale = [n for n in names
+                     if not os.path.isfile(os.path.join(RES, n))
+                     or not filecmp.cmp(os.path.join(tmp, n), os.path.join(RES, n),
+                                        shallow=False)]
+        for p in problems:
+            print("make_resources: " + p, file=sys.stderr)
+        for n in stale:
+            print("make_resources: res/%s is out of date; run "
+                  "python3 tools/make_resources.py" % n, file=sys.stderr)
+        return 1 if problems or stale else 0
+
+    names = write_all(RES)
+    problems = self_check(RES)
+    for p in problems:
+        print("make_resources: " + p, file=sys.stderr)
+    if problems:
+        return 1
+    print("make_resources: wrote %s" % ", ".join("res/" + n for n in names))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
