@@ -36,11 +36,9 @@ StartupOutcome Countdown::FormCreate(const std::vector<std::string>& args, bool 
     pauseChecked_ = false;
 
     StartupOutcome outcome;
-    if (infoOptions && args.size() == 1) {
-        if (args[0] == "--help")
-            return {StartupOutcome::Kind::ShowHelp, {}};
-        if (args[0] == "--version")
-            return {StartupOutcome::Kind::ShowVersion, {}};
+    if (infoOptions) {
+        if (const auto info = InfoOption(args); info != StartupOutcome::Kind::Idle)
+            return {info, {}};
     }
     if (args.size() != 3) {
         if (!args.empty())
@@ -170,6 +168,15 @@ CountdownState Countdown::State() const
     if (pauseChecked_)
         return CountdownState::Paused;
     return pauseEnabled_ ? CountdownState::Expired : CountdownState::Idle;
+}
+
+StartupOutcome::Kind InfoOption(const std::vector<std::string>& args)
+{
+    if (args.size() == 1 && args[0] == "--help")
+        return StartupOutcome::Kind::ShowHelp;
+    if (args.size() == 1 && args[0] == "--version")
+        return StartupOutcome::Kind::ShowVersion;
+    return StartupOutcome::Kind::Idle;
 }
 
 std::string UsageText()

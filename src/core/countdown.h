@@ -113,6 +113,11 @@ private:
     VrNum num_;
 };
 
+// A lone "--help" or "--version" asks for an answer instead of a start:
+// ShowHelp or ShowVersion, else Idle. Needs no window, so a front end can
+// answer before it looks for a display.
+StartupOutcome::Kind InfoOption(const std::vector<std::string>& args);
+
 // Usage text for --help, ending in a newline.
 std::string UsageText();
 

@@ -14,5 +14,13 @@ public:
     offtide::PowerResult PowerRequest(offtide::PowerAction action) override;
 
 private:
+    offtide::PowerResult Call(const QString& path, const QString& interface,
+                              const QString& method, const QVariantList& args,
+                              QDBusMessage* reply);
+    offtide::PowerResult TerminateOwnSession();
+
     QDBusConnection bus_;
+    // Waiting for polkit runs a local event loop, so a timer or a menu
+    // command can ask again before the first answer is in.
+    bool pending_ = false;
 };

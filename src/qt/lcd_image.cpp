@@ -1,0 +1,12 @@
+#include "lcd_image.h"
+
+QImage ToImage(const offtide::Pixmap& pixmap)
+{
+    QImage image(pixmap.width, pixmap.height, QImage::Format_RGB32);
+    for (int y = 0; y < pixmap.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < pixmap.width; ++x)
+            line[x] = pixmap.At(x, y) | 0xFF000000u;  // RGB32 wants the alpha byte set
+    }
+    return image;
+}

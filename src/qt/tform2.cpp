@@ -1,0 +1,143 @@
+#include "tform2.h"
+
+#include "form_common.h"
+
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+
+#include <array>
+
+TForm2::TForm2(offtide::Countdown& countdown, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      countdown_(countdown)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("设定   "));
+    setWindowIcon(QIcon(QStringLiteral(":/question.ico")));
+    setFixedSize(249, 146);
+    setFont(CaptionFont());
+    // Only the main window's closing ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    Button1 = new QPushButton(QStringLiteral("确定"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(16, 112, 41, 25);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+
+    Button2 = new QPushButton(QStringLiteral("撤消"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(72, 112, 49, 25);
+    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("什么时候"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(8, 8, 113, 89);
+
+    Label1 = new QLabel(QStringLiteral("   时:"), GroupBox1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(22, 24, 34, 13);
+
+    Label2 = new QLabel(QStringLiteral("    分:"), GroupBox1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(13, 56, 34, 13);
+
+    Edit1 = new QLineEdit(GroupBox1);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(64, 24, 33, 21);
+    Edit1->setToolTip(QStringLiteral("The number should be between 0 and 23."));
+
+    Edit2 = new QLineEdit(GroupBox1);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setGeometry(64, 56, 33, 21);
+    Edit2->setToolTip(QStringLiteral("The number should be between 0 and 59."));
+
+    // Only a frame and caption: the radio buttons below belong to the dialog.
+    RadioGroup1 = new QGroupBox(QStringLiteral("做什么"), this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setGeometry(136, 8, 105, 129);
+
+    // Siblings created after the frame are drawn over it, and as children of
+    // one parent they are exclusive: exactly one is checked.
+    const std::array<const char16_t*, offtide::kPowerActionCount> captions{
+        u"关机    ", u"重新启动", u"关闭电源", u"关闭网络"};
+    std::array<QRadioButton*, offtide::kPowerActionCount> radios{};
+    for (int i = 0; i < offtide::kPowerActionCount; ++i) {
+        auto* radio = new QRadioButton(QString::fromUtf16(captions[std::size_t(i)]), this);
+        radio->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
+        radio->setGeometry(152, 32 + 24 * i, 73, 17);
+        const auto action = static_cast<offtide::PowerAction>(i);
+        connect(radio, &QRadioButton::toggled, this, [this, action](bool checked) {
+            if (checked)
+                countdown_.SetChoice(action);
+        });
+        radios[std::size_t(i)] = radio;
+    }
+    RadioButton1 = radios[0];
+    RadioButton2 = radios[1];
+    RadioButton3 = radios[2];
+    RadioButton4 = radios[3];
+    RadioFor(countdown_.Choice())->setChecked(true);
+
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Edit1);
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, RadioButton1);
+    setTabOrder(RadioButton1, RadioButton2);
+    setTabOrder(RadioButton2, RadioButton3);
+    setTabOrder(RadioButton3, RadioButton4);
+    Button1->setFocus();
+}
+
+void TForm2::Button1Click()
+{
+    const QByteArray hours = Edit1->text().toUtf8();
+    const QByteArray minutes = Edit2->text().toUtf8();
+    switch (countdown_.ConfirmTime(std::string_view(hours.constData(), std::size_t(hours.size())),
+                                   std::string_view(minutes.constData(),
+                                                    std::size_t(minutes.size())))) {
+    case offtide::ConfirmOutcome::Rejected:
+        // Stay open with the texts as typed, so the user can correct them.
+        ShowMessage(this, FromUtf8(offtide::kRangeMessage));
+        return;
+    case offtide::ConfirmOutcome::Armed:
+        emit timeConfirmed(true);
+        break;
+    case offtide::ConfirmOutcome::Unchanged:
+        emit timeConfirmed(false);
+        break;
+    }
+    accept();
+}
+
+void TForm2::Button2Click()
+{
+    reject();
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) {
+        // The command line's keyword may have chosen the action meanwhile.
+        RadioFor(countdown_.Choice())->setChecked(true);
+        if (!shownOnce_) {
+            shownOnce_ = true;
+            CentreOnScreen(this);
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+QRadioButton* TForm2::RadioFor(offtide::PowerAction action) const
+{
+    const std::array<QRadioButton*, offtide::kPowerActionCount> radios{
+        RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+    return radios[static_cast<std::size_t>(action)];
+}

@@ -1,0 +1,153 @@
+#include "private_bus.h"
+
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+#include <csignal>
+#include <utility>
+#include <sys/prctl.h>
+
+namespace {
+
+constexpr int kStartTimeoutMs = 20000;
+
+// A crashed test must not leave a daemon behind.
+void DieWithParent()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
+
+QString Describe(QProcess& process, const QString& what, const QString& errorFile = {})
+{
+    QByteArray err = process.readAllStandardError();
+    if (!errorFile.isEmpty()) {
+        QFile file(errorFile);
+        if (file.open(QIODevice::ReadOnly))
+            err += file.readAll();
+    }
+    return QStringLiteral("%1 (%2 %3): %4; stderr: %5")
+        .arg(what, process.program(), process.arguments().join(u' '), process.errorString(),
+             QString::fromLocal8Bit(err).trimmed());
+}
+
+void StopProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+}  // namespace
+
+PrivateBus::~PrivateBus()
+{
+    Stop();
+}
+
+void PrivateBus::Stop()
+{
+    // Names are reused by the next bus; a stale one would point here.
+    for (const QString& name : std::as_const(connections_))
+        QDBusConnection::disconnectFromBus(name);
+    connections_.clear();
+    StopProcess(mock_);
+    StopProcess(daemon_);
+}
+
+QProcessEnvironment PrivateBus::ChildEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DBUS_STARTER_ADDRESS"));
+    env.remove(QStringLiteral("DBUS_STARTER_BUS_TYPE"));
+    // Before the daemon is up the address is empty: point at a socket that
+    // does not exist rather than let a client find the standard one.
+    const QString bus = address_.isEmpty() ? DeadAddress() : address_;
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+    return env;
+}
+
+QString PrivateBus::DeadAddress() const
+{
+    return QStringLiteral("unix:path=") + dir_.filePath(QStringLiteral("no-bus-here"));
+}
+
+QString PrivateBus::Start()
+{
+    if (!dir_.isValid())
+        return QStringLiteral("cannot make a temporary directory: ") + dir_.errorString();
+    daemon_.setProcessEnvironment(ChildEnvironment());
+    daemon_.setChildProcessModifier(DieWithParent);
+    daemon_.setProcessChannelMode(QProcess::SeparateChannels);
+    daemon_.start(QStringLiteral(OFFTIDE_DBUS_DAEMON),
+                  {QStringLiteral("--config-file=" OFFTIDE_BUS_CONFIG),
+                   QStringLiteral("--address=unix:path=") + dir_.filePath(QStringLiteral("bus")),
+                   QStringLiteral("--print-address=1"), QStringLiteral("--nofork")});
+    if (!daemon_.waitForStarted(kStartTimeoutMs))
+        return Describe(daemon_, QStringLiteral("dbus-daemon did not start"));
+
+    QByteArray out;
+    const QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!out.contains('\n')) {
+        if (deadline.hasExpired() || daemon_.state() != QProcess::Running)
+            return Describe(daemon_, QStringLiteral("dbus-daemon printed no address"));
+        daemon_.waitForReadyRead(100);
+        out += daemon_.readAllStandardOutput();
+    }
+    address_ = QString::fromUtf8(out.left(out.indexOf('\n'))).trimmed();
+    if (!address_.startsWith(QStringLiteral("unix:path=") + dir_.path()))
+        return QStringLiteral("dbus-daemon listens somewhere unexpected: ") + address_;
+    return {};
+}
+
+QString PrivateBus::StartLogindMock()
+{
+    if (address_.isEmpty())
+        return QStringLiteral("the private bus is not running");
+    mock_.setProcessEnvironment(ChildEnvironment());
+    mock_.setChildProcessModifier(DieWithParent);
+    // Its call log goes to stdout; nobody reads it. Errors go to a file so
+    // a full pipe can never stall it.
+    const QString errorFile = dir_.filePath(QStringLiteral("dbusmock.err"));
+    mock_.setStandardOutputFile(QProcess::nullDevice());
+    mock_.setStandardErrorFile(errorFile);
+    mock_.start(QStringLiteral(OFFTIDE_PYTHON3),
+                {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
+                 QStringLiteral("logind")});
+    if (!mock_.waitForStarted(kStartTimeoutMs))
+        return Describe(mock_, QStringLiteral("dbusmock did not start"), errorFile);
+
+    QDBusConnection probe = QDBusConnection::connectToBus(address_, QStringLiteral("probe ") + address_);
+    if (!probe.isConnected())
+        return QStringLiteral("cannot connect to the private bus: ") + probe.lastError().message();
+    const QDeadlineTimer deadline(kStartTimeoutMs);
+    QString failure;
+    for (;;) {
+        if (probe.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.login1")))
+            break;
+        if (mock_.state() != QProcess::Running) {
+            failure = Describe(mock_, QStringLiteral("dbusmock exited"), errorFile);
+            break;
+        }
+        if (deadline.hasExpired()) {
+            failure = Describe(mock_, QStringLiteral("dbusmock did not take org.freedesktop.login1"),
+                               errorFile);
+            break;
+        }
+        QThread::msleep(50);
+    }
+    QDBusConnection::disconnectFromBus(probe.name());
+    return failure;
+}
+
+QDBusConnection PrivateBus::Connect(const QString& name)
+{
+    connections_ << name;
+    return QDBusConnection::connectToBus(address_, name);
+}
