@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@ struct Case {
     std::string line;
     Args expected;
 };
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    for (char ch : c.line)
+        *os << (static_cast<unsigned char>(ch) < 32 ? '.' : ch);
+}
 
 class SplitTest : public testing::TestWithParam<Case> {};
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -15,6 +16,11 @@ struct Case {
     std::string text;
     std::int32_t expected;
 };
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << '"' << c.text.substr(0, 12) << (c.text.size() > 12 ? "..." : "") << '"';
+}
 
 class ReadNumberTest : public testing::TestWithParam<Case> {};
 
