@@ -1,0 +1,26 @@
+# Cross build of the 32-bit Windows program with Debian's MinGW-w64 (i686,
+# win32 thread model). Test programs run under Wine through tools/wine/run.sh,
+# each in a prefix inside the build directory.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+
+set(OFFTIDE_MINGW_TRIPLE i686-w64-mingw32)
+# The -win32 names pin the thread model, whatever the alternatives point at:
+# it needs no winpthread DLL.
+find_program(CMAKE_C_COMPILER NAMES ${OFFTIDE_MINGW_TRIPLE}-gcc-win32 ${OFFTIDE_MINGW_TRIPLE}-gcc REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${OFFTIDE_MINGW_TRIPLE}-g++-win32 ${OFFTIDE_MINGW_TRIPLE}-g++ REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${OFFTIDE_MINGW_TRIPLE}-windres REQUIRED)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${OFFTIDE_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# libgcc and libstdc++ linked in, so an .exe needs only Windows' own DLLs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# ctest runs target programs through Wine, in a throwaway prefix of this
+# build directory (made on first use), never in ~/.wine.
+cmake_path(SET OFFTIDE_WINE_RUN NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../tools/wine/run.sh")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${OFFTIDE_WINE_RUN};${CMAKE_BINARY_DIR}/wine/tests")

@@ -1,0 +1,44 @@
+// The program as a whole: the countdown and the three windows, created in
+// their fixed order (main window first, its FormCreate inside), and the one
+// message loop. The UI test builds the same object with fakes.
+#pragma once
+
+#include "countdown.h"
+#include "form1.h"
+#include "form2.h"
+#include "form3.h"
+#include "messages.h"
+
+#include <string>
+#include <vector>
+
+namespace offtide::win32 {
+
+class Application {
+public:
+    Application(PowerControl& power, MessageSink& messages);
+
+    // Creates Form1 (running FormCreate with args), then Form2 and Form3,
+    // both hidden. False when a window could not be made.
+    bool Create(std::vector<std::string> args);
+    // Shows the main window and runs the message loop until it is closed.
+    int Run(int showCommand);
+
+    Countdown& Model() { return countdown_; }
+    TForm1& Form1() { return form1_; }
+    TForm2& Form2() { return form2_; }
+    TForm3& Form3() { return form3_; }
+
+private:
+    Countdown countdown_;
+    // Destroyed in reverse: the dialogs before the main window that owns them.
+    TForm1 form1_;
+    TForm2 form2_;
+    TForm3 form3_;
+};
+
+// The command line's arguments after the program's own path, as UTF-8,
+// split by the program's own rule rather than CommandLineToArgvW's.
+std::vector<std::string> ArgumentsOf(std::wstring_view commandLine);
+
+}  // namespace offtide::win32

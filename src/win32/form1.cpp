@@ -1,0 +1,291 @@
+#include "form1.h"
+
+#include "form2.h"
+#include "form3.h"
+#include "resource.h"
+#include "text.h"
+
+#include <windowsx.h>
+
+namespace offtide::win32 {
+namespace {
+
+// Captions keep their blanks exactly.
+constexpr std::string_view kSetTime1Caption = "设定   ";
+constexpr std::string_view kAbout1Caption = "关于 ";
+constexpr std::string_view kPause1Caption = "暂停 ";
+constexpr std::string_view kExit1Caption = "退出";
+constexpr std::string_view kLabel1Caption = "剩余时间 :";
+
+constexpr std::string_view kLabel1Face = "Fixedsys";
+constexpr int kLabel1FontHeight = -11;
+
+// Label1 is in Fixedsys where Fixedsys has the caption's Chinese glyphs (a
+// Chinese Windows). Elsewhere it has none and the caption would be boxes:
+// then it is in the window's main font, whose 12-pixel Chinese glyphs stay
+// readable where 11-pixel ones lose strokes.
+Font Label1Font()
+{
+    Font fixedsys(kLabel1Face, kLabel1FontHeight, ANSI_CHARSET);
+    if (fixedsys.Shows(Widen(kLabel1Caption)))
+        return fixedsys;
+    return Font(kMainFace, kMainFontHeight);
+}
+
+}  // namespace
+
+TForm1::TForm1(Countdown& countdown, MessageSink& messages, TForm2& form2, TForm3& form3)
+    : countdown_(countdown),
+      messages_(messages),
+      form2_(form2),
+      form3_(form3),
+      mainFont_(kMainFace, kMainFontHeight),
+      label1Font_(Label1Font()),
+      silverBrush_(CreateSolidBrush(kSilver)),
+      blackBrush_(CreateSolidBrush(RGB(0, 0, 0))),
+      vrClock1_([&countdown] { return RenderClock(countdown.Clock()); }),
+      vrNum1_([&countdown] { return RenderNum(countdown.Num()); })
+{
+}
+
+TForm1::~TForm1()
+{
+    DestroyOwnWindow();
+    if (popupMenu1_)
+        DestroyMenu(popupMenu1_);
+    if (background_)
+        DeleteObject(background_);
+    DeleteObject(silverBrush_);
+    DeleteObject(blackBrush_);
+}
+
+bool TForm1::Create(std::vector<std::string> args)
+{
+    args_ = std::move(args);
+    WNDCLASSEXW cls{};
+    cls.hInstance = GetModuleHandleW(nullptr);
+    cls.hIcon = LoadIconSized(IDI_OFFTIDE_APP, GetSystemMetrics(SM_CXICON));
+    cls.hIconSm = LoadIconSized(IDI_OFFTIDE_APP, GetSystemMetrics(SM_CXSMICON));
+    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    cls.hbrBackground = nullptr;  // PaintBackground covers the client area
+    cls.lpszClassName = L"TForm1";
+    // Borderless, so the window is exactly the client area.
+    const SIZE outer = OuterSize(kStyle, kExStyle, kClientWidth, kClientHeight);
+    return CreateWithClass(cls, kExStyle, Widen(kProgramTitle).c_str(), kStyle, CW_USEDEFAULT,
+                           CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr);
+}
+
+void TForm1::Show(int showCommand)
+{
+    if (!shown_) {
+        CentreOnWorkArea(hwnd_);
+        shown_ = true;
+    }
+    ShowWindow(hwnd_, showCommand);
+    UpdateWindow(hwnd_);
+}
+
+void TForm1::CreateControls()
+{
+    background_ = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
+                                                  MAKEINTRESOURCEW(IDB_OFFTIDE_BACKGROUND),
+                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    // Image1 is the form's own background. The first child created is the
+    // topmost, so the others follow top to bottom. A plain static is
+    // transparent to the mouse, so a right-click on Label1 reaches the form.
+    label1_ = MakeControl(hwnd_, L"STATIC", kLabel1Caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 27, 24,
+                          80, 15, IDC_FORM1_LABEL1, label1Font_.Handle());
+    vrClock1_.Create(hwnd_, IDC_FORM1_VRCLOCK1, 24, 48, VrClock::kWidth, VrClock::kHeight);
+    vrNum1_.Create(hwnd_, IDC_FORM1_VRNUM1, 104, 56, VrNum::kWidth, VrNum::kHeight);
+
+    popupMenu1_ = CreatePopupMenu();
+    AppendMenuW(popupMenu1_, MF_STRING, IDM_SETTIME1, Widen(kSetTime1Caption).c_str());
+    AppendMenuW(popupMenu1_, MF_SEPARATOR, 0, nullptr);  // N3
+    AppendMenuW(popupMenu1_, MF_STRING, IDM_ABOUT1, Widen(kAbout1Caption).c_str());
+    AppendMenuW(popupMenu1_, MF_SEPARATOR, 0, nullptr);  // N4
+    AppendMenuW(popupMenu1_, MF_STRING, IDM_PAUSE1, Widen(kPause1Caption).c_str());
+    AppendMenuW(popupMenu1_, MF_SEPARATOR, 0, nullptr);  // N5
+    AppendMenuW(popupMenu1_, MF_STRING, IDM_EXIT1, Widen(kExit1Caption).c_str());
+}
+
+void TForm1::FormCreate()
+{
+    // No console to tell about a command line that is not used: the
+    // program just stays Idle.
+    countdown_.FormCreate(args_, /*infoOptions=*/false);
+    SyncTimer(true);
+    SyncMenu();
+    RepaintDisplays();
+}
+
+void TForm1::Timer1Timer()
+{
+    const TickOutcome outcome = countdown_.Tick();
+    switch (outcome.kind) {
+    case TickOutcome::Kind::Nothing:
+        break;
+    case TickOutcome::Kind::Stepped:
+        RepaintDisplays();
+        break;
+    case TickOutcome::Kind::Fired:
+        // The timer goes first, so no tick arrives while the box is up.
+        SyncTimer(false);
+        SyncMenu();
+        if (!outcome.failureMessage.empty())
+            messages_.Show(hwnd_, outcome.failureMessage);
+        break;
+    }
+}
+
+void TForm1::SetTime1Click()
+{
+    form2_.ShowForm();
+}
+
+void TForm1::About1Click()
+{
+    form3_.ShowForm();
+}
+
+void TForm1::Pause1Click()
+{
+    countdown_.PauseToggle();
+    SyncTimer(false);
+    SyncMenu();
+}
+
+void TForm1::Exit1Click()
+{
+    DestroyWindow(hwnd_);
+}
+
+void TForm1::CountdownChanged(bool restartTimer)
+{
+    RepaintDisplays();
+    SyncTimer(restartTimer);
+    SyncMenu();
+}
+
+void TForm1::RepaintDisplays()
+{
+    vrClock1_.Refresh();
+    vrNum1_.Refresh();
+}
+
+void TForm1::SyncTimer(bool restart)
+{
+    if (!hwnd_)
+        return;
+    if (countdown_.TimerEnabled()) {
+        // SetTimer on a set timer starts its period again.
+        if (!timer1Set_ || restart)
+            timer1Set_ = SetTimer(hwnd_, kTimer1, kTimer1Interval, nullptr) != 0;
+    } else if (timer1Set_) {
+        KillTimer(hwnd_, kTimer1);
+        timer1Set_ = false;
+    }
+}
+
+void TForm1::SyncMenu()
+{
+    EnableMenuItem(popupMenu1_, IDM_PAUSE1,
+                   MF_BYCOMMAND | (countdown_.PauseEnabled() ? MF_ENABLED : MF_GRAYED));
+    CheckMenuItem(popupMenu1_, IDM_PAUSE1,
+                  MF_BYCOMMAND | (countdown_.PauseChecked() ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void TForm1::PopupMenu1Popup(int screenX, int screenY)
+{
+    if (screenX == -1 && screenY == -1) {  // from the keyboard
+        POINT origin{0, 0};
+        ClientToScreen(hwnd_, &origin);
+        screenX = origin.x;
+        screenY = origin.y;
+    }
+    SyncMenu();
+    SetForegroundWindow(hwnd_);
+    TrackPopupMenu(popupMenu1_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screenX, screenY, 0,
+                   hwnd_, nullptr);
+    PostMessageW(hwnd_, WM_NULL, 0, 0);
+}
+
+void TForm1::PaintBackground(HDC dc) const
+{
+    RECT client{0, 0, kClientWidth, kClientHeight};
+    FillRect(dc, &client, silverBrush_);
+    if (!background_)
+        return;
+    BITMAP bm{};
+    GetObjectW(background_, sizeof bm, &bm);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, background_);
+    // Unscaled at the top left; the strips right of and below it stay silver.
+    BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+}
+
+LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_CREATE:
+        CreateControls();
+        FormCreate();
+        return 0;
+    case WM_TIMER:
+        if (wParam == kTimer1) {
+            Timer1Timer();
+            return 0;
+        }
+        break;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDM_SETTIME1:
+            SetTime1Click();
+            return 0;
+        case IDM_ABOUT1:
+            About1Click();
+            return 0;
+        case IDM_PAUSE1:
+            Pause1Click();
+            return 0;
+        case IDM_EXIT1:
+            Exit1Click();
+            return 0;
+        }
+        break;
+    case WM_CONTEXTMENU:
+        PopupMenu1Popup(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        if (reinterpret_cast<HWND>(lParam) == label1_) {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, RGB(255, 255, 0));  // clYellow
+            SetBkColor(dc, RGB(0, 0, 0));
+            return reinterpret_cast<LRESULT>(blackBrush_);
+        }
+        break;
+    case WM_ERASEBKGND:
+        return 1;  // PaintBackground covers the client area
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd_, &ps);
+        PaintBackground(dc);
+        EndPaint(hwnd_, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        PaintBackground(reinterpret_cast<HDC>(wParam));
+        return 0;
+    case WM_DESTROY:
+        if (timer1Set_) {
+            KillTimer(hwnd_, kTimer1);
+            timer1Set_ = false;
+        }
+        PostQuitMessage(0);
+        return 0;
+    }
+    return Default(msg, wParam, lParam);
+}
+
+}  // namespace offtide::win32

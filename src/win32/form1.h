@@ -1,0 +1,84 @@
+// TForm1, the main window: a borderless LCD panel with the popup menu
+// PopupMenu1 and the countdown timer Timer1. It forwards every event to the
+// Countdown and shows what the Countdown says.
+#pragma once
+
+#include "base_window.h"
+#include "countdown.h"
+#include "lcd_view.h"
+#include "messages.h"
+#include "ui.h"
+
+#include <string>
+#include <vector>
+
+namespace offtide::win32 {
+
+class TForm2;
+class TForm3;
+
+class TForm1 : public BaseWindow<TForm1> {
+public:
+    static constexpr int kClientWidth = 163;
+    static constexpr int kClientHeight = 105;
+    static constexpr UINT_PTR kTimer1 = 1;
+    static constexpr UINT kTimer1Interval = 1000;
+    static constexpr COLORREF kSilver = RGB(192, 192, 192);
+    static constexpr DWORD kStyle = WS_POPUP | WS_CLIPCHILDREN;
+    static constexpr DWORD kExStyle = WS_EX_APPWINDOW;
+
+    TForm1(Countdown& countdown, MessageSink& messages, TForm2& form2, TForm3& form3);
+    ~TForm1();
+
+    // Creates the window; its FormCreate runs inside, with these arguments
+    // (the command line after the program's own path, UTF-8).
+    bool Create(std::vector<std::string> args);
+    // Shows the window, centred on the work area the first time.
+    void Show(int showCommand);
+
+    // Handlers.
+    void FormCreate();
+    void Timer1Timer();
+    void SetTime1Click();
+    void About1Click();
+    void Pause1Click();
+    void Exit1Click();
+
+    // After the dialog changed the countdown: repaint the displays and bring
+    // the timer and the pause item in line. Re-arming restarts the timer.
+    void CountdownChanged(bool restartTimer);
+
+    HMENU PopupMenu1() const { return popupMenu1_; }
+
+    // The background and Image1; serves WM_PAINT and WM_PRINTCLIENT.
+    void PaintBackground(HDC dc) const;
+
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
+private:
+    void CreateControls();
+    void RepaintDisplays();
+    void SyncTimer(bool restart);
+    void SyncMenu();
+    void PopupMenu1Popup(int screenX, int screenY);
+
+    Countdown& countdown_;
+    MessageSink& messages_;
+    TForm2& form2_;
+    TForm3& form3_;
+    std::vector<std::string> args_;
+
+    Font mainFont_;
+    Font label1Font_;
+    HBRUSH silverBrush_ = nullptr;
+    HBRUSH blackBrush_ = nullptr;
+    HBITMAP background_ = nullptr;
+    HMENU popupMenu1_ = nullptr;
+    HWND label1_ = nullptr;
+    LcdView vrClock1_;
+    LcdView vrNum1_;
+    bool timer1Set_ = false;
+    bool shown_ = false;
+};
+
+}  // namespace offtide::win32

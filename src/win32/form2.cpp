@@ -1,0 +1,197 @@
+#include "form2.h"
+
+#include "form1.h"
+#include "resource.h"
+#include "text.h"
+
+#include <commctrl.h>
+
+#include <array>
+
+namespace offtide::win32 {
+namespace {
+
+constexpr std::string_view kCaption = "设定   ";
+constexpr std::string_view kEdit1Hint = "The number should be between 0 and 23.";
+constexpr std::string_view kEdit2Hint = "The number should be between 0 and 59.";
+
+// In PowerAction order; the captions keep their blanks.
+constexpr std::array<std::string_view, kPowerActionCount> kRadioCaptions{
+    "关机    ", "重新启动", "关闭电源", "关闭网络"};
+
+int RadioId(PowerAction action)
+{
+    return IDC_FORM2_RADIOBUTTON1 + static_cast<int>(action);
+}
+
+}  // namespace
+
+TForm2::TForm2(Countdown& countdown, MessageSink& messages, TForm1& form1)
+    : countdown_(countdown), messages_(messages), form1_(form1), font_(kMainFace, kMainFontHeight)
+{
+}
+
+bool TForm2::Create(HWND owner)
+{
+    WNDCLASSEXW cls{};
+    cls.hInstance = GetModuleHandleW(nullptr);
+    cls.hIcon = LoadIconSized(IDI_OFFTIDE_QUESTION, GetSystemMetrics(SM_CXICON));
+    cls.hIconSm = LoadIconSized(IDI_OFFTIDE_QUESTION, GetSystemMetrics(SM_CXSMICON));
+    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    cls.lpszClassName = L"TForm2";
+    const SIZE outer = OuterSize(kStyle, kExStyle, kClientWidth, kClientHeight);
+    if (!CreateWithClass(cls, kExStyle, Widen(kCaption).c_str(), kStyle, CW_USEDEFAULT,
+                         CW_USEDEFAULT, outer.cx, outer.cy, owner, nullptr))
+        return false;
+    CreateControls();
+    return true;
+}
+
+void TForm2::CreateControls()
+{
+    const HFONT font = font_.Handle();
+    // Creation order is the tab order: Button1, Button2, then the fields,
+    // then the radio buttons. The group frames only draw; the controls in
+    // them are the dialog's own children, 8, 8 further in.
+    button1_ = MakeControl(hwnd_, L"BUTTON", "确定", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
+                           16, 112, 41, 25, IDC_FORM2_BUTTON1, font);
+    button2_ = MakeControl(hwnd_, L"BUTTON", "撤消", BS_PUSHBUTTON | WS_TABSTOP, 72, 112, 49, 25,
+                           IDC_FORM2_BUTTON2, font);
+    MakeControl(hwnd_, L"BUTTON", "什么时候", BS_GROUPBOX, 8, 8, 113, 89, IDC_FORM2_GROUPBOX1, font);
+    // The labels' blanks push their text right, towards the fields; at 12
+    // pixels "    分:" is wider than 34, so each label reaches to just before
+    // its field instead of cutting the colon off.
+    const int fieldLeft = 8 + 64;
+    MakeControl(hwnd_, L"STATIC", "   时:", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 8 + 22, 8 + 24,
+                fieldLeft - 2 - (8 + 22), 13, IDC_FORM2_LABEL1, font);
+    MakeControl(hwnd_, L"STATIC", "    分:", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 8 + 13, 8 + 56,
+                fieldLeft - 2 - (8 + 13), 13, IDC_FORM2_LABEL2, font);
+    edit1_ = MakeControl(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, 8 + 64, 8 + 24,
+                         33, 21, IDC_FORM2_EDIT1, font, WS_EX_CLIENTEDGE);
+    edit2_ = MakeControl(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, 8 + 64, 8 + 56,
+                         33, 21, IDC_FORM2_EDIT2, font, WS_EX_CLIENTEDGE);
+    MakeControl(hwnd_, L"BUTTON", "做什么", BS_GROUPBOX, 136, 8, 105, 129, IDC_FORM2_RADIOGROUP1,
+                font);
+    for (int i = 0; i < kPowerActionCount; ++i) {
+        const DWORD style = BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
+        MakeControl(hwnd_, L"BUTTON", kRadioCaptions[std::size_t(i)], style, 152, 32 + 24 * i, 73,
+                    17, IDC_FORM2_RADIOBUTTON1 + i, font);
+    }
+    CheckRadioButton(hwnd_, RadioId(PowerAction::Shutdown), RadioId(PowerAction::Logoff),
+                     RadioId(countdown_.Choice()));
+
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    AddTooltip(edit1_, kEdit1Hint);
+    AddTooltip(edit2_, kEdit2Hint);
+}
+
+void TForm2::AddTooltip(HWND control, std::string_view text)
+{
+    std::wstring wide = Widen(text);
+    TTTOOLINFOW info{};
+    // The oldest layout that has everything used here: accepted by every
+    // comctl32 version.
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = hwnd_;
+    info.uId = reinterpret_cast<UINT_PTR>(control);
+    info.lpszText = wide.data();
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void TForm2::ShowForm()
+{
+    CheckRadioButton(hwnd_, RadioId(PowerAction::Shutdown), RadioId(PowerAction::Logoff),
+                     RadioId(countdown_.Choice()));
+    const bool first = !shown_;
+    if (first) {
+        CentreOnWorkArea(hwnd_);
+        shown_ = true;
+    }
+    ShowOrBringForward(hwnd_);
+    if (first)
+        SetFocus(button1_);
+}
+
+void TForm2::Hide()
+{
+    ShowWindow(hwnd_, SW_HIDE);
+}
+
+void TForm2::Button1Click()
+{
+    switch (countdown_.ConfirmTime(WindowTextUtf8(edit1_), WindowTextUtf8(edit2_))) {
+    case ConfirmOutcome::Rejected:
+        // Stays open with the texts as typed.
+        messages_.Show(hwnd_, kRangeMessage);
+        return;
+    case ConfirmOutcome::Armed:
+        form1_.CountdownChanged(/*restartTimer=*/true);
+        break;
+    case ConfirmOutcome::Unchanged:
+        form1_.CountdownChanged(/*restartTimer=*/false);
+        break;
+    }
+    Hide();
+}
+
+void TForm2::Button2Click()
+{
+    Hide();
+}
+
+void TForm2::RadioButtonClick(PowerAction action)
+{
+    countdown_.SetChoice(action);
+}
+
+LRESULT TForm2::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        const int code = HIWORD(wParam);
+        if (code != BN_CLICKED)
+            break;
+        if (id == IDC_FORM2_BUTTON1) {
+            Button1Click();
+            return 0;
+        }
+        if (id == IDC_FORM2_BUTTON2) {
+            Button2Click();
+            return 0;
+        }
+        if (id >= IDC_FORM2_RADIOBUTTON1 && id < IDC_FORM2_RADIOBUTTON1 + kPowerActionCount) {
+            RadioButtonClick(static_cast<PowerAction>(id - IDC_FORM2_RADIOBUTTON1));
+            return 0;
+        }
+        break;
+    }
+    case DM_GETDEFID: {
+        // Enter clicks the focused push button, else Button1, as in a dialog.
+        const HWND focus = GetFocus();
+        const int id = focus == button2_ ? IDC_FORM2_BUTTON2 : IDC_FORM2_BUTTON1;
+        return MAKELRESULT(id, DC_HASDEFID);
+    }
+    case WM_ACTIVATE:
+        // Keep the focus where the user left it, as a dialog does.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            if (focus && IsChild(hwnd_, focus))
+                lastFocus_ = focus;
+        } else if (!HIWORD(wParam)) {  // not while minimised
+            SetFocus(lastFocus_ ? lastFocus_ : button1_);
+        }
+        return 0;
+    case WM_CLOSE:
+        Button2Click();  // the close button hides, like "撤消"
+        return 0;
+    }
+    return Default(msg, wParam, lParam);
+}
+
+}  // namespace offtide::win32

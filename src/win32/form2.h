@@ -1,0 +1,57 @@
+// TForm2, the set-time dialog "设定   ": hours, minutes and the action at
+// expiry. Non-modal; closing it only hides it, so its texts and radio
+// choice last as long as the process.
+#pragma once
+
+#include "base_window.h"
+#include "countdown.h"
+#include "messages.h"
+#include "ui.h"
+
+namespace offtide::win32 {
+
+class TForm1;
+
+class TForm2 : public BaseWindow<TForm2> {
+public:
+    static constexpr int kClientWidth = 249;
+    static constexpr int kClientHeight = 146;
+    static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    static constexpr DWORD kExStyle = 0;
+
+    TForm2(Countdown& countdown, MessageSink& messages, TForm1& form1);
+    ~TForm2() { DestroyOwnWindow(); }
+
+    // Created hidden, owned by the main window.
+    bool Create(HWND owner);
+    // SetTime1Click: shows the dialog, or brings it forward as it is.
+    void ShowForm();
+
+    // Handlers.
+    void Button1Click();
+    void Button2Click();
+    void RadioButtonClick(PowerAction action);
+
+    HWND Tooltip() const { return tooltip_; }
+
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
+private:
+    void CreateControls();
+    void AddTooltip(HWND control, std::string_view text);
+    void Hide();
+
+    Countdown& countdown_;
+    MessageSink& messages_;
+    TForm1& form1_;
+    Font font_;
+    HWND button1_ = nullptr;
+    HWND button2_ = nullptr;
+    HWND edit1_ = nullptr;
+    HWND edit2_ = nullptr;
+    HWND tooltip_ = nullptr;
+    HWND lastFocus_ = nullptr;
+    bool shown_ = false;
+};
+
+}  // namespace offtide::win32

@@ -1,0 +1,59 @@
+#include "lcd_view.h"
+
+namespace offtide::win32 {
+
+bool LcdView::Create(HWND parent, int id, int x, int y, int width, int height)
+{
+    WNDCLASSEXW cls{};
+    cls.hInstance = GetModuleHandleW(nullptr);
+    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    cls.lpszClassName = L"OfftideLcd";
+    return CreateWithClass(cls, 0, L"", WS_CHILD | WS_VISIBLE, x, y, width, height, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+}
+
+void LcdView::Refresh()
+{
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    UpdateWindow(hwnd_);
+}
+
+void LcdView::Paint(HDC dc) const
+{
+    const Pixmap pixmap = render_();
+    // Pixmap rows are 0x00RRGGBB from the top: a 32-bit top-down DIB.
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = pixmap.width;
+    bmi.bmiHeader.biHeight = -pixmap.height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(pixmap.width), static_cast<DWORD>(pixmap.height),
+                      0, 0, 0, static_cast<UINT>(pixmap.height), pixmap.pixels.data(), &bmi,
+                      DIB_RGB_COLORS);
+}
+
+LRESULT LcdView::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_ERASEBKGND:
+        return 1;  // Paint covers every pixel
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd_, &ps);
+        Paint(dc);
+        EndPaint(hwnd_, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        Paint(reinterpret_cast<HDC>(wParam));
+        return 0;
+    default:
+        // A right-click becomes WM_CONTEXTMENU, which DefWindowProc passes
+        // on to the main window.
+        return Default(msg, wParam, lParam);
+    }
+}
+
+}  // namespace offtide::win32

@@ -1,0 +1,34 @@
+// The two LCD displays of the main window (VrClock1, VrNum1): a child
+// window that copies the core's pixels to the screen 1:1. What they show
+// and how it looks is the core's business (lcd.h).
+#pragma once
+
+#include "base_window.h"
+#include "lcd.h"
+
+#include <functional>
+
+namespace offtide::win32 {
+
+class LcdView : public BaseWindow<LcdView> {
+public:
+    using Renderer = std::function<Pixmap()>;
+
+    explicit LcdView(Renderer render) : render_(std::move(render)) {}
+    ~LcdView() { DestroyOwnWindow(); }
+
+    bool Create(HWND parent, int id, int x, int y, int width, int height);
+
+    // Repaints at once (ShowRemaining's "repaint now").
+    void Refresh();
+
+    // The one paint routine: WM_PAINT and WM_PRINTCLIENT both come here.
+    void Paint(HDC dc) const;
+
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
+private:
+    Renderer render_;
+};
+
+}  // namespace offtide::win32

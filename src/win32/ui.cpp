@@ -1,0 +1,149 @@
+#include "ui.h"
+
+#include "text.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace offtide::win32 {
+
+Font::Font(std::string_view face, int height, BYTE charset)
+{
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = charset;
+    lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    lf.lfQuality = DEFAULT_QUALITY;
+    lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+    const std::wstring name = Widen(face);
+    lstrcpynW(lf.lfFaceName, name.c_str(), LF_FACESIZE);
+    font_ = CreateFontIndirectW(&lf);
+}
+
+Font::~Font()
+{
+    if (font_)
+        DeleteObject(font_);
+}
+
+Font& Font::operator=(Font&& other) noexcept
+{
+    if (this != &other) {
+        if (font_)
+            DeleteObject(font_);
+        font_ = other.font_;
+        other.font_ = nullptr;
+    }
+    return *this;
+}
+
+bool Font::Shows(std::wstring_view text) const
+{
+    if (!font_ || text.size() > INT_MAX)
+        return false;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font_);
+    bool shows = false;
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    if (!(tm.tmPitchAndFamily & TMPF_TRUETYPE)) {
+        // A raster font covers one code page: the text must fit in it.
+        CHARSETINFO info{};
+        if (TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<UINT_PTR>(tm.tmCharSet)), &info,
+                                 TCI_SRCCHARSET)) {
+            BOOL usedDefault = FALSE;
+            const int n = WideCharToMultiByte(info.ciACP, WC_NO_BEST_FIT_CHARS, text.data(),
+                                              static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                              &usedDefault);
+            shows = n > 0 && !usedDefault;
+        }
+    } else {
+        std::wstring glyphsOf(text);
+        std::vector<WORD> glyphs(text.size());
+        shows = GetGlyphIndicesW(dc, glyphsOf.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                                 GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR &&
+                std::find(glyphs.begin(), glyphs.end(), WORD(0xFFFF)) == glyphs.end();
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return shows;
+}
+
+HWND MakeControl(HWND parent, const wchar_t* cls, std::string_view caption, DWORD style,
+                 int x, int y, int width, int height, int id, HFONT font, DWORD exStyle)
+{
+    HWND hwnd = CreateWindowExW(exStyle, cls, Widen(caption).c_str(), WS_CHILD | WS_VISIBLE | style,
+                                x, y, width, height, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                GetModuleHandleW(nullptr), nullptr);
+    if (hwnd && font)
+        SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return hwnd;
+}
+
+SIZE OuterSize(DWORD style, DWORD exStyle, int width, int height)
+{
+    RECT r{0, 0, width, height};
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+void CentreOnWorkArea(HWND hwnd)
+{
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &mi);
+    const RECT& work = mi.rcWork;
+    const int x = work.left + ((work.right - work.left) - (window.right - window.left)) / 2;
+    const int y = work.top + ((work.bottom - work.top) - (window.bottom - window.top)) / 2;
+    SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ShowOrBringForward(HWND hwnd)
+{
+    ShowWindow(hwnd, IsIconic(hwnd) ? SW_RESTORE : SW_SHOW);
+    SetForegroundWindow(hwnd);
+}
+
+SIZE TextSize(HWND control, int maxWidth)
+{
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(control, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), length, &size);
+    if (size.cx > maxWidth) {
+        RECT r{0, 0, maxWidth, 0};
+        DrawTextW(dc, text.c_str(), length, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        // The whole width it wraps in, not just its longest line: the
+        // control wraps again when it draws.
+        size = {maxWidth, r.bottom - r.top};
+    }
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size;
+}
+
+RECT RectInParent(HWND child)
+{
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+HICON LoadIconSized(int id, int size)
+{
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON,
+                                         size, size, LR_DEFAULTCOLOR | LR_SHARED));
+}
+
+}  // namespace offtide::win32

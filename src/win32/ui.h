@@ -1,0 +1,57 @@
+// Small helpers shared by the three window classes.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace offtide::win32 {
+
+// An owned GDI font.
+class Font {
+public:
+    Font() = default;
+    Font(std::string_view face, int height, BYTE charset = DEFAULT_CHARSET);
+    ~Font();
+    Font(Font&& other) noexcept : font_(other.font_) { other.font_ = nullptr; }
+    Font& operator=(Font&& other) noexcept;
+    HFONT Handle() const { return font_; }
+
+    // Whether the font itself has a glyph for every character of text
+    // (font linking aside).
+    bool Shows(std::wstring_view text) const;
+
+private:
+    HFONT font_ = nullptr;
+};
+
+// The main font of every window: "宋体", 12 pixels.
+inline constexpr std::string_view kMainFace = "宋体";
+inline constexpr int kMainFontHeight = -12;
+
+// A child control at client pixels, with the font set and the caption given
+// as UTF-8.
+HWND MakeControl(HWND parent, const wchar_t* cls, std::string_view caption, DWORD style,
+                 int x, int y, int width, int height, int id, HFONT font, DWORD exStyle = 0);
+
+// The outer size of a window whose client area is width x height.
+SIZE OuterSize(DWORD style, DWORD exStyle, int width, int height);
+
+// Moves a top-level window to the middle of its monitor's work area.
+void CentreOnWorkArea(HWND hwnd);
+
+// Shows a dialog-like window, or brings it forward when it is shown already.
+void ShowOrBringForward(HWND hwnd);
+
+HICON LoadIconSized(int id, int size);
+
+// The size a control's text takes in its own font, measured in its own DC;
+// text wider than maxWidth wraps at words, as SS_LEFT wraps it, and takes
+// all of maxWidth.
+SIZE TextSize(HWND control, int maxWidth);
+
+// A child's rectangle in its parent's client coordinates.
+RECT RectInParent(HWND child);
+
+}  // namespace offtide::win32

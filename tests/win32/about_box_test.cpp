@@ -1,0 +1,119 @@
+// TForm3: shown from the menu, hidden by OK, the close button or Escape;
+// every line readable inside the box; the application icon drawn.
+#include "ui_fixture.h"
+
+#include <algorithm>
+
+namespace offtide::win32::testing_support {
+namespace {
+
+struct HideCase {
+    const char* name;
+    void (*hide)(HWND form3);
+};
+
+class AboutHides : public UiTest, public ::testing::WithParamInterface<HideCase> {};
+
+TEST_P(AboutHides, AndShowsAgain)
+{
+    Start({"shut", "0", "5"});
+    Menu(IDM_ABOUT1);
+    ASSERT_TRUE(IsWindowVisible(Form3()));
+    GetParam().hide(Form3());
+    EXPECT_TRUE(IsWindow(Form3()));
+    EXPECT_FALSE(IsWindowVisible(Form3()));
+    EXPECT_EQ(Model().State(), CountdownState::Running) << "the countdown does not care";
+    Menu(IDM_ABOUT1);
+    EXPECT_TRUE(IsWindowVisible(Form3()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AboutHides, ::testing::Values(
+    HideCase{"Button1", [](HWND f) {
+                 SendMessageW(f, WM_COMMAND, MAKEWPARAM(IDC_FORM3_BUTTON1, BN_CLICKED),
+                              reinterpret_cast<LPARAM>(GetDlgItem(f, IDC_FORM3_BUTTON1)));
+             }},
+    HideCase{"CloseButton", [](HWND f) { SendMessageW(f, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    HideCase{"Escape", [](HWND f) {
+                 MSG msg{GetDlgItem(f, IDC_FORM3_BUTTON1), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+                 EXPECT_TRUE(IsDialogMessageW(f, &msg));
+             }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UiTest, AboutLinesAreWholeAndInsideTheBox)
+{
+    Start();
+    Menu(IDM_ABOUT1);
+    enum Place { At, Below, LeftOfAddresses };
+    const struct {
+        int id;
+        const wchar_t* text;
+        Place place;
+        int x, y;  // At: exactly; Below: x exactly, below the line before;
+                   // LeftOfAddresses: at most x, ending before x = 56
+    } labels[] = {
+        {IDC_FORM3_LABEL1, L"Offtide 1.04 (Chinese interface by the Offtide developers)", At, 56, 16},
+        {IDC_FORM3_LABEL3, L"Copyright \u00A9 2026 the Offtide developers", Below, 56, 40},
+        {IDC_FORM3_LABEL5, L"Web :", LeftOfAddresses, 20, 128},
+        {IDC_FORM3_LABEL7, L"https://example.org/offtide", At, 56, 128},
+        {IDC_FORM3_LABEL6, L"e-mail :", LeftOfAddresses, 16, 144},
+        {IDC_FORM3_LABEL8, L"offtide@example.org", At, 56, 144},
+    };
+    RECT client{};
+    GetClientRect(Form3(), &client);
+    std::vector<RECT> placed{RectInParent(Item(Form3(), IDC_FORM3_BUTTON1)),
+                             RectInParent(Item(Form3(), IDC_FORM3_IMAGE1))};
+    for (const auto& l : labels) {
+        SCOPED_TRACE(Narrow(l.text));
+        const HWND label = Item(Form3(), l.id);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(Text(label), l.text);
+        const RECT r = RectInParent(label);
+        switch (l.place) {
+        case At:
+            EXPECT_EQ(r.left, l.x);
+            EXPECT_EQ(r.top, l.y);
+            break;
+        case Below:
+            EXPECT_EQ(r.left, l.x);
+            EXPECT_GE(r.top, std::max(LONG(l.y), placed.back().bottom));
+            break;
+        case LeftOfAddresses:
+            EXPECT_LE(r.left, l.x);
+            EXPECT_GE(r.left, 0);
+            EXPECT_LT(r.right, 56);
+            EXPECT_EQ(r.top, l.y);
+            break;
+        }
+        // Sized to the text, which is whole: nothing cut off at the edge,
+        // nothing drawn over another control.
+        EXPECT_GT(r.right - r.left, 0);
+        EXPECT_LE(r.right, client.right);
+        EXPECT_LE(r.bottom, client.bottom);
+        RECT overlap{};
+        for (const RECT& other : placed)
+            EXPECT_FALSE(IntersectRect(&overlap, &r, &other));
+        placed.push_back(r);
+    }
+}
+
+TEST_F(UiTest, Image1DrawsTheApplicationIcon)
+{
+    Start();
+    const Capture shot = PrintClient(Item(Form3(), IDC_FORM3_IMAGE1));
+    ASSERT_EQ(shot.width, 33);
+    int yellow = 0, unpainted = 0;
+    for (auto p : shot.pixels) {
+        yellow += p == 0xFFFF00;  // the road sign
+        unpainted += p == kUnpainted;
+    }
+    EXPECT_GT(yellow, 100);
+    EXPECT_EQ(unpainted, 0);
+    // 32 x 32 at the top left: the 33rd column and row are background.
+    for (int i = 0; i < 33; ++i) {
+        EXPECT_NE(shot.At(32, i), 0xFFFF00u);
+        EXPECT_NE(shot.At(i, 32), 0xFFFF00u);
+    }
+}
+
+}  // namespace
+}  // namespace offtide::win32::testing_support

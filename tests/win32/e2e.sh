@@ -1,0 +1,78 @@
+#!/bin/sh
+# End to end: the real offtide.exe, started as `offtide.exe reboot 0 1`,
+# in a fresh Wine prefix of its own (null graphics driver) with Wine's relay
+# trace limited to user32.ExitWindowsEx. Expected: exactly one call, flag 2
+# (EWX_REBOOT), once the 61st timer event has come, so no earlier than 60 s
+# after the start. Wine's ExitWindowsEx ends that prefix's Wine session and
+# nothing else: no other prefix and nothing of the host is touched.
+#   e2e.sh OFFTIDE_EXE WORKDIR
+set -eu
+if [ $# -ne 2 ]; then
+    echo "usage: $0 OFFTIDE_EXE WORKDIR" >&2
+    exit 2
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../tools/wine/prefix.sh"
+exe=$1
+work=$(offtide_wine_abs "$2")
+prefix=$work/prefix
+log=$work/relay.log
+command -v wine >/dev/null || { echo "FAIL: wine is not installed" >&2; exit 1; }
+
+# Fresh every run: nothing left over from an earlier one.
+mkdir -p "$work"
+if [ -d "$prefix" ]; then
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+fi
+rm -rf "$prefix" "$log"
+offtide_wine_prefix "$prefix" null user32.ExitWindowsEx
+offtide_wine_env "$prefix"
+WINEDEBUG=+relay
+export WINEDEBUG
+
+stop() {
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+}
+trap stop EXIT INT TERM
+
+start=$(date +%s)
+wine "$exe" reboot 0 1 >/dev/null 2>"$log" &
+program=$!
+
+# Wait for the request (or for the program to end, or give up at 180 s).
+calls() {
+    _n=$(grep -c 'Call user32\.ExitWindowsEx(' "$log" 2>/dev/null || true)
+    echo "${_n:-0}"
+}
+while [ "$(calls)" -eq 0 ] && kill -0 $program 2>/dev/null &&
+      [ $(($(date +%s) - start)) -lt 180 ]; do
+    sleep 0.2
+done
+seen=$(date +%s)
+# A second request would follow within the same event; wait a little for
+# one, then end the prefix's session.
+sleep 5
+stop
+wait $program 2>/dev/null || true
+
+n=$(calls)
+if [ "$n" -ne 1 ]; then
+    echo "FAIL: expected exactly one ExitWindowsEx call, saw $n" >&2
+    grep 'ExitWindowsEx' "$log" >&2 || tail -n 20 "$log" >&2
+    exit 1
+fi
+line=$(grep 'Call user32\.ExitWindowsEx(' "$log")
+echo "$line"
+flag=$(printf '%s\n' "$line" | sed -n 's/.*Call user32\.ExitWindowsEx(\([0-9a-fA-F]*\),.*/\1/p')
+if [ "$flag" != 00000002 ]; then
+    echo "FAIL: expected flag 00000002 (EWX_REBOOT, not forced), got '$flag'" >&2
+    exit 1
+fi
+# The one time check, a lower bound: 60 events must have come first.
+elapsed=$((seen - start))
+if [ $elapsed -lt 60 ]; then
+    echo "FAIL: the request came after ${elapsed} s, before the countdown could run out" >&2
+    exit 1
+fi
+echo "PASS: one ExitWindowsEx(2, 0) after ${elapsed} s"
+rm -rf "$prefix" "$prefix.lock" "$prefix.log"

@@ -1,0 +1,352 @@
+// TForm1: the menu across the countdown's states, Timer1, the displays'
+// pixels, the background, the right-click menu and the ways out.
+#include "ui_fixture.h"
+
+#include "lcd.h"
+
+
+namespace offtide::win32::testing_support {
+namespace {
+
+using Args = std::vector<std::string>;
+
+VrClock ClockAt(int hours, int minutes)
+{
+    VrClock clock;
+    clock.SetHours(hours);
+    clock.SetMinutes(minutes);
+    return clock;
+}
+
+VrNum NumAt(int value)
+{
+    VrNum num;
+    num.SetValue(value);
+    return num;
+}
+
+// The capture must be the core's pixels, 1:1 and the right way up.
+void ExpectShows(HWND view, const Pixmap& expected)
+{
+    const Capture shot = PrintClient(view);
+    ASSERT_EQ(shot.width, expected.width);
+    ASSERT_EQ(shot.height, expected.height);
+    int wrong = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (shot.At(x, y) != expected.At(x, y) && wrong++ < 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << shot.At(x, y)
+                              << ", expected " << expected.At(x, y);
+    EXPECT_EQ(wrong, 0);
+}
+
+// ---- Pause1 and Timer1 across Idle / Running / Paused / Expired ----------
+
+struct Step {
+    enum Kind { Pause, Tick } kind;
+    int times = 1;
+};
+
+struct StateCase {
+    const char* name;
+    Args args;
+    std::vector<Step> steps;
+    CountdownState state;
+    bool greyed;
+    bool checked;
+    bool timer;
+    std::size_t requests;
+};
+
+class MenuStates : public UiTest, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(MenuStates, Pause1AndTimer1FollowTheCountdown)
+{
+    const StateCase& c = GetParam();
+    Start(c.args);
+    for (const Step& step : c.steps)
+        for (int i = 0; i < step.times; ++i)
+            step.kind == Step::Pause ? Menu(IDM_PAUSE1) : Tick();
+    EXPECT_EQ(Model().State(), c.state);
+    const UINT state = Pause1State();
+    EXPECT_EQ((state & MF_GRAYED) != 0, c.greyed);
+    EXPECT_EQ((state & MF_CHECKED) != 0, c.checked);
+    EXPECT_EQ(power.requests.size(), c.requests);
+    EXPECT_EQ(Timer1IsSetThenKill(), c.timer);
+}
+
+const Args kOneMinute{"shut", "0", "1"};
+
+INSTANTIATE_TEST_SUITE_P(Lifetime, MenuStates, ::testing::Values(
+    StateCase{"Idle", {}, {}, CountdownState::Idle, true, false, false, 0},
+    StateCase{"IdleUnknownKeyword", {"Shut", "0", "5"}, {}, CountdownState::Idle, true, false, false, 0},
+    StateCase{"IdleOutOfRange", {"shut", "100", "0"}, {}, CountdownState::Idle, true, false, false, 0},
+    StateCase{"PauseIgnoredWhileIdle", {}, {{Step::Pause}}, CountdownState::Idle, true, false, false, 0},
+    StateCase{"Running", kOneMinute, {}, CountdownState::Running, false, false, true, 0},
+    StateCase{"Paused", kOneMinute, {{Step::Tick, 5}, {Step::Pause}}, CountdownState::Paused, false, true, false, 0},
+    StateCase{"Resumed", kOneMinute, {{Step::Pause, 2}}, CountdownState::Running, false, false, true, 0},
+    StateCase{"Expired", kOneMinute, {{Step::Tick, 61}}, CountdownState::Expired, false, false, false, 1},
+    StateCase{"PausedAfterExpiry", kOneMinute, {{Step::Tick, 61}, {Step::Pause}}, CountdownState::Paused, false, true, false, 1},
+    StateCase{"ResumedAfterExpiryFiresAgain", kOneMinute, {{Step::Tick, 61}, {Step::Pause, 2}, {Step::Tick}},
+              CountdownState::Expired, false, false, false, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UiTest, PopupMenuItemsInOrderWithTheirBlanks)
+{
+    Start();
+    const HMENU menu = app_->Form1().PopupMenu1();
+    struct Item {
+        UINT id;
+        const wchar_t* caption;  // nullptr: separator
+    };
+    const Item items[] = {{IDM_SETTIME1, L"设定   "}, {0, nullptr}, {IDM_ABOUT1, L"关于 "}, {0, nullptr},
+                          {IDM_PAUSE1, L"暂停 "},   {0, nullptr}, {IDM_EXIT1, L"退出"}};
+    ASSERT_EQ(GetMenuItemCount(menu), int(std::size(items)));
+    for (int i = 0; i < int(std::size(items)); ++i) {
+        SCOPED_TRACE(i);
+        if (!items[i].caption) {
+            EXPECT_TRUE(GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_SEPARATOR);
+            continue;
+        }
+        EXPECT_EQ(GetMenuItemID(menu, i), items[i].id);
+        wchar_t text[64] = {};
+        GetMenuStringW(menu, UINT(i), text, 64, MF_BYPOSITION);
+        EXPECT_EQ(std::wstring(text), items[i].caption);
+    }
+}
+
+// ---- The displays ---------------------------------------------------------
+
+TEST_F(UiTest, CommandLineTimeIsOnTheDisplaysBeforeTheFirstEvent)
+{
+    Start({"shut", "1", "30"});
+    ExpectShows(Item(Form1(), IDC_FORM1_VRCLOCK1), RenderClock(ClockAt(1, 30)));
+    ExpectShows(Item(Form1(), IDC_FORM1_VRNUM1), RenderNum(NumAt(0)));
+}
+
+TEST_F(UiTest, DisplayCellsAreLitGhostOrBlackWhereTheLayoutSays)
+{
+    Start({"shut", "1", "30"});  // 01:30 and 00
+    const Capture clock = PrintClient(Item(Form1(), IDC_FORM1_VRCLOCK1));
+    // Cells at x = 3, 18 (hours), 33 (colon), 41, 56 (minutes), y = 1.
+    EXPECT_EQ(clock.At(3 + 6, 1), kLcdLit) << "top of the hours' 0";
+    EXPECT_EQ(clock.At(18 + 12, 1 + 6), kLcdLit) << "upper right of the 1";
+    EXPECT_NE(clock.At(18 + 6, 1), kLcdLit) << "top of the 1 is unlit";
+    EXPECT_EQ(clock.At(56 + 6, 1 + 23), kLcdLit) << "bottom of the minutes' 0";
+    EXPECT_EQ(clock.At(2, 12), kLcdBlack) << "left of the first cell";
+    EXPECT_EQ(clock.At(16, 12), kLcdBlack) << "between the hour cells";
+    // The colon: two lit dots in a 6-wide cell, nothing lit between them.
+    int colonLit = 0;
+    for (int y = 1; y < 25; ++y)
+        for (int x = 33; x < 39; ++x)
+            colonLit += clock.At(x, y) == kLcdLit;
+    EXPECT_GT(colonLit, 0);
+    EXPECT_NE(clock.At(35, 13), kLcdLit);
+    // The middle bar of the hours' 0 is a dotted ghost: ghost and black, never lit.
+    int ghost = 0, black = 0, lit = 0;
+    for (int x = 3 + 2; x < 3 + 11; ++x) {
+        const auto p = clock.At(x, 1 + 11);
+        ghost += p == kLcdGhost;
+        black += p == kLcdBlack;
+        lit += p == kLcdLit;
+    }
+    EXPECT_GT(ghost, 0);
+    EXPECT_GT(black, 0);
+    EXPECT_EQ(lit, 0);
+
+    // The seconds' cells at x = 4 and 13, y = 2: 00 after the start.
+    const Capture num = PrintClient(Item(Form1(), IDC_FORM1_VRNUM1));
+    EXPECT_EQ(num.At(4 + 3, 2), kLcdLit) << "top of the tens' 0";
+    EXPECT_EQ(num.At(13 + 3, 2 + 12), kLcdLit) << "bottom of the units' 0";
+    EXPECT_EQ(num.At(11, 8), kLcdBlack) << "between the cells";
+}
+
+TEST_F(UiTest, EachEventRepaintsAndThe61stAsksOnce)
+{
+    Start({"reboot", "0", "1"});
+    const HWND clock = Item(Form1(), IDC_FORM1_VRCLOCK1);
+    const HWND num = Item(Form1(), IDC_FORM1_VRNUM1);
+    Tick();
+    ExpectShows(clock, RenderClock(ClockAt(0, 0)));
+    ExpectShows(num, RenderNum(NumAt(59)));
+    Tick(59);
+    ExpectShows(num, RenderNum(NumAt(0)));
+    EXPECT_TRUE(power.requests.empty());
+    Tick();
+    EXPECT_EQ(power.requests, std::vector<PowerAction>{PowerAction::Reboot});
+    Tick(5);  // the timer is off, and a stray event changes nothing
+    EXPECT_EQ(power.requests.size(), 1u);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_FALSE(Timer1IsSetThenKill());
+}
+
+TEST_F(UiTest, RefusedRequestIsShownAndTheWindowStaysExpired)
+{
+    power.answer = PowerResult::Failure("Access is denied. (error 5)");
+    Start({"reboot", "0", "1"});
+    Tick(61);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Could not restart: Access is denied. (error 5)");
+    EXPECT_EQ(messages.shown[0].owner, Form1());
+    EXPECT_EQ(Model().State(), CountdownState::Expired);
+    EXPECT_TRUE(IsWindow(Form1()));
+    ExpectShows(Item(Form1(), IDC_FORM1_VRCLOCK1), RenderClock(ClockAt(0, 0)));
+    ExpectShows(Item(Form1(), IDC_FORM1_VRNUM1), RenderNum(NumAt(0)));
+
+    // Retried through pause and resume: one more request, one more message.
+    Menu(IDM_PAUSE1);
+    Menu(IDM_PAUSE1);
+    Tick();
+    EXPECT_EQ(power.requests.size(), 2u);
+    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_FALSE(Timer1IsSetThenKill());
+}
+
+// ---- The window itself ----------------------------------------------------
+
+TEST_F(UiTest, BackgroundIsUnscaledAtTheTopLeftOnSilver)
+{
+    Start();
+    const Capture shot = PrintClient(Form1());
+    ASSERT_EQ(shot.width, 163);
+    ASSERT_EQ(shot.height, 105);
+    constexpr std::uint32_t silver = 0xC0C0C0;
+    // The picture's colours (white, 191 and 127 grey, black) are never silver.
+    int silverInside = 0, notSilverOutside = 0;
+    for (int y = 0; y < 105; ++y)
+        for (int x = 0; x < 163; ++x) {
+            const bool inside = x < 151 && y < 99;
+            const bool isSilver = shot.At(x, y) == silver;
+            silverInside += inside && isSilver;
+            notSilverOutside += !inside && !isSilver;
+        }
+    EXPECT_EQ(silverInside, 0);
+    EXPECT_EQ(notSilverOutside, 0);
+    EXPECT_EQ(shot.At(75, 40), 0x000000u) << "the picture's black field";
+}
+
+TEST_F(UiTest, Label1IsYellowOnBlack)
+{
+    Start();
+    const Capture shot = PrintClient(Item(Form1(), IDC_FORM1_LABEL1));
+    int yellow = 0, other = 0;
+    for (auto p : shot.pixels) {
+        const unsigned r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        if (r == g && b == 0)  // yellow, black, or a blend of the two
+            yellow += r > 0x80;
+        else
+            ++other;
+    }
+    EXPECT_EQ(other, 0);
+    EXPECT_GT(yellow, 20) << "no text drawn";
+    EXPECT_EQ(shot.At(shot.width - 1, shot.height - 1), 0x000000u);
+}
+
+// Fixedsys has no Chinese glyphs outside a Chinese Windows; the caption must
+// not come out as boxes.
+TEST_F(UiTest, Label1FontHasTheCaptionsGlyphs)
+{
+    Start();
+    const HWND label = Item(Form1(), IDC_FORM1_LABEL1);
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    const std::wstring caption = L"剩余时间 :";
+    std::vector<WORD> glyphs(caption.size());
+    const DWORD n = GetGlyphIndicesW(dc, caption.c_str(), int(caption.size()), glyphs.data(),
+                                     GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    ASSERT_EQ(n, caption.size());
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+        EXPECT_NE(glyphs[i], 0xFFFF) << "no glyph for character " << i;
+}
+
+// A right-click anywhere (on the labels and displays too) opens PopupMenu1.
+HWND g_menuOwner = nullptr;
+HMENU g_menuOpened = nullptr;
+
+void CALLBACK EndMenuAnyway(HWND, UINT, UINT_PTR, DWORD)
+{
+    EndMenu();
+}
+
+LRESULT CALLBACK WatchMenu(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->hwnd == g_menuOwner) {
+        if (call->message == WM_INITMENUPOPUP)
+            g_menuOpened = reinterpret_cast<HMENU>(call->wParam);
+        if (call->message == WM_ENTERIDLE)
+            EndMenu();
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+struct ClickCase {
+    const char* name;
+    POINT at;  // client point of Form1
+};
+
+class RightClick : public UiTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(RightClick, OpensPopupMenu1)
+{
+    Start({"shut", "0", "5"});
+    POINT screen = GetParam().at;
+    ClientToScreen(Form1(), &screen);
+    // Where the mouse message goes: WindowFromPoint skips what is
+    // transparent to the mouse, as the real input does.
+    const HWND target = WindowFromPoint(screen);
+    ASSERT_TRUE(target == Form1() || IsChild(Form1(), target));
+    POINT local = screen;
+    ScreenToClient(target, &local);
+
+    g_menuOwner = Form1();
+    g_menuOpened = nullptr;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, WatchMenu, nullptr, GetCurrentThreadId());
+    // Should the menu loop never idle, end it anyway.
+    const UINT_PTR guard = SetTimer(nullptr, 0, 3000, EndMenuAnyway);
+    SendMessageW(target, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(local.x, local.y));
+    SendMessageW(target, WM_RBUTTONUP, 0, MAKELPARAM(local.x, local.y));
+    KillTimer(nullptr, guard);
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(g_menuOpened, app_->Form1().PopupMenu1());
+}
+
+INSTANTIATE_TEST_SUITE_P(Anywhere, RightClick, ::testing::Values(
+    ClickCase{"Background", {5, 5}},
+    ClickCase{"SilverStrip", {158, 100}},
+    ClickCase{"Label1", {40, 30}},
+    ClickCase{"VrClock1", {60, 60}},
+    ClickCase{"VrNum1", {115, 64}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Exit1 and closing the window end the program at once, with no request.
+struct ExitCase {
+    const char* name;
+    void (*exit)(HWND form1);
+};
+
+class Exit : public UiTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(Exit, EndsTheProgramWithoutARequest)
+{
+    Start({"shut", "0", "1"});
+    Tick(3);
+    const HWND form1 = Form1(), form2 = Form2(), form3 = Form3();
+    GetParam().exit(form1);
+    EXPECT_FALSE(IsWindow(form1));
+    EXPECT_FALSE(IsWindow(form2));
+    EXPECT_FALSE(IsWindow(form3));
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the message loop goes on";
+    EXPECT_TRUE(power.requests.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Exit, ::testing::Values(
+    ExitCase{"Exit1", [](HWND form1) { SendMessageW(form1, WM_COMMAND, MAKEWPARAM(IDM_EXIT1, 0), 0); }},
+    ExitCase{"CloseMessage", [](HWND form1) { SendMessageW(form1, WM_CLOSE, 0, 0); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace offtide::win32::testing_support

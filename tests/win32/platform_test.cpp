@@ -1,0 +1,87 @@
+// The parts of the Windows program below the windows: the command line,
+// the error text of a refused request, the version resource.
+#include "application.h"
+#include "power_win32.h"
+#include "text.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace offtide::win32 {
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct CommandLineCase {
+    const wchar_t* line;
+    Args expected;
+};
+
+class Arguments : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(Arguments, PathDroppedRestAsUtf8)
+{
+    EXPECT_EQ(ArgumentsOf(GetParam().line), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, Arguments, ::testing::Values(
+    CommandLineCase{L"offtide.exe", {}},
+    CommandLineCase{L"\"C:\\Program Files\\Offtide\\offtide.exe\" reboot 0 1", {"reboot", "0", "1"}},
+    CommandLineCase{L"Z:\\offtide.exe\tshut\t1\t30  ", {"shut", "1", "30"}},
+    // Quotes keep blanks (the keyword then matches nothing); a backslash
+    // before a quote is an ordinary character, unlike CommandLineToArgvW.
+    CommandLineCase{L"o.exe \"shut \" 1 \"a\\\"b", {"shut ", "1", "a\\b"}},
+    // UTF-16 to UTF-8, surrogate pairs included (wchar_t is 16 bits here).
+    CommandLineCase{L"o.exe \u5173\u673A \U0001F600", {"\xE5\x85\xB3\xE6\x9C\xBA", "\xF0\x9F\x98\x80"}}));
+
+TEST(Utf8, RoundTripsThroughUtf16)
+{
+    const std::string text = "设定   \xC2\xA9 \xF0\x9F\x98\x80";
+    EXPECT_EQ(Widen(text), L"设定   \u00A9 \U0001F600");
+    EXPECT_EQ(Narrow(Widen(text)), text);
+}
+
+TEST(DescribeError, SystemTextTrimmedWithTheCode)
+{
+    for (DWORD code : {DWORD(ERROR_ACCESS_DENIED), DWORD(ERROR_NOT_ALL_ASSIGNED)}) {
+        const std::string text = DescribeError(code);
+        const std::string suffix = " (error " + std::to_string(code) + ")";
+        ASSERT_GT(text.size(), suffix.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - suffix.size()), suffix);
+        EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.front(), ' ');
+    }
+    // A code the system has no text for still says which it was.
+    EXPECT_EQ(DescribeError(0x2000ABCD), "(error 536914893)");
+}
+
+std::wstring VersionString(const std::vector<char>& block, const wchar_t* name)
+{
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) || !value)
+        return {};
+    return value;
+}
+
+TEST(Resources, VersionInfoNamesTheProduct)
+{
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const DWORD size = GetFileVersionInfoSizeW(self, nullptr);
+    ASSERT_GT(size, 0u);
+    std::vector<char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(self, 0, size, block.data()));
+    EXPECT_EQ(VersionString(block, L"ProductName"), L"Offtide");
+    EXPECT_EQ(VersionString(block, L"FileVersion"), L"1.04");
+    EXPECT_EQ(VersionString(block, L"ProductVersion"), L"1.04");
+    EXPECT_EQ(VersionString(block, L"CompanyName"), L"the Offtide developers");
+    EXPECT_EQ(VersionString(block, L"LegalCopyright"), L"Copyright \u00A9 2026 the Offtide developers");
+}
+
+}  // namespace
+}  // namespace offtide::win32

@@ -1,0 +1,158 @@
+// Shared by the UI tests: the real windows, built by the real Application
+// with a recording power fake and a recording message sink, driven with
+// messages in a headless Wine prefix.
+#pragma once
+
+#include "application.h"
+#include "resource.h"
+#include "text.h"
+#include "ui.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace offtide::win32::testing_support {
+
+class RecordingPower : public PowerControl {
+public:
+    PowerResult PowerRequest(PowerAction action) override
+    {
+        requests.push_back(action);
+        return answer;
+    }
+    std::vector<PowerAction> requests;
+    PowerResult answer = PowerResult::Success();
+};
+
+class RecordingMessages : public MessageSink {
+public:
+    struct Shown {
+        HWND owner;
+        std::string text;
+    };
+    void Show(HWND owner, std::string_view text) override { shown.push_back({owner, std::string(text)}); }
+    std::vector<Shown> shown;
+};
+
+// Client pixels of a window as 0x00RRGGBB, drawn through WM_PRINTCLIENT
+// into a memory DC that starts out magenta, so unpainted pixels show.
+struct Capture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+inline constexpr std::uint32_t kUnpainted = 0xFF00FF;
+
+inline Capture PrintClient(HWND hwnd)
+{
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    Capture c;
+    c.width = client.right;
+    c.height = client.bottom;
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = c.width;
+    bmi.bmiHeader.biHeight = -c.height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP dib = CreateDIBSection(memory, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    auto* px = static_cast<std::uint32_t*>(bits);
+    std::fill(px, px + std::size_t(c.width) * c.height, kUnpainted);
+    SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    c.pixels.assign(px, px + std::size_t(c.width) * c.height);
+    for (auto& p : c.pixels)
+        p &= 0xFFFFFF;
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+inline std::wstring Text(HWND hwnd)
+{
+    wchar_t buffer[256] = {};
+    GetWindowTextW(hwnd, buffer, 256);
+    return buffer;
+}
+
+class UiTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        app_.reset();
+        // Form1's WM_DESTROY posts WM_QUIT; take it off the queue so the
+        // next test starts clean.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+
+    // Start-up as wWinMain does it, with these arguments.
+    void Start(std::vector<std::string> args = {})
+    {
+        app_ = std::make_unique<Application>(power, messages);
+        ASSERT_TRUE(app_->Create(std::move(args)));
+        app_->Form1().Show(SW_SHOWNORMAL);
+    }
+
+    Countdown& Model() { return app_->Model(); }
+    HWND Form1() { return app_->Form1().Window(); }
+    HWND Form2() { return app_->Form2().Window(); }
+    HWND Form3() { return app_->Form3().Window(); }
+    HWND Item(HWND form, int id) { return GetDlgItem(form, id); }
+
+    // A menu command, as the popup menu sends it.
+    void Menu(int id) { SendMessageW(Form1(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    // A button click, as the button sends it to its parent.
+    void Click(HWND form, int id)
+    {
+        SendMessageW(form, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(form, id)));
+    }
+    // Timer1's events.
+    void Tick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            SendMessageW(Form1(), WM_TIMER, TForm1::kTimer1, 0);
+    }
+    // Whether Timer1 is set: KillTimer fails for a timer that is not. It
+    // ends the timer, so this is the last look at it in a test.
+    bool Timer1IsSetThenKill() { return KillTimer(Form1(), TForm1::kTimer1) != 0; }
+
+    UINT Pause1State() { return GetMenuState(app_->Form1().PopupMenu1(), IDM_PAUSE1, MF_BYCOMMAND); }
+
+    void SetEdits(const wchar_t* hours, const wchar_t* minutes)
+    {
+        SetWindowTextW(Item(Form2(), IDC_FORM2_EDIT1), hours);
+        SetWindowTextW(Item(Form2(), IDC_FORM2_EDIT2), minutes);
+    }
+
+    int CheckedRadio()
+    {
+        for (int i = 0; i < kPowerActionCount; ++i)
+            if (SendMessageW(Item(Form2(), IDC_FORM2_RADIOBUTTON1 + i), BM_GETCHECK, 0, 0) == BST_CHECKED)
+                return i;
+        return -1;
+    }
+
+    RecordingPower power;
+    RecordingMessages messages;
+    std::unique_ptr<Application> app_;
+};
+
+}  // namespace offtide::win32::testing_support

@@ -1,0 +1,107 @@
+#!/bin/sh
+# Shows offtide.exe under Wine's X11 driver in a private Xvfb and saves
+# screenshots to look at by eye: the main window, its popup menu, the
+# set-time dialog with a tooltip, the About box, and one of the window, the
+# menu and the dialog together (all.png). Uses a prefix of its own (x11
+# driver, a Wine desktop of 800 x 600), never the tests' one or ~/.wine.
+#   look.sh OFFTIDE_EXE PREFIX OUTDIR [ARGUMENTS...]   (default: shut 1 30)
+# Needs Xvfb, xdotool and ImageMagick.
+set -eu
+if [ $# -lt 3 ]; then
+    echo "usage: $0 OFFTIDE_EXE PREFIX OUTDIR [ARGUMENTS...]" >&2
+    exit 2
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/prefix.sh"
+exe=$1
+prefix=$(offtide_wine_abs "$2")
+out=$3
+shift 3
+[ $# -gt 0 ] || set -- shut 1 30
+for tool in Xvfb xdotool import convert wine; do
+    command -v $tool >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
+done
+mkdir -p "$out"
+
+display=${OFFTIDE_LOOK_DISPLAY:-:92}
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+cleanup() {
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    kill $xvfb 2>/dev/null || true
+}
+trap cleanup EXIT INT TERM
+DISPLAY=$display
+export DISPLAY
+sleep 1
+
+OFFTIDE_WINE_DRIVER=x11 offtide_wine_prefix "$prefix" x11
+OFFTIDE_WINE_DRIVER=x11 offtide_wine_env "$prefix"
+wine "$exe" "$@" >"$out/wine.log" 2>&1 &
+
+# Waits until a window of this title exists.
+wait_for() {
+    i=0
+    until xdotool search --name "^$1\$" >/dev/null 2>&1; do
+        i=$((i + 1))
+        if [ $i -gt 120 ]; then
+            echo "no window \"$1\" appeared" >&2
+            exit 1
+        fi
+        sleep 0.5
+    done
+    sleep 1
+}
+shot() {
+    import -window root "$out/$1.png"
+    echo "$out/$1.png"
+}
+
+# Everything is centred on the 800 x 600 desktop; the places follow.
+mx=$(((800 - 163) / 2))
+my=$(((600 - 105) / 2))
+wait_for Offtide
+shot main
+
+# Right-click on the LCD clock; the menu opens at the pointer.
+xdotool mousemove $((mx + 60)) $((my + 60)) click 3
+sleep 1
+shot menu
+xdotool mousemove $((mx + 75)) $((my + 70)) click 1  # "设定   "
+wait_for "设定   "
+shot dialog
+
+# The dialog (249 x 146 inside a 3-pixel frame and a caption bar) is
+# centred too: rest the pointer on Edit1 for its tooltip.
+dx=$(((800 - 255) / 2 + 3))
+dy=$(((600 - 171) / 2 + 22))
+xdotool mousemove $((dx + 88)) $((dy + 42))
+sleep 3
+shot tooltip
+
+# Drag the dialog aside by its title bar, then open the menu again: the
+# three together.
+xdotool mousemove $((dx + 60)) $((dy - 10)) mousedown 1
+step=0
+while [ $step -lt 12 ]; do
+    step=$((step + 1))
+    xdotool mousemove $((dx + 60 + step * 20)) $((dy - 10 - step * 2))
+    sleep 0.1
+done
+xdotool mouseup 1
+sleep 1
+# This time near the window's bottom right corner, clear of the displays.
+xdotool mousemove $((mx + 150)) $((my + 95)) click 3
+sleep 1
+shot all-screen
+convert "$out/all-screen.png" -crop 480x300+295+170 +repage "$out/all.png"
+echo "$out/all.png"
+xdotool key Escape
+sleep 0.5
+
+# The About box, from the menu by keyboard.
+xdotool mousemove $((mx + 60)) $((my + 60)) click 3
+sleep 1
+xdotool key Down Down Return
+wait_for About
+shot about
