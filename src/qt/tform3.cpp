@@ -1,5 +1,6 @@
 #include "tform3.h"
 
+#include "about.h"
 #include "countdown.h"
 #include "form_common.h"
 
@@ -14,7 +15,7 @@ TForm3::TForm3(QWidget* parent)
                           Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(FromUtf8(offtide::kAboutTitle));
     setWindowIcon(QIcon(QStringLiteral(":/info.ico")));
     setFixedSize(270, 173);
     setFont(CaptionFont());
@@ -26,17 +27,13 @@ TForm3::TForm3(QWidget* parent)
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setPixmap(QIcon(QStringLiteral(":/offtide.ico")).pixmap(32, 32));
 
-    // The texts are short enough to stay clear of each other and of the OK
-    // button at 12 pixels: an English credit would run far past the edge.
     Label1 = AddLabel("Label1",
-                      FromUtf8(offtide::kVersionText) + QStringLiteral(" (汉化: Offtide 开发者)"),
-                      56, 16);
-    // Two lines, since one would run past the right edge.
-    Label3 = AddLabel("Label3", QStringLiteral("Copyright © 2026\nthe Offtide developers"), 56, 40);
-    Label5 = AddLabel("Label5", QStringLiteral("Web :"), 20, 128);
-    Label7 = AddLabel("Label7", QStringLiteral("example.org/offtide"), 56, 128);
-    Label6 = AddLabel("Label6", QStringLiteral("e-mail :"), 16, 144);
-    Label8 = AddLabel("Label8", QStringLiteral("offtide@example.org"), 56, 144);
+                      FromUtf8(offtide::kVersionText) + u' ' + FromUtf8(offtide::kAboutCredit), 56, 16);
+    Label3 = AddLabel("Label3", FromUtf8(offtide::kAboutCopyright), 56, 40);
+    Label5 = AddLabel("Label5", FromUtf8(offtide::kAboutWebLabel), 20, 128);
+    Label7 = AddLabel("Label7", FromUtf8(offtide::kAboutWeb), 56, 128);
+    Label6 = AddLabel("Label6", FromUtf8(offtide::kAboutMailLabel), 16, 144);
+    Label8 = AddLabel("Label8", FromUtf8(offtide::kAboutMail), 56, 144);
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

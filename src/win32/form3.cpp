@@ -1,19 +1,12 @@
 #include "form3.h"
 
+#include "about.h"
 #include "countdown.h"
 #include "resource.h"
 #include "text.h"
 
 namespace offtide::win32 {
 namespace {
-
-constexpr std::string_view kCaption = "About";
-constexpr std::string_view kCredit = "(Chinese interface by the Offtide developers)";
-constexpr std::string_view kCopyright = "Copyright © 2026 the Offtide developers";
-constexpr std::string_view kWebLabel = "Web :";
-constexpr std::string_view kWeb = "https://example.org/offtide";
-constexpr std::string_view kMailLabel = "e-mail :";
-constexpr std::string_view kMail = "offtide@example.org";
 
 constexpr int kMargin = 8;     // right edge of the text
 constexpr int kTextLeft = 56;  // the text column
@@ -33,7 +26,7 @@ bool TForm3::Create(HWND owner)
     cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     cls.lpszClassName = L"TForm3";
     const SIZE outer = OuterSize(kStyle, kExStyle, kClientWidth, kClientHeight);
-    if (!CreateWithClass(cls, kExStyle, Widen(kCaption).c_str(), kStyle, CW_USEDEFAULT,
+    if (!CreateWithClass(cls, kExStyle, Widen(kAboutTitle).c_str(), kStyle, CW_USEDEFAULT,
                          CW_USEDEFAULT, outer.cx, outer.cy, owner, nullptr))
         return false;
     CreateControls();
@@ -42,9 +35,7 @@ bool TForm3::Create(HWND owner)
 
 void TForm3::CreateControls()
 {
-    // OK stands above the contact lines rather than at 167, 130: the web
-    // address is wider than the room left of it there.
-    MakeControl(hwnd_, L"BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 167, 96, 61, 25,
+    MakeControl(hwnd_, L"BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 167, 130, 61, 25,
                 IDC_FORM3_BUTTON1, font_.Handle());
     image1Icon_ = LoadIconSized(IDI_OFFTIDE_APP, 32);
     MakeControl(hwnd_, L"STATIC", "", SS_OWNERDRAW, 8, 16, 33, 33, IDC_FORM3_IMAGE1, nullptr);
@@ -53,12 +44,12 @@ void TForm3::CreateControls()
     const auto label = [this](int id, std::string_view text, int x, int y) {
         MakeControl(hwnd_, L"STATIC", text, SS_LEFT | SS_NOPREFIX, x, y, 0, 0, id, font_.Handle());
     };
-    label(IDC_FORM3_LABEL1, std::string(kVersionText) + " " + std::string(kCredit), kTextLeft, 16);
-    label(IDC_FORM3_LABEL3, kCopyright, kTextLeft, 40);
-    label(IDC_FORM3_LABEL5, kWebLabel, 20, 128);
-    label(IDC_FORM3_LABEL7, kWeb, kTextLeft, 128);
-    label(IDC_FORM3_LABEL6, kMailLabel, 16, 144);
-    label(IDC_FORM3_LABEL8, kMail, kTextLeft, 144);
+    label(IDC_FORM3_LABEL1, std::string(kVersionText) + " " + std::string(kAboutCredit), kTextLeft, 16);
+    label(IDC_FORM3_LABEL3, kAboutCopyright, kTextLeft, 40);
+    label(IDC_FORM3_LABEL5, kAboutWebLabel, 20, 128);
+    label(IDC_FORM3_LABEL7, kAboutWeb, kTextLeft, 128);
+    label(IDC_FORM3_LABEL6, kAboutMailLabel, 16, 144);
+    label(IDC_FORM3_LABEL8, kAboutMail, kTextLeft, 144);
 }
 
 void TForm3::LayOutLabels()

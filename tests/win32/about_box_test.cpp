@@ -2,6 +2,8 @@
 // every line readable inside the box; the application icon drawn.
 #include "ui_fixture.h"
 
+#include "about.h"
+
 #include <algorithm>
 
 namespace offtide::win32::testing_support {
@@ -46,17 +48,17 @@ TEST_F(UiTest, AboutLinesAreWholeAndInsideTheBox)
     enum Place { At, Below, LeftOfAddresses };
     const struct {
         int id;
-        const wchar_t* text;
+        std::wstring text;
         Place place;
         int x, y;  // At: exactly; Below: x exactly, below the line before;
                    // LeftOfAddresses: at most x, ending before x = 56
     } labels[] = {
-        {IDC_FORM3_LABEL1, L"Offtide 1.04 (Chinese interface by the Offtide developers)", At, 56, 16},
-        {IDC_FORM3_LABEL3, L"Copyright \u00A9 2026 the Offtide developers", Below, 56, 40},
+        {IDC_FORM3_LABEL1, L"Offtide 1.04 " + Widen(kAboutCredit), At, 56, 16},
+        {IDC_FORM3_LABEL3, Widen(kAboutCopyright), Below, 56, 40},
         {IDC_FORM3_LABEL5, L"Web :", LeftOfAddresses, 20, 128},
-        {IDC_FORM3_LABEL7, L"https://example.org/offtide", At, 56, 128},
+        {IDC_FORM3_LABEL7, Widen(kAboutWeb), At, 56, 128},
         {IDC_FORM3_LABEL6, L"e-mail :", LeftOfAddresses, 16, 144},
-        {IDC_FORM3_LABEL8, L"offtide@example.org", At, 56, 144},
+        {IDC_FORM3_LABEL8, Widen(kAboutMail), At, 56, 144},
     };
     RECT client{};
     GetClientRect(Form3(), &client);

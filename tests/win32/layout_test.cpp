@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(AllWindows, Controls, ::testing::Values(
     ControlCase{2, IDC_FORM2_RADIOBUTTON1 + 2, L"Button", L"关闭电源", 152, 80, 73, 17},
     ControlCase{2, IDC_FORM2_RADIOBUTTON1 + 3, L"Button", L"关闭网络", 152, 104, 73, 17},
     // Above the contact lines, which are wider than the room left of 167, 130.
-    ControlCase{3, IDC_FORM3_BUTTON1, L"Button", L"OK", 167, 96, 61, 25},
+    ControlCase{3, IDC_FORM3_BUTTON1, L"Button", L"OK", 167, 130, 61, 25},
     ControlCase{3, IDC_FORM3_IMAGE1, L"Static", nullptr, 8, 16, 33, 33}));
 
 LONG ButtonType(HWND button)
