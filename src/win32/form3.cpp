@@ -57,15 +57,19 @@ void TForm3::LayOutLabels()
     // Measured in the labels' own DCs, which is where they draw. A line
     // that would run past the right edge wraps at a word.
     const int room = kClientWidth - kMargin - kTextLeft;
-    const auto size = [&](int id, int x, int y) {
+    const auto size = [&](int id, int x, int y, bool toTheEdge = false) {
         const HWND label = GetDlgItem(hwnd_, id);
         const SIZE s = TextSize(label, room);
-        SetWindowPos(label, nullptr, x, y, s.cx, s.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(label, nullptr, x, y, toTheEdge ? room : s.cx, s.cy, SWP_NOZORDER | SWP_NOACTIVATE);
         return RectInParent(label);
     };
-    const RECT credit = size(IDC_FORM3_LABEL1, kTextLeft, 16);
+    // The two upper lines mix Chinese and Latin text, whose glyphs may come
+    // from a fallback font wider than the one measured (Wine's font
+    // replacement does this): they get the room to the right edge, where
+    // nothing else stands, so their last glyph is never wrapped out of sight.
+    const RECT credit = size(IDC_FORM3_LABEL1, kTextLeft, 16, true);
     // The copyright line goes below the credit when the credit wrapped.
-    size(IDC_FORM3_LABEL3, kTextLeft, credit.bottom + 2 > 40 ? credit.bottom + 2 : 40);
+    size(IDC_FORM3_LABEL3, kTextLeft, credit.bottom + 2 > 40 ? credit.bottom + 2 : 40, true);
     size(IDC_FORM3_LABEL7, kTextLeft, 128);
     size(IDC_FORM3_LABEL8, kTextLeft, 144);
     // "Web :" and "e-mail :" stand left of the addresses; in a font with

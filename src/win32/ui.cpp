@@ -118,15 +118,13 @@ SIZE TextSize(HWND control, int maxWidth)
     text.resize(static_cast<std::size_t>(length));
     HDC dc = GetDC(control);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), length, &size);
-    if (size.cx > maxWidth) {
-        RECT r{0, 0, maxWidth, 0};
-        DrawTextW(dc, text.c_str(), length, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-        // The whole width it wraps in, not just its longest line: the
-        // control wraps again when it draws.
-        size = {maxWidth, r.bottom - r.top};
-    }
+    // Measured the way a static control draws (DrawText), so line breaks
+    // in the text and wrapping at maxWidth come out as they will be shown.
+    RECT r{0, 0, maxWidth, 0};
+    DrawTextW(dc, text.c_str(), length, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    // A pixel or two of slack: the control wraps a line that fills its
+    // width exactly, and the last glyph would go to a line nobody sees.
+    const SIZE size{std::min(r.right - r.left + 2, LONG(maxWidth)), r.bottom - r.top};
     SelectObject(dc, old);
     ReleaseDC(control, dc);
     return size;
