@@ -3,8 +3,7 @@
 #include "form_common.h"
 #include "tform2.h"
 #include "tform3.h"
-#include "vr_clock_widget.h"
-#include "vr_num_widget.h"
+#include "lcd_widget.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -36,11 +35,15 @@ TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& ar
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setPixmap(QPixmap(QStringLiteral(":/background.bmp")));
 
-    VrNum1 = new VrNumWidget(countdown_.Num(), this);
+    VrNum1 = new LcdWidget(
+        [this](int w, int h) { return offtide::RenderNum(countdown_.Num(), w, h); },
+        {offtide::VrNum::kWidth, offtide::VrNum::kHeight}, this);
     VrNum1->setObjectName(QStringLiteral("VrNum1"));
     VrNum1->move(104, 56);
 
-    VrClock1 = new VrClockWidget(countdown_.Clock(), this);
+    VrClock1 = new LcdWidget(
+        [this](int w, int h) { return offtide::RenderClock(countdown_.Clock(), w, h); },
+        {offtide::VrClock::kWidth, offtide::VrClock::kHeight}, this);
     VrClock1->setObjectName(QStringLiteral("VrClock1"));
     VrClock1->move(24, 48);
 

@@ -16,8 +16,7 @@ class QMenu;
 class QTimer;
 class TForm2;
 class TForm3;
-class VrClockWidget;
-class VrNumWidget;
+class LcdWidget;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -58,8 +57,8 @@ private:
     bool shownOnce_ = false;
 
     QLabel* Image1;
-    VrNumWidget* VrNum1;
-    VrClockWidget* VrClock1;
+    LcdWidget* VrNum1;
+    LcdWidget* VrClock1;
     QLabel* Label1;
     QMenu* PopupMenu1;
     QAction* SetTime1;

@@ -1,0 +1,25 @@
+// VrClock1 and VrNum1: an LCD control that paints the pixels the core
+// renders for it, 1:1.
+#pragma once
+
+#include "lcd.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class LcdWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    // render draws the control at the size it is given.
+    using Render = std::function<offtide::Pixmap(int width, int height)>;
+
+    LcdWidget(Render render, QSize size, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Render render_;
+};
