@@ -33,13 +33,7 @@ TForm2::TForm2(Countdown& countdown, MessageSink& messages, TForm1& form1)
 
 bool TForm2::Create(HWND owner)
 {
-    WNDCLASSEXW cls{};
-    cls.hInstance = GetModuleHandleW(nullptr);
-    cls.hIcon = LoadIconSized(IDI_OFFTIDE_QUESTION, GetSystemMetrics(SM_CXICON));
-    cls.hIconSm = LoadIconSized(IDI_OFFTIDE_QUESTION, GetSystemMetrics(SM_CXSMICON));
-    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    cls.lpszClassName = L"TForm2";
+    const WNDCLASSEXW cls = DialogWindowClass(L"TForm2", IDI_OFFTIDE_QUESTION);
     const SIZE outer = OuterSize(kStyle, kExStyle, kClientWidth, kClientHeight);
     if (!CreateWithClass(cls, kExStyle, Widen(kCaption).c_str(), kStyle, CW_USEDEFAULT,
                          CW_USEDEFAULT, outer.cx, outer.cy, owner, nullptr))

@@ -18,13 +18,7 @@ TForm3::TForm3() : font_(kMainFace, kMainFontHeight) {}
 
 bool TForm3::Create(HWND owner)
 {
-    WNDCLASSEXW cls{};
-    cls.hInstance = GetModuleHandleW(nullptr);
-    cls.hIcon = LoadIconSized(IDI_OFFTIDE_INFO, GetSystemMetrics(SM_CXICON));
-    cls.hIconSm = LoadIconSized(IDI_OFFTIDE_INFO, GetSystemMetrics(SM_CXSMICON));
-    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    cls.lpszClassName = L"TForm3";
+    const WNDCLASSEXW cls = DialogWindowClass(L"TForm3", IDI_OFFTIDE_INFO);
     const SIZE outer = OuterSize(kStyle, kExStyle, kClientWidth, kClientHeight);
     if (!CreateWithClass(cls, kExStyle, Widen(kAboutTitle).c_str(), kStyle, CW_USEDEFAULT,
                          CW_USEDEFAULT, outer.cx, outer.cy, owner, nullptr))

@@ -144,4 +144,16 @@ HICON LoadIconSized(int id, int size)
                                          size, size, LR_DEFAULTCOLOR | LR_SHARED));
 }
 
+WNDCLASSEXW DialogWindowClass(const wchar_t* name, int iconId)
+{
+    WNDCLASSEXW cls{};
+    cls.hInstance = GetModuleHandleW(nullptr);
+    cls.hIcon = LoadIconSized(iconId, GetSystemMetrics(SM_CXICON));
+    cls.hIconSm = LoadIconSized(iconId, GetSystemMetrics(SM_CXSMICON));
+    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    cls.lpszClassName = name;
+    return cls;
+}
+
 }  // namespace offtide::win32

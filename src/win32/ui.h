@@ -46,6 +46,10 @@ void ShowOrBringForward(HWND hwnd);
 
 HICON LoadIconSized(int id, int size);
 
+// The window class of a dialog-like window: the given icon in both sizes,
+// arrow cursor, button-face background.
+WNDCLASSEXW DialogWindowClass(const wchar_t* name, int iconId);
+
 // The size a control's text takes in its own font, measured in its own DC;
 // text wider than maxWidth wraps at words, as SS_LEFT wraps it, and takes
 // all of maxWidth.
