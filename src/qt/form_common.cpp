@@ -1,5 +1,6 @@
 #include "form_common.h"
 
+#include "captions.h"
 #include "countdown.h"
 
 #include <QMessageBox>
@@ -17,7 +18,7 @@ QFont CaptionFont()
     // its Latin letters are narrow enough for the fixed layouts, where the
     // default sans would push labels into each other.
     QFont font;
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
+    font.setFamilies({FromUtf8(offtide::kCaptionFace), QStringLiteral("SimSun"),
                       QStringLiteral("WenQuanYi Zen Hei Sharp"), QStringLiteral("WenQuanYi Zen Hei"),
                       QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(12);

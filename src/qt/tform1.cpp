@@ -1,4 +1,5 @@
 #include "tform1.h"
+#include "captions.h"
 
 #include "form_common.h"
 #include "tform2.h"
@@ -47,7 +48,7 @@ TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& ar
     VrClock1->setObjectName(QStringLiteral("VrClock1"));
     VrClock1->move(24, 48);
 
-    Label1 = new QLabel(QStringLiteral("剩余时间 :"), this);
+    Label1 = new QLabel(FromUtf8(offtide::kLabel1Caption), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(27, 24, 80, 15);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -65,17 +66,17 @@ TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& ar
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->setFont(CaptionFont());  // a window of its own: it does not inherit ours
-    SetTime1 = PopupMenu1->addAction(QStringLiteral("设定   "), this, &TForm1::SetTime1Click);
+    SetTime1 = PopupMenu1->addAction(FromUtf8(offtide::kSetTime1Caption), this, &TForm1::SetTime1Click);
     SetTime1->setObjectName(QStringLiteral("SetTime1"));
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
-    About1 = PopupMenu1->addAction(QStringLiteral("关于 "), this, &TForm1::About1Click);
+    About1 = PopupMenu1->addAction(FromUtf8(offtide::kAbout1Caption), this, &TForm1::About1Click);
     About1->setObjectName(QStringLiteral("About1"));
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N4"));
-    Pause1 = PopupMenu1->addAction(QStringLiteral("暂停 "), this, &TForm1::Pause1Click);
+    Pause1 = PopupMenu1->addAction(FromUtf8(offtide::kPause1Caption), this, &TForm1::Pause1Click);
     Pause1->setObjectName(QStringLiteral("Pause1"));
     Pause1->setCheckable(true);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N5"));
-    Exit1 = PopupMenu1->addAction(QStringLiteral("退出"), this, &TForm1::Exit1Click);
+    Exit1 = PopupMenu1->addAction(FromUtf8(offtide::kExit1Caption), this, &TForm1::Exit1Click);
     Exit1->setObjectName(QStringLiteral("Exit1"));
 
     Timer1 = new QTimer(this);

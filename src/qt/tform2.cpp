@@ -1,4 +1,5 @@
 #include "tform2.h"
+#include "captions.h"
 
 #include "form_common.h"
 
@@ -19,58 +20,56 @@ TForm2::TForm2(offtide::Countdown& countdown, QWidget* parent)
       countdown_(countdown)
 {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("设定   "));
+    setWindowTitle(FromUtf8(offtide::kSetTimeTitle));
     setWindowIcon(QIcon(QStringLiteral(":/question.ico")));
     setFixedSize(249, 146);
     setFont(CaptionFont());
     // Only the main window's closing ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    Button1 = new QPushButton(QStringLiteral("确定"), this);
+    Button1 = new QPushButton(FromUtf8(offtide::kOkCaption), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(16, 112, 41, 25);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 
-    Button2 = new QPushButton(QStringLiteral("撤消"), this);
+    Button2 = new QPushButton(FromUtf8(offtide::kCancelCaption), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(72, 112, 49, 25);
     connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("什么时候"), this);
+    GroupBox1 = new QGroupBox(FromUtf8(offtide::kWhenCaption), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(8, 8, 113, 89);
 
-    Label1 = new QLabel(QStringLiteral("   时:"), GroupBox1);
+    Label1 = new QLabel(FromUtf8(offtide::kHoursCaption), GroupBox1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(22, 24, 34, 13);
 
-    Label2 = new QLabel(QStringLiteral("    分:"), GroupBox1);
+    Label2 = new QLabel(FromUtf8(offtide::kMinutesCaption), GroupBox1);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(13, 56, 34, 13);
 
     Edit1 = new QLineEdit(GroupBox1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(64, 24, 33, 21);
-    Edit1->setToolTip(QStringLiteral("The number should be between 0 and 23."));
+    Edit1->setToolTip(FromUtf8(offtide::kHoursHint));
 
     Edit2 = new QLineEdit(GroupBox1);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setGeometry(64, 56, 33, 21);
-    Edit2->setToolTip(QStringLiteral("The number should be between 0 and 59."));
+    Edit2->setToolTip(FromUtf8(offtide::kMinutesHint));
 
     // Only a frame and caption: the radio buttons below belong to the dialog.
-    RadioGroup1 = new QGroupBox(QStringLiteral("做什么"), this);
+    RadioGroup1 = new QGroupBox(FromUtf8(offtide::kWhatCaption), this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setGeometry(136, 8, 105, 129);
 
     // Siblings created after the frame are drawn over it, and as children of
     // one parent they are exclusive: exactly one is checked.
-    const std::array<const char16_t*, offtide::kPowerActionCount> captions{
-        u"关机    ", u"重新启动", u"关闭电源", u"关闭网络"};
     std::array<QRadioButton*, offtide::kPowerActionCount> radios{};
     for (int i = 0; i < offtide::kPowerActionCount; ++i) {
-        auto* radio = new QRadioButton(QString::fromUtf16(captions[std::size_t(i)]), this);
+        auto* radio = new QRadioButton(FromUtf8(offtide::kRadioCaptions[std::size_t(i)]), this);
         radio->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
         radio->setGeometry(152, 32 + 24 * i, 73, 17);
         const auto action = static_cast<offtide::PowerAction>(i);

@@ -1,6 +1,6 @@
 #include "tform3.h"
 
-#include "about.h"
+#include "captions.h"
 #include "countdown.h"
 #include "form_common.h"
 

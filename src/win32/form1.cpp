@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "captions.h"
 #include "form2.h"
 #include "form3.h"
 #include "resource.h"
@@ -9,13 +10,6 @@
 
 namespace offtide::win32 {
 namespace {
-
-// Captions keep their blanks exactly.
-constexpr std::string_view kSetTime1Caption = "设定   ";
-constexpr std::string_view kAbout1Caption = "关于 ";
-constexpr std::string_view kPause1Caption = "暂停 ";
-constexpr std::string_view kExit1Caption = "退出";
-constexpr std::string_view kLabel1Caption = "剩余时间 :";
 
 constexpr std::string_view kLabel1Face = "Fixedsys";
 constexpr int kLabel1FontHeight = -11;

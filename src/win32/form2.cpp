@@ -1,5 +1,6 @@
 #include "form2.h"
 
+#include "captions.h"
 #include "form1.h"
 #include "resource.h"
 #include "text.h"
@@ -10,14 +11,6 @@
 
 namespace offtide::win32 {
 namespace {
-
-constexpr std::string_view kCaption = "设定   ";
-constexpr std::string_view kEdit1Hint = "The number should be between 0 and 23.";
-constexpr std::string_view kEdit2Hint = "The number should be between 0 and 59.";
-
-// In PowerAction order; the captions keep their blanks.
-constexpr std::array<std::string_view, kPowerActionCount> kRadioCaptions{
-    "关机    ", "重新启动", "关闭电源", "关闭网络"};
 
 int RadioId(PowerAction action)
 {
@@ -35,7 +28,7 @@ bool TForm2::Create(HWND owner)
 {
     const WNDCLASSEXW cls = DialogWindowClass(L"TForm2", IDI_OFFTIDE_QUESTION);
     const SIZE outer = OuterSize(kStyle, kExStyle, kClientWidth, kClientHeight);
-    if (!CreateWithClass(cls, kExStyle, Widen(kCaption).c_str(), kStyle, CW_USEDEFAULT,
+    if (!CreateWithClass(cls, kExStyle, Widen(kSetTimeTitle).c_str(), kStyle, CW_USEDEFAULT,
                          CW_USEDEFAULT, outer.cx, outer.cy, owner, nullptr))
         return false;
     CreateControls();
@@ -48,24 +41,24 @@ void TForm2::CreateControls()
     // Creation order is the tab order: Button1, Button2, then the fields,
     // then the radio buttons. The group frames only draw; the controls in
     // them are the dialog's own children, 8, 8 further in.
-    button1_ = MakeControl(hwnd_, L"BUTTON", "确定", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
+    button1_ = MakeControl(hwnd_, L"BUTTON", kOkCaption, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
                            16, 112, 41, 25, IDC_FORM2_BUTTON1, font);
-    button2_ = MakeControl(hwnd_, L"BUTTON", "撤消", BS_PUSHBUTTON | WS_TABSTOP, 72, 112, 49, 25,
+    button2_ = MakeControl(hwnd_, L"BUTTON", kCancelCaption, BS_PUSHBUTTON | WS_TABSTOP, 72, 112, 49, 25,
                            IDC_FORM2_BUTTON2, font);
-    MakeControl(hwnd_, L"BUTTON", "什么时候", BS_GROUPBOX, 8, 8, 113, 89, IDC_FORM2_GROUPBOX1, font);
+    MakeControl(hwnd_, L"BUTTON", kWhenCaption, BS_GROUPBOX, 8, 8, 113, 89, IDC_FORM2_GROUPBOX1, font);
     // The labels' blanks push their text right, towards the fields; at 12
     // pixels "    分:" is wider than 34, so each label reaches to just before
     // its field instead of cutting the colon off.
     const int fieldLeft = 8 + 64;
-    MakeControl(hwnd_, L"STATIC", "   时:", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 8 + 22, 8 + 24,
+    MakeControl(hwnd_, L"STATIC", kHoursCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 8 + 22, 8 + 24,
                 fieldLeft - 2 - (8 + 22), 13, IDC_FORM2_LABEL1, font);
-    MakeControl(hwnd_, L"STATIC", "    分:", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 8 + 13, 8 + 56,
+    MakeControl(hwnd_, L"STATIC", kMinutesCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 8 + 13, 8 + 56,
                 fieldLeft - 2 - (8 + 13), 13, IDC_FORM2_LABEL2, font);
     edit1_ = MakeControl(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, 8 + 64, 8 + 24,
                          33, 21, IDC_FORM2_EDIT1, font, WS_EX_CLIENTEDGE);
     edit2_ = MakeControl(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, 8 + 64, 8 + 56,
                          33, 21, IDC_FORM2_EDIT2, font, WS_EX_CLIENTEDGE);
-    MakeControl(hwnd_, L"BUTTON", "做什么", BS_GROUPBOX, 136, 8, 105, 129, IDC_FORM2_RADIOGROUP1,
+    MakeControl(hwnd_, L"BUTTON", kWhatCaption, BS_GROUPBOX, 136, 8, 105, 129, IDC_FORM2_RADIOGROUP1,
                 font);
     for (int i = 0; i < kPowerActionCount; ++i) {
         const DWORD style = BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
@@ -79,8 +72,8 @@ void TForm2::CreateControls()
                                WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
-    AddTooltip(edit1_, kEdit1Hint);
-    AddTooltip(edit2_, kEdit2Hint);
+    AddTooltip(edit1_, kHoursHint);
+    AddTooltip(edit2_, kMinutesHint);
 }
 
 void TForm2::AddTooltip(HWND control, std::string_view text)

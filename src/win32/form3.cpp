@@ -1,6 +1,6 @@
 #include "form3.h"
 
-#include "about.h"
+#include "captions.h"
 #include "countdown.h"
 #include "resource.h"
 #include "text.h"

@@ -1,6 +1,8 @@
 // Small helpers shared by the three window classes.
 #pragma once
 
+#include "captions.h"
+
 #include <windows.h>
 
 #include <string>
@@ -27,7 +29,7 @@ private:
 };
 
 // The main font of every window: "宋体", 12 pixels.
-inline constexpr std::string_view kMainFace = "宋体";
+inline constexpr std::string_view kMainFace = kCaptionFace;
 inline constexpr int kMainFontHeight = -12;
 
 // A child control at client pixels, with the font set and the caption given

@@ -2,7 +2,7 @@
 // every line readable inside the box; the application icon drawn.
 #include "ui_fixture.h"
 
-#include "about.h"
+#include "captions.h"
 
 #include <algorithm>
 
