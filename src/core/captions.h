@@ -42,4 +42,45 @@ inline constexpr std::string_view kAboutWeb = "example.org/offtide";
 inline constexpr std::string_view kAboutMailLabel = "e-mail :";
 inline constexpr std::string_view kAboutMail = "offtide@example.org";
 
+// Main window: resting the pointer on it says where the commands are.
+inline constexpr std::string_view kForm1Tooltip = "Right-click for the menu";
+
+// Messages, in PowerAction order where there is one per action.
+inline constexpr std::string_view kRangeMessage = "The time should be between 0:01 and 99:59.";
+inline constexpr std::array<std::string_view, kPowerActionCount> kFailureVerbs{
+    "shut down", "restart", "power off", "log off"};
+inline constexpr std::string_view kFailurePrefix = "Could not ";
+inline constexpr std::array<std::string_view, kPowerActionCount> kWarningTexts{
+    "Offtide will shut down this computer in 1 minute.",
+    "Offtide will restart this computer in 1 minute.",
+    "Offtide will power off this computer in 1 minute.",
+    "Offtide will log you off in 1 minute."};
+// Where the notification has no button of its own.
+inline constexpr std::string_view kWarningHowToStop = "To stop it, right-click the Offtide window and choose \"暂停 \".";
+inline constexpr std::string_view kWarningPauseButton = "Pause";
+// What the system's list of sleep blockers shows.
+inline constexpr std::array<std::string_view, kPowerActionCount> kSleepBlockReasons{
+    "Counting down to shut down", "Counting down to restart", "Counting down to power off",
+    "Counting down to log off"};
+
+// Why a command line was not used (Linux: one line on standard error;
+// Windows: a message box).
+inline constexpr std::string_view kWrongCountMessage = "expected an action, hours and minutes, got ";
+inline constexpr std::string_view kUnknownActionMessage = "unknown action \"";
+inline constexpr std::string_view kUnknownActionHint = "\": use shut, reboot, power or log";
+inline constexpr std::string_view kNoDisplayMessage =
+    "cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)";
+
+inline constexpr std::string_view kUsageText =
+    "Usage: offtide [ACTION HOURS MINUTES]\n"
+    "Counts down HOURS:MINUTES (0:01 to 99:59), then asks the system to act once.\n"
+    "ACTION is one of:\n"
+    "  shut     shut down\n"
+    "  reboot   restart\n"
+    "  power    shut down and power off\n"
+    "  log      log off\n"
+    "Without arguments the countdown is set from the window's menu.\n"
+    "  -h, --help  show this text\n"
+    "  --version   show the version\n";
+
 }  // namespace offtide

@@ -1,20 +1,9 @@
 #include "countdown.h"
 
+#include "captions.h"
 #include "read_number.h"
 
 namespace offtide {
-namespace {
-
-// Arguments end up on a terminal; keep control characters out of it.
-std::string Printable(std::string_view text)
-{
-    std::string out;
-    for (char c : text)
-        out.push_back((static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c);
-    return out;
-}
-
-}  // namespace
 
 TimeCheck CheckTime(std::int32_t hours, std::int32_t minutes)
 {
@@ -26,25 +15,49 @@ TimeCheck CheckTime(std::int32_t hours, std::int32_t minutes)
     return total <= kMaxTotalMinutes ? TimeCheck::Valid : TimeCheck::OutOfRange;
 }
 
-StartupOutcome Countdown::FormCreate(const std::vector<std::string>& args, bool infoOptions)
+InfoRequest InfoOption(const std::vector<std::string>& args)
+{
+    if (args.size() != 1)
+        return InfoRequest::None;
+    if (args[0] == "--help" || args[0] == "-h")
+        return InfoRequest::Help;
+    if (args[0] == "--version")
+        return InfoRequest::Version;
+    return InfoRequest::None;
+}
+
+Countdown::Countdown(PowerControl& power, SleepBlock* sleep, Warning* warning)
+    : power_(power), sleep_(sleep), warning_(warning), self_(std::make_shared<Countdown*>(this))
+{
+}
+
+Countdown::~Countdown()
+{
+    // Ending the program ends the block and the warning with it.
+    if (sleepHeld_ && sleep_)
+        sleep_->Release();
+    if (warningShown_ && warning_)
+        warning_->Withdraw();
+}
+
+StartupOutcome Countdown::FormCreate(const std::vector<std::string>& args)
 {
     leftHours_ = leftMinutes_ = leftSeconds_ = 0;
     actionWord_.clear();
     argHours_ = argMinutes_ = 0;
-    timerEnabled_ = false;
-    pauseEnabled_ = false;
-    pauseChecked_ = false;
+    SetState(CountdownState::Idle);
+    StartupOutcome outcome = Arguments(args);
+    ShowRemaining();
+    return outcome;
+}
 
+StartupOutcome Countdown::Arguments(const std::vector<std::string>& args)
+{
     StartupOutcome outcome;
-    if (infoOptions) {
-        if (const auto info = InfoOption(args); info != StartupOutcome::Kind::Idle)
-            return {info, {}};
-    }
     if (args.size() != 3) {
         if (!args.empty())
-            outcome.diagnostic = "expected an action, hours and minutes, got " +
-                                 std::to_string(args.size()) + " argument" +
-                                 (args.size() == 1 ? "" : "s") + " (see --help)";
+            outcome.diagnostic = std::string(kWrongCountMessage) + std::to_string(args.size()) +
+                                 " argument" + (args.size() == 1 ? "" : "s");
         return outcome;
     }
 
@@ -52,26 +65,26 @@ StartupOutcome Countdown::FormCreate(const std::vector<std::string>& args, bool 
     argHours_ = ReadNumber(args[1]);
     argMinutes_ = ReadNumber(args[2]);
 
-    if (const auto action = ActionForKeyword(actionWord_)) {
-        // The keyword preselects the dialog's choice, so at expiry there is
-        // one request, for whatever is checked then.
-        choice_ = *action;
-        switch (CheckTime(argHours_, argMinutes_)) {
-        case TimeCheck::Valid:
-            StartCountdown(argHours_, argMinutes_);
-            outcome.kind = StartupOutcome::Kind::Armed;
-            break;
-        case TimeCheck::BothZero:
-            break;
-        case TimeCheck::OutOfRange:
-            outcome.diagnostic = std::string(kRangeMessage);
-            break;
-        }
-    } else {
-        outcome.diagnostic = "unknown action \"" + Printable(actionWord_) +
-                             "\": use shut, reboot, power or log";
+    const auto action = ActionForKeyword(actionWord_);
+    if (!action) {
+        outcome.diagnostic = std::string(kUnknownActionMessage) +
+                             TerminalSafe(actionWord_, kEchoMaxChars) +
+                             std::string(kUnknownActionHint);
+        return outcome;
     }
-    ShowRemaining();
+    // The keyword preselects the dialog's choice, so at expiry there is one
+    // request, for whatever is checked then.
+    choice_ = *action;
+    switch (CheckTime(argHours_, argMinutes_)) {
+    case TimeCheck::Valid:
+        outcome.armed = StartCountdown(argHours_, argMinutes_);
+        break;
+    case TimeCheck::BothZero:
+        break;
+    case TimeCheck::OutOfRange:
+        outcome.diagnostic = std::string(kRangeMessage);
+        break;
+    }
     return outcome;
 }
 
@@ -82,10 +95,15 @@ bool Countdown::StartCountdown(std::int32_t hours, std::int32_t minutes)
     const std::int32_t total = hours * 60 + minutes;  // checked: fits
     leftHours_ = total / 60;
     leftMinutes_ = total % 60;
-    timerEnabled_ = true;
-    pauseEnabled_ = true;
-    pauseChecked_ = false;
     leftSeconds_ = 0;
+    ++timerPhase_;
+    // A new arming has a last minute of its own.
+    if (warningShown_ && warning_)
+        warning_->Withdraw();
+    warningShown_ = false;
+    warnedThisArming_ = false;
+    SetState(CountdownState::Running);
+    ShowRemaining();
     return true;
 }
 
@@ -93,8 +111,8 @@ TickOutcome Countdown::Tick()
 {
     // Only a running countdown counts; a timer event that was already queued
     // when the countdown paused must not take a second off.
-    if (!timerEnabled_)
-        return {};
+    if (state_ != CountdownState::Running)
+        return TickOutcome::Nothing;
     if (leftHours_ != 0 || leftMinutes_ != 0 || leftSeconds_ != 0) {
         if (--leftSeconds_ == -1) {
             leftSeconds_ = 59;
@@ -105,34 +123,54 @@ TickOutcome Countdown::Tick()
             leftMinutes_ = 59;
         }
         ShowRemaining();
+        UpdateWarning();
         // Reaching zero is not expiry yet: that is the next event.
-        return {TickOutcome::Kind::Stepped, {}, {}, {}};
+        return TickOutcome::Stepped;
     }
-    return FireAction();
+    FireAction();
+    return TickOutcome::Fired;
 }
 
-TickOutcome Countdown::FireAction()
+void Countdown::FireAction()
 {
-    timerEnabled_ = false;
-    TickOutcome outcome;
-    outcome.kind = TickOutcome::Kind::Fired;
-    outcome.action = choice_;
-    outcome.result = power_.PowerRequest(choice_);
-    if (!outcome.result.ok)
-        outcome.failureMessage = FailureMessage(choice_, outcome.result.reason);
-    return outcome;
+    SetState(CountdownState::Requesting);
+    const std::uint32_t serial = ++requestSerial_;
+    const PowerAction action = choice_;
+    std::weak_ptr<Countdown*> self = self_;
+    power_.PowerRequest(action, [self, serial, action](PowerResult result) {
+        if (const auto alive = self.lock())
+            (*alive)->RequestFinished(serial, action, result);
+    });
+}
+
+void Countdown::RequestFinished(std::uint32_t serial, PowerAction action, const PowerResult& result)
+{
+    // Only the latest request's answer ends the waiting; an earlier one that
+    // comes in after a re-arming leaves the new countdown alone. A success
+    // changes nothing else: the system is on its way.
+    if (serial == requestSerial_ && state_ == CountdownState::Requesting) {
+        SetState(CountdownState::Expired);
+        if (observer_)
+            observer_->CountdownChanged();
+    }
+    if (!result.ok && observer_)
+        observer_->ShowFailure(FailureMessage(action, result));
 }
 
 void Countdown::PauseToggle()
 {
-    if (!pauseEnabled_)
-        return;
-    if (pauseChecked_) {
-        pauseChecked_ = false;
-        timerEnabled_ = true;
-    } else {
-        pauseChecked_ = true;
-        timerEnabled_ = false;
+    switch (state_) {
+    case CountdownState::Paused:
+        ++timerPhase_;  // resuming starts a fresh second
+        SetState(CountdownState::Running);
+        break;
+    case CountdownState::Running:
+    case CountdownState::Expired:
+        SetState(CountdownState::Paused);
+        break;
+    case CountdownState::Idle:
+    case CountdownState::Requesting:
+        break;  // greyed
     }
 }
 
@@ -144,13 +182,11 @@ ConfirmOutcome Countdown::ConfirmTime(std::string_view hoursText, std::string_vi
     case TimeCheck::OutOfRange:
         return ConfirmOutcome::Rejected;
     case TimeCheck::BothZero:
-        ShowRemaining();
         return ConfirmOutcome::Unchanged;
     case TimeCheck::Valid:
         break;
     }
     StartCountdown(hours, minutes);
-    ShowRemaining();
     return ConfirmOutcome::Armed;
 }
 
@@ -161,36 +197,42 @@ void Countdown::ShowRemaining()
     num_.SetValue(leftSeconds_);
 }
 
-CountdownState Countdown::State() const
+void Countdown::SetState(CountdownState state)
 {
-    if (timerEnabled_)
-        return CountdownState::Running;
-    if (pauseChecked_)
-        return CountdownState::Paused;
-    return pauseEnabled_ ? CountdownState::Expired : CountdownState::Idle;
+    state_ = state;
+    // Awake while counting and while the request waits for its answer.
+    const bool wantSleepBlock = state == CountdownState::Running || state == CountdownState::Requesting;
+    if (sleep_ && wantSleepBlock != sleepHeld_) {
+        if (wantSleepBlock)
+            sleep_->Hold(SleepBlockReason(choice_));
+        else
+            sleep_->Release();
+    }
+    sleepHeld_ = wantSleepBlock;
+    UpdateWarning();
 }
 
-StartupOutcome::Kind InfoOption(const std::vector<std::string>& args)
+std::int64_t Countdown::SecondsLeft() const
 {
-    if (args.size() == 1 && args[0] == "--help")
-        return StartupOutcome::Kind::ShowHelp;
-    if (args.size() == 1 && args[0] == "--version")
-        return StartupOutcome::Kind::ShowVersion;
-    return StartupOutcome::Kind::Idle;
+    return std::int64_t(leftHours_) * 3600 + std::int64_t(leftMinutes_) * 60 + leftSeconds_;
 }
 
-std::string UsageText()
+void Countdown::UpdateWarning()
 {
-    return "Usage: offtide [ACTION HOURS MINUTES]\n"
-           "Counts down HOURS:MINUTES (0:01 to 99:59), then asks the system to act once.\n"
-           "ACTION is one of:\n"
-           "  shut     shut down\n"
-           "  reboot   restart\n"
-           "  power    shut down and power off\n"
-           "  log      log off\n"
-           "Without arguments the countdown is set from the window's menu.\n"
-           "  --help     show this text\n"
-           "  --version  show the version\n";
+    // Once per arming, from the moment one minute or less is left; it ends
+    // when the countdown stops running, for whatever reason.
+    if (state_ != CountdownState::Running) {
+        if (warningShown_ && warning_)
+            warning_->Withdraw();
+        warningShown_ = false;
+        return;
+    }
+    if (!warnedThisArming_ && SecondsLeft() <= 60) {
+        warnedThisArming_ = true;
+        warningShown_ = true;
+        if (warning_)
+            warning_->Show(choice_);
+    }
 }
 
 }  // namespace offtide

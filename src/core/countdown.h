@@ -1,12 +1,15 @@
 // The countdown and every rule around it: arming, the one-second step,
-// pause, what happens at expiry, the start-up arguments and the set-time
-// dialog's confirmation. Front ends forward events here and show the state.
+// pause, the request at expiry and its answer, the start-up arguments, the
+// set-time dialog's confirmation, the sleep block and the last minute's
+// warning. Front ends forward events here and show the state.
 #pragma once
 
 #include "lcd.h"
+#include "messages.h"
 #include "power.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,11 +17,17 @@
 namespace offtide {
 
 inline constexpr std::string_view kProgramTitle = "Offtide";
-inline constexpr std::string_view kVersionText = "Offtide 1.04";
-inline constexpr std::string_view kRangeMessage = "The time should be between 0:01 and 99:59.";
 inline constexpr std::int32_t kMaxTotalMinutes = 99 * 60 + 59;
+// An echoed keyword is cut to this many characters.
+inline constexpr std::size_t kEchoMaxChars = 40;
 
-enum class CountdownState { Idle, Running, Paused, Expired };
+enum class CountdownState {
+    Idle,        // nothing armed yet
+    Running,     // counting down
+    Paused,      // stopped by the pause command, remaining time kept
+    Requesting,  // the request is out and its answer not yet in
+    Expired,     // the request was answered; at 00:00 00
+};
 
 enum class TimeCheck {
     Valid,       // can be armed
@@ -30,19 +39,18 @@ enum class TimeCheck {
 // neither negative, and 1 to 5999 minutes in all (computed without overflow).
 TimeCheck CheckTime(std::int32_t hours, std::int32_t minutes);
 
+// What a command line asks for before any window exists.
+enum class InfoRequest { None, Help, Version };
+// A lone "-h"/"--help" or "--version"; anything else is for the countdown.
+InfoRequest InfoOption(const std::vector<std::string>& args);
+
 struct StartupOutcome {
-    enum class Kind { Idle, Armed, ShowHelp, ShowVersion } kind = Kind::Idle;
+    bool armed = false;
     // Why a command line was not used; empty when there is nothing to say.
     std::string diagnostic;
 };
 
-struct TickOutcome {
-    enum class Kind { Nothing, Stepped, Fired } kind = Kind::Nothing;
-    PowerAction action = PowerAction::Shutdown;  // when Fired
-    PowerResult result;                          // when Fired
-    // Non-empty when a fired request failed: what to tell the user.
-    std::string failureMessage;
-};
+enum class TickOutcome { Nothing, Stepped, Fired };
 
 enum class ConfirmOutcome {
     Armed,      // armed; hide the dialog
@@ -50,13 +58,35 @@ enum class ConfirmOutcome {
     Rejected,   // show kRangeMessage, keep the dialog open as typed
 };
 
+// What the front end hears about outside its own calls into the core.
+class CountdownObserver {
+public:
+    virtual ~CountdownObserver() = default;
+    // The state changed by itself (an answer came in): follow it.
+    virtual void CountdownChanged() = 0;
+    // A request failed: show it (without blocking the countdown window).
+    virtual void ShowFailure(const Message& message) = 0;
+};
+
 class Countdown {
 public:
-    explicit Countdown(PowerControl& power) : power_(power) {}
+    // sleep and warning may be null where a front end has none.
+    explicit Countdown(PowerControl& power, SleepBlock* sleep = nullptr, Warning* warning = nullptr);
+    ~Countdown();
+    Countdown(const Countdown&) = delete;
+    Countdown& operator=(const Countdown&) = delete;
 
-    // Start-up with the arguments after the program's own path. With
-    // infoOptions, a lone "--help" or "--version" is answered instead.
-    StartupOutcome FormCreate(const std::vector<std::string>& args, bool infoOptions);
+    void SetObserver(CountdownObserver* observer) { observer_ = observer; }
+
+    // Start-up with the arguments after the program's own path: resets the
+    // state, then takes the arguments as Arguments() does.
+    StartupOutcome FormCreate(const std::vector<std::string>& args);
+
+    // A command line for the running program (its own, or one handed over
+    // by a second start): exactly three arguments with a keyword preselect
+    // the dialog's choice, and a valid time re-arms. The keyword is kept as
+    // ActionWord.
+    StartupOutcome Arguments(const std::vector<std::string>& args);
 
     // Arms with a time that CheckTime accepts; anything else is refused
     // (returns false) and changes nothing. Stored normalised: 0 h 90 min
@@ -77,13 +107,21 @@ public:
     PowerAction Choice() const { return choice_; }
     void SetChoice(PowerAction action) { choice_ = action; }
 
-    // Copies the counters onto the two displays.
-    void ShowRemaining();
-
-    CountdownState State() const;
-    bool TimerEnabled() const { return timerEnabled_; }
-    bool PauseEnabled() const { return pauseEnabled_; }
-    bool PauseChecked() const { return pauseChecked_; }
+    CountdownState State() const { return state_; }
+    // The menu's and the timer's view of the state.
+    bool TimerEnabled() const { return state_ == CountdownState::Running; }
+    bool PauseEnabled() const
+    {
+        return state_ == CountdownState::Running || state_ == CountdownState::Paused ||
+               state_ == CountdownState::Expired;
+    }
+    bool PauseChecked() const { return state_ == CountdownState::Paused; }
+    // Changes whenever the timer must start a fresh second: at every arming
+    // and at every resume. A running timer whose phase is unchanged keeps
+    // its rhythm.
+    std::uint32_t TimerPhase() const { return timerPhase_; }
+    // Whether the window stays on top of others: the last minute's warning.
+    bool WarningShown() const { return warningShown_; }
 
     std::int32_t LeftHours() const { return leftHours_; }
     std::int32_t LeftMinutes() const { return leftMinutes_; }
@@ -96,29 +134,34 @@ public:
     const VrNum& Num() const { return num_; }
 
 private:
-    TickOutcome FireAction();
+    void FireAction();
+    void RequestFinished(std::uint32_t serial, PowerAction action, const PowerResult& result);
+    void ShowRemaining();
+    void SetState(CountdownState state);
+    void UpdateWarning();
+    std::int64_t SecondsLeft() const;
 
     PowerControl& power_;
+    SleepBlock* sleep_;
+    Warning* warning_;
+    CountdownObserver* observer_ = nullptr;
+    CountdownState state_ = CountdownState::Idle;
     std::int32_t leftHours_ = 0;
     std::int32_t leftMinutes_ = 0;
     std::int32_t leftSeconds_ = 0;
     std::string actionWord_;
     std::int32_t argHours_ = 0;
     std::int32_t argMinutes_ = 0;
-    bool timerEnabled_ = false;
-    bool pauseEnabled_ = false;
-    bool pauseChecked_ = false;
     PowerAction choice_ = PowerAction::Shutdown;
+    std::uint32_t timerPhase_ = 0;
+    std::uint32_t requestSerial_ = 0;
+    bool sleepHeld_ = false;
+    bool warningShown_ = false;
+    bool warnedThisArming_ = false;
     VrClock clock_;
     VrNum num_;
+    // Answers that come in after this object is gone find it expired.
+    std::shared_ptr<Countdown*> self_;
 };
-
-// A lone "--help" or "--version" asks for an answer instead of a start:
-// ShowHelp or ShowVersion, else Idle. Needs no window, so a front end can
-// answer before it looks for a display.
-StartupOutcome::Kind InfoOption(const std::vector<std::string>& args);
-
-// Usage text for --help, ending in a newline.
-std::string UsageText();
 
 }  // namespace offtide

@@ -1,8 +1,9 @@
-// What the countdown asks of the operating system at expiry. The core only
-// names the request; each front end carries it out and says how it went.
+// What the countdown asks of the system and of the front end around it. The
+// core only names each request and decides when it is due; the front ends
+// carry them out with their platform's calls.
 #pragma once
 
-#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,34 +15,52 @@ enum class PowerAction { Shutdown = 0, Reboot = 1, PowerOff = 2, Logoff = 3 };
 
 inline constexpr int kPowerActionCount = 4;
 
-// The command-line keyword for an action, and back. Matching is exact and
+// The command-line keyword for an action. Matching is exact and
 // case-sensitive: "Shut" or "shut " are no keyword.
-std::string_view KeywordOf(PowerAction action);
 std::optional<PowerAction> ActionForKeyword(std::string_view word);
 
-// The flag ExitWindowsEx takes for an action (EWX_SHUTDOWN, EWX_REBOOT,
-// EWX_POWEROFF, EWX_LOGOFF). Kept here as data so both builds agree on it.
-std::uint32_t ExitWindowsFlag(PowerAction action);
-
-// "shut down", "restart", ... as used in the failure message.
-std::string_view VerbOf(PowerAction action);
-
+// How a power request went. A failure carries the system's reason in words
+// and, apart from it, what names the error for the curious (a D-Bus error
+// name, a Windows error code).
 struct PowerResult {
     bool ok = true;
-    std::string reason;  // the system's own words when !ok
+    std::string reason;
+    std::string detail;
 
     static PowerResult Success() { return {}; }
-    static PowerResult Failure(std::string why) { return {false, std::move(why)}; }
+    static PowerResult Failure(std::string reason, std::string detail = {})
+    {
+        return {false, std::move(reason), std::move(detail)};
+    }
 };
-
-// "Could not restart: <reason>", shown to the user when a request fails.
-std::string FailureMessage(PowerAction action, std::string_view reason);
 
 class PowerControl {
 public:
+    using Done = std::function<void(PowerResult)>;
     virtual ~PowerControl() = default;
-    // Asks once, never forced; returns how the system answered.
-    virtual PowerResult PowerRequest(PowerAction action) = 0;
+    // Asks once, never forced, and never waits: done runs once with the
+    // answer, on the UI thread, either before this returns or later from the
+    // event loop. A port that is destroyed first drops its pending answers.
+    virtual void PowerRequest(PowerAction action, Done done) = 0;
+};
+
+// Keeps the machine from sleeping while the countdown needs it awake.
+// Failing to take the block is not an error worth telling the user about.
+class SleepBlock {
+public:
+    virtual ~SleepBlock() = default;
+    // why: a short sentence for the system's list of blockers.
+    virtual void Hold(std::string_view why) = 0;
+    virtual void Release() = 0;
+};
+
+// The last minute's warning: the window in front and on top, and a desktop
+// notification where the platform has one.
+class Warning {
+public:
+    virtual ~Warning() = default;
+    virtual void Show(PowerAction action) = 0;
+    virtual void Withdraw() = 0;
 };
 
 }  // namespace offtide

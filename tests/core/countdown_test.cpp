@@ -1,6 +1,9 @@
+#include "captions.h"
 #include "countdown.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <cstdint>
 #include <limits>
@@ -19,27 +22,48 @@ using offtide::TickOutcome;
 using Args = std::vector<std::string>;
 using Actions = std::vector<PowerAction>;
 
+// Answers at once, as ExitWindowsEx does, unless told to hold the answers
+// back, as a D-Bus call does until its reply comes in.
 class RecordingPower : public offtide::PowerControl {
 public:
-    PowerResult PowerRequest(PowerAction action) override
+    void PowerRequest(PowerAction action, Done done) override
     {
         requests.push_back(action);
-        return failWith.empty() ? PowerResult::Success() : PowerResult::Failure(failWith);
+        if (hold)
+            held.push_back(std::move(done));
+        else
+            done(Answer());
+    }
+    PowerResult Answer() const
+    {
+        return failWith.empty() ? PowerResult::Success() : PowerResult::Failure(failWith, failName);
     }
     Actions requests;
     std::string failWith;
+    std::string failName;
+    bool hold = false;
+    std::vector<Done> held;
+};
+
+class RecordingObserver : public offtide::CountdownObserver {
+public:
+    void CountdownChanged() override { ++changes; }
+    void ShowFailure(const offtide::Message& message) override { failures.push_back(message); }
+    int changes = 0;
+    std::vector<offtide::Message> failures;
 };
 
 class CountdownTest : public testing::Test {
 protected:
-    StartupOutcome Start(const Args& args = {}) { return countdown.FormCreate(args, true); }
+    CountdownTest() { countdown.SetObserver(&observer); }
+    StartupOutcome Start(const Args& args = {}) { return countdown.FormCreate(args); }
 
     // Ticks until something is fired, at most `limit` times; returns the
     // number of events it took.
     int TicksUntilFired(int limit)
     {
         for (int i = 1; i <= limit; ++i)
-            if (countdown.Tick().kind == TickOutcome::Kind::Fired)
+            if (countdown.Tick() == TickOutcome::Fired)
                 return i;
         return -1;
     }
@@ -53,6 +77,7 @@ protected:
     std::string Shown() const { return countdown.Clock().Text() + " " + countdown.Num().Text(); }
 
     RecordingPower power;
+    RecordingObserver observer;
     Countdown countdown{power};
 };
 
@@ -88,7 +113,7 @@ TEST_F(CountdownTest, StateTableAcrossALifetime)
     EXPECT_EQ(TicksUntilFired(100), 61);
     expect(expired, "expired");
     EXPECT_EQ(Shown(), "00:00 00");
-    EXPECT_EQ(countdown.Tick().kind, TickOutcome::Kind::Nothing);
+    EXPECT_EQ(countdown.Tick(), TickOutcome::Nothing);
 
     // After expiry, pause and resume fire again one event later.
     countdown.PauseToggle();
@@ -108,10 +133,8 @@ TEST_F(CountdownTest, OneMinuteRunsSixtyEventsThenFiresOnTheNext)
     Tick(59);
     EXPECT_EQ(Shown(), "00:00 00");
     EXPECT_TRUE(power.requests.empty());
-    const TickOutcome fired = countdown.Tick();
-    EXPECT_EQ(fired.kind, TickOutcome::Kind::Fired);
-    EXPECT_TRUE(fired.result.ok);
-    EXPECT_TRUE(fired.failureMessage.empty());
+    EXPECT_EQ(countdown.Tick(), TickOutcome::Fired);
+    EXPECT_TRUE(observer.failures.empty());
     EXPECT_EQ(power.requests, Actions{PowerAction::Shutdown});
 }
 
@@ -124,7 +147,6 @@ TEST_F(CountdownTest, FirstEventBorrowsThroughMinutesAndHours)
     for (const Case& c : {Case{1, 0, "00:59 59"}, Case{0, 90, "01:29 59"}, Case{99, 59, "99:58 59"},
                           Case{10, 0, "09:59 59"}}) {
         ASSERT_TRUE(countdown.StartCountdown(c.hours, c.minutes));
-        countdown.ShowRemaining();
         countdown.Tick();
         EXPECT_EQ(Shown(), c.afterOne) << c.hours << ':' << c.minutes;
     }
@@ -146,7 +168,6 @@ TEST_F(CountdownTest, ArmingAgainReplacesTheTimeAndLeavesPause)
     Tick(43);  // 00:02 17
     EXPECT_EQ(Shown(), "00:02 17");
     ASSERT_TRUE(countdown.StartCountdown(0, 5));
-    countdown.ShowRemaining();
     EXPECT_EQ(Shown(), "00:05 00");
 
     countdown.PauseToggle();
@@ -161,46 +182,43 @@ TEST_F(CountdownTest, StartupArguments)
 {
     struct Case {
         Args args;
-        StartupOutcome::Kind kind;
+        bool armed;
         CountdownState state;
         std::string shown;
         std::string actionWord;
         PowerAction choice;
         bool diagnostic;
     };
-    using K = StartupOutcome::Kind;
     const auto idle = CountdownState::Idle;
     const auto running = CountdownState::Running;
     const auto shut = PowerAction::Shutdown;
     const std::vector<Case> cases{
-        {{}, K::Idle, idle, "00:00 00", "", shut, false},
-        {{"shut"}, K::Idle, idle, "00:00 00", "", shut, true},
-        {{"shut", "1"}, K::Idle, idle, "00:00 00", "", shut, true},
-        {{"shut", "1", "30", "x"}, K::Idle, idle, "00:00 00", "", shut, true},
-        {{"shut", "1", "30"}, K::Armed, running, "01:30 00", "shut", shut, false},
-        {{"reboot", "0", "30"}, K::Armed, running, "00:30 00", "reboot", PowerAction::Reboot, false},
-        {{"power", "$A", "2x"}, K::Armed, running, "10:02 00", "power", PowerAction::PowerOff, false},
-        {{"log", "0", "0"}, K::Idle, idle, "00:00 00", "log", PowerAction::Logoff, false},
-        {{"Shut", "0", "5"}, K::Idle, idle, "00:00 00", "Shut", shut, true},
-        {{"shut ", "0", "5"}, K::Idle, idle, "00:00 00", "shut ", shut, true},
-        {{"halt", "1", "0"}, K::Idle, idle, "00:00 00", "halt", shut, true},
-        {{"shut", "-1", "30"}, K::Idle, idle, "00:00 00", "shut", shut, true},
-        {{"shut", "0", "-5"}, K::Idle, idle, "00:00 00", "shut", shut, true},
-        {{"shut", "100", "0"}, K::Idle, idle, "00:00 00", "shut", shut, true},
-        {{"shut", "0", "6000"}, K::Idle, idle, "00:00 00", "shut", shut, true},
-        {{"shut", "0", "5999"}, K::Armed, running, "99:59 00", "shut", shut, false},
-        {{"shut", "99999999999", "99999999999"}, K::Idle, idle, "00:00 00", "shut", shut, true},
-        {{"--help"}, K::ShowHelp, idle, "00:00 00", "", shut, false},
-        {{"--version"}, K::ShowVersion, idle, "00:00 00", "", shut, false},
+        {{}, false, idle, "00:00 00", "", shut, false},
+        {{"shut"}, false, idle, "00:00 00", "", shut, true},
+        {{"shut", "1"}, false, idle, "00:00 00", "", shut, true},
+        {{"shut", "1", "30", "x"}, false, idle, "00:00 00", "", shut, true},
+        {{"shut", "1", "30"}, true, running, "01:30 00", "shut", shut, false},
+        {{"reboot", "0", "30"}, true, running, "00:30 00", "reboot", PowerAction::Reboot, false},
+        {{"power", "$A", "2x"}, true, running, "10:02 00", "power", PowerAction::PowerOff, false},
+        {{"log", "0", "0"}, false, idle, "00:00 00", "log", PowerAction::Logoff, false},
+        {{"Shut", "0", "5"}, false, idle, "00:00 00", "Shut", shut, true},
+        {{"shut ", "0", "5"}, false, idle, "00:00 00", "shut ", shut, true},
+        {{"halt", "1", "0"}, false, idle, "00:00 00", "halt", shut, true},
+        {{"shut", "-1", "30"}, false, idle, "00:00 00", "shut", shut, true},
+        {{"shut", "0", "-5"}, false, idle, "00:00 00", "shut", shut, true},
+        {{"shut", "100", "0"}, false, idle, "00:00 00", "shut", shut, true},
+        {{"shut", "0", "6000"}, false, idle, "00:00 00", "shut", shut, true},
+        {{"shut", "0", "5999"}, true, running, "99:59 00", "shut", shut, false},
+        {{"shut", "99999999999", "99999999999"}, false, idle, "00:00 00", "shut", shut, true},
     };
     for (const Case& c : cases) {
         RecordingPower p;
         Countdown cd(p);
-        const StartupOutcome out = cd.FormCreate(c.args, true);
+        const StartupOutcome out = cd.FormCreate(c.args);
         std::string label;
         for (const auto& a : c.args)
             label += "[" + a + "]";
-        EXPECT_EQ(out.kind, c.kind) << label;
+        EXPECT_EQ(out.armed, c.armed) << label;
         EXPECT_EQ(cd.State(), c.state) << label;
         EXPECT_EQ(cd.Clock().Text() + " " + cd.Num().Text(), c.shown) << label;
         EXPECT_EQ(cd.ActionWord(), c.actionWord) << label;
@@ -210,18 +228,44 @@ TEST_F(CountdownTest, StartupArguments)
     }
 }
 
-TEST_F(CountdownTest, InfoOptionsOnlyWhereTheFrontEndAsksForThem)
+TEST(InfoOptionTest, OnlyALoneOptionIsAnswered)
 {
-    const StartupOutcome out = countdown.FormCreate({"--version"}, false);
-    EXPECT_EQ(out.kind, StartupOutcome::Kind::Idle);
-    EXPECT_FALSE(out.diagnostic.empty());
+    using offtide::InfoRequest;
+    const struct {
+        Args args;
+        InfoRequest expected;
+    } cases[] = {
+        {{"--help"}, InfoRequest::Help},    {{"-h"}, InfoRequest::Help},
+        {{"--version"}, InfoRequest::Version}, {{"--help", "x"}, InfoRequest::None},
+        {{"-help"}, InfoRequest::None},     {{}, InfoRequest::None},
+        {{"shut", "0", "1"}, InfoRequest::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(offtide::InfoOption(c.args), c.expected) << (c.args.empty() ? "" : c.args[0]);
 }
 
-TEST_F(CountdownTest, DiagnosticKeepsControlCharactersOffTheTerminal)
+TEST_F(CountdownTest, EchoedKeywordIsSafeAndShortOnATerminal)
 {
-    const StartupOutcome out = Start({"\x1b]0;owned\x07", "1", "0"});
-    EXPECT_EQ(out.diagnostic.find('\x1b'), std::string::npos);
-    EXPECT_EQ(out.diagnostic.find('\x07'), std::string::npos);
+    struct Case {
+        const char* name;
+        std::string keyword;
+        std::string echoed;
+    };
+    const std::vector<Case> cases{
+        {"terminal escape", "\x1b]0;owned\x07", "?]0;owned?"},
+        {"DEL and C1", "a\x7f" "b\u0085" "c\u009b", "a?b?c?"},
+        {"bidi override and isolate", "x\u202Ey\u2066z", "x?y?z"},
+        {"malformed UTF-8", "a\xff\xc3", "a??"},
+        {"Chinese kept", "关机", "关机"},
+        {"forty kept", std::string(40, 'k'), std::string(40, 'k')},
+        {"longer cut", std::string(41, 'k'), std::string(40, 'k') + "…"},
+        {"cut counts characters", std::string(50, 'x') + "关", std::string(40, 'x') + "…"},
+    };
+    for (const Case& c : cases) {
+        const StartupOutcome out = Start({c.keyword, "1", "0"});
+        EXPECT_EQ(out.diagnostic, "unknown action \"" + c.echoed + "\": use shut, reboot, power or log")
+            << c.name;
+    }
 }
 
 // Exactly one request per expiry: the dialog's choice at that moment, which a
@@ -246,7 +290,7 @@ TEST_F(CountdownTest, OneRequestPerExpiryForTheChoiceCheckedThen)
     for (const Case& c : cases) {
         RecordingPower p;
         Countdown cd(p);
-        cd.FormCreate(c.args, true);
+        cd.FormCreate(c.args);
         if (cd.State() == CountdownState::Idle) {
             ASSERT_EQ(cd.ConfirmTime("0", "1"), ConfirmOutcome::Armed) << c.name;
         }
@@ -265,31 +309,280 @@ TEST_F(CountdownTest, OneRequestPerExpiryForTheChoiceCheckedThen)
 
 TEST_F(CountdownTest, RefusedRequestIsReportedAndCanBeRetried)
 {
-    power.failWith = "org.freedesktop.login1.OperationInProgress: There's already a shutdown";
+    power.failWith = "There's already a shutdown or sleep operation in progress";
+    power.failName = "org.freedesktop.login1.OperationInProgress";
     Start({"reboot", "0", "1"});
     Tick(60);
-    const TickOutcome fired = countdown.Tick();
-    ASSERT_EQ(fired.kind, TickOutcome::Kind::Fired);
-    EXPECT_FALSE(fired.result.ok);
-    EXPECT_EQ(fired.action, PowerAction::Reboot);
-    EXPECT_EQ(fired.failureMessage,
-              "Could not restart: org.freedesktop.login1.OperationInProgress: There's already a shutdown");
+    EXPECT_EQ(countdown.Tick(), TickOutcome::Fired);
+    ASSERT_EQ(observer.failures.size(), 1u);
+    EXPECT_EQ(observer.failures[0].text,
+              "Could not restart: There's already a shutdown or sleep operation in progress");
+    EXPECT_EQ(observer.failures[0].details, "org.freedesktop.login1.OperationInProgress");
     EXPECT_EQ(countdown.State(), CountdownState::Expired);
     EXPECT_EQ(Shown(), "00:00 00");
 
     power.failWith.clear();
     countdown.PauseToggle();
     countdown.PauseToggle();
-    EXPECT_TRUE(countdown.Tick().result.ok);
+    EXPECT_EQ(countdown.Tick(), TickOutcome::Fired);
+    EXPECT_EQ(observer.failures.size(), 1u);
     EXPECT_EQ(power.requests, (Actions{PowerAction::Reboot, PowerAction::Reboot}));
 }
 
-TEST(FailureMessageTest, NamesEachAction)
+// While the system thinks (a polkit prompt, a slow logind), the program
+// waits in a state of its own and takes every command at once.
+TEST_F(CountdownTest, WaitingForTheAnswer)
 {
-    EXPECT_EQ(offtide::FailureMessage(PowerAction::Shutdown, "x"), "Could not shut down: x");
-    EXPECT_EQ(offtide::FailureMessage(PowerAction::Reboot, "x"), "Could not restart: x");
-    EXPECT_EQ(offtide::FailureMessage(PowerAction::PowerOff, "x"), "Could not power off: x");
-    EXPECT_EQ(offtide::FailureMessage(PowerAction::Logoff, ""), "Could not log off: no reason was given");
+    power.hold = true;
+    Start({"shut", "0", "1"});
+    Tick(60);
+    EXPECT_EQ(countdown.Tick(), TickOutcome::Fired);
+    EXPECT_EQ(countdown.State(), CountdownState::Requesting);
+    EXPECT_FALSE(countdown.PauseEnabled());
+    EXPECT_FALSE(countdown.TimerEnabled());
+    EXPECT_EQ(Shown(), "00:00 00");
+    countdown.PauseToggle();  // greyed
+    EXPECT_EQ(countdown.State(), CountdownState::Requesting);
+    EXPECT_EQ(countdown.Tick(), TickOutcome::Nothing);
+    EXPECT_EQ(power.requests.size(), 1u);
+
+    // A success, however late, only ends the waiting.
+    ASSERT_EQ(power.held.size(), 1u);
+    power.held[0](PowerResult::Success());
+    EXPECT_EQ(countdown.State(), CountdownState::Expired);
+    EXPECT_EQ(observer.changes, 1);
+    EXPECT_TRUE(observer.failures.empty());
+}
+
+TEST_F(CountdownTest, ReArmingWhileWaitingKeepsTheNewCountdownAndStillShowsAFailure)
+{
+    power.hold = true;
+    Start({"reboot", "0", "1"});
+    Tick(61);
+    ASSERT_EQ(countdown.State(), CountdownState::Requesting);
+    EXPECT_EQ(countdown.ConfirmTime("0", "5"), ConfirmOutcome::Armed);
+    EXPECT_EQ(countdown.State(), CountdownState::Running);
+
+    power.held[0](PowerResult::Failure("Interactive authentication required.",
+                                       "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"));
+    EXPECT_EQ(countdown.State(), CountdownState::Running);
+    EXPECT_EQ(Shown(), "00:05 00");
+    ASSERT_EQ(observer.failures.size(), 1u);
+    EXPECT_EQ(observer.failures[0].text, "Could not restart: Interactive authentication required.");
+    EXPECT_EQ(observer.changes, 0);
+}
+
+TEST(CountdownLifetimeTest, AnAnswerAfterTheCountdownIsGoneIsDropped)
+{
+    RecordingPower power;
+    power.hold = true;
+    {
+        Countdown countdown(power);
+        countdown.FormCreate({"shut", "0", "1"});
+        for (int i = 0; i < 61; ++i)
+            countdown.Tick();
+    }
+    ASSERT_EQ(power.held.size(), 1u);
+    power.held[0](PowerResult::Failure("late"));  // must not touch freed memory
+}
+
+TEST(FailureMessageTest, SaysWhatHappenedInWords)
+{
+    using offtide::FailureMessage;
+    struct Case {
+        PowerAction action;
+        PowerResult result;
+        std::string text, details;
+    };
+    const std::string name = "org.freedesktop.DBus.Error.AccessDenied";
+    const std::vector<Case> cases{
+        {PowerAction::Shutdown, PowerResult::Failure("Access denied.", name), "Could not shut down: Access denied.", name},
+        {PowerAction::Reboot, PowerResult::Failure("x"), "Could not restart: x", ""},
+        {PowerAction::PowerOff, PowerResult::Failure("", name), "Could not power off.", name},
+        {PowerAction::Logoff, PowerResult::Failure(" \n"), "Could not log off.", ""},
+        {PowerAction::Logoff, PowerResult::Failure("<a href=\"x\">y</a>"), "Could not log off: <a href=\"x\">y</a>", ""},
+    };
+    for (const Case& c : cases) {
+        const offtide::Message m = FailureMessage(c.action, c.result);
+        EXPECT_EQ(m.text, c.text);
+        EXPECT_EQ(m.details, c.details) << c.text;
+    }
+}
+
+TEST(FailureMessageTest, LongReasonIsCutInTheSentenceAndWholeInTheDetails)
+{
+    const std::string huge(20000, 'r');
+    const auto m = offtide::FailureMessage(PowerAction::Reboot, PowerResult::Failure(huge, "e.Name"));
+    EXPECT_EQ(m.text, "Could not restart: " + std::string(offtide::kReasonMaxChars, 'r') + "…");
+    EXPECT_EQ(m.details, "e.Name\n\n" + huge);
+
+    const auto lines = offtide::FailureMessage(PowerAction::Reboot, PowerResult::Failure("1\n2\n3\n4\n5\n6"));
+    EXPECT_EQ(lines.text, "Could not restart: 1\n2\n3\n4…");
+    EXPECT_EQ(lines.details, "1\n2\n3\n4\n5\n6");
+}
+
+// The front end restarts its timer exactly when the phase changes.
+TEST_F(CountdownTest, TimerPhaseChangesOnArmingAndResumeOnly)
+{
+    Start();
+    auto phase = countdown.TimerPhase();
+    const auto changed = [&] {
+        const bool c = countdown.TimerPhase() != phase;
+        phase = countdown.TimerPhase();
+        return c;
+    };
+    ASSERT_TRUE(countdown.StartCountdown(0, 2));
+    EXPECT_TRUE(changed()) << "arming";
+    Tick(3);
+    EXPECT_FALSE(changed()) << "ticks";
+    EXPECT_EQ(countdown.ConfirmTime("", ""), ConfirmOutcome::Unchanged);
+    EXPECT_FALSE(changed()) << "dialog unchanged";
+    countdown.PauseToggle();
+    EXPECT_FALSE(changed()) << "pause";
+    countdown.PauseToggle();
+    EXPECT_TRUE(changed()) << "resume";
+    EXPECT_EQ(countdown.ConfirmTime("0", "3"), ConfirmOutcome::Armed);
+    EXPECT_TRUE(changed()) << "re-arm while running";
+}
+
+// A second start hands its command line over: the running program takes it
+// as its own start-up would, without forgetting what it was doing.
+TEST_F(CountdownTest, CommandLineHandedOverByASecondStart)
+{
+    Start({"shut", "1", "0"});
+    Tick(10);
+    struct Case {
+        const char* name;
+        Args args;
+        bool armed, diagnostic;
+        std::string shown;
+        PowerAction choice;
+    };
+    const std::vector<Case> cases{
+        {"bare start", {}, false, false, "00:59 50", PowerAction::Shutdown},
+        {"keyword, zero time", {"reboot", "0", "0"}, false, false, "00:59 50", PowerAction::Reboot},
+        {"out of range", {"shut", "100", "0"}, false, true, "00:59 50", PowerAction::Shutdown},
+        {"wrong count", {"shut", "1"}, false, true, "00:59 50", PowerAction::Shutdown},
+        {"valid re-arms", {"power", "0", "5"}, true, false, "00:05 00", PowerAction::PowerOff},
+    };
+    for (const Case& c : cases) {
+        const StartupOutcome out = countdown.Arguments(c.args);
+        EXPECT_EQ(out.armed, c.armed) << c.name;
+        EXPECT_EQ(!out.diagnostic.empty(), c.diagnostic) << c.name;
+        EXPECT_EQ(Shown(), c.shown) << c.name;
+        EXPECT_EQ(countdown.Choice(), c.choice) << c.name;
+        EXPECT_EQ(countdown.State(), CountdownState::Running) << c.name;
+        countdown.SetChoice(PowerAction::Shutdown);
+    }
+}
+
+class RecordingSleep : public offtide::SleepBlock {
+public:
+    void Hold(std::string_view why) override { log.push_back("hold " + std::string(why)); }
+    void Release() override { log.push_back("release"); }
+    std::vector<std::string> log;
+};
+
+class RecordingWarning : public offtide::Warning {
+public:
+    void Show(PowerAction action) override { log.push_back("show " + std::to_string(int(action))); }
+    void Withdraw() override { log.push_back("withdraw"); }
+    std::vector<std::string> log;
+};
+
+// Awake while counting and while the request waits; asleep otherwise.
+TEST(SleepBlockTest, HeldExactlyWhileRunningOrRequesting)
+{
+    using Log = std::vector<std::string>;
+    RecordingPower power;
+    power.hold = true;
+    RecordingSleep sleep;
+    {
+        Countdown countdown(power, &sleep);
+        countdown.FormCreate({"reboot", "0", "1"});
+        EXPECT_EQ(sleep.log, Log{"hold Counting down to restart"});
+        countdown.PauseToggle();
+        countdown.PauseToggle();
+        EXPECT_EQ(sleep.log, (Log{"hold Counting down to restart", "release", "hold Counting down to restart"}));
+        sleep.log.clear();
+        for (int i = 0; i < 61; ++i)
+            countdown.Tick();
+        EXPECT_EQ(countdown.State(), CountdownState::Requesting);
+        EXPECT_TRUE(sleep.log.empty()) << "still held while the request waits";
+        power.held[0](PowerResult::Success());
+        EXPECT_EQ(sleep.log, Log{"release"});
+        countdown.PauseToggle();  // Expired -> Paused: nothing to hold
+        countdown.PauseToggle();  // -> Running again, fires at the next event
+        EXPECT_EQ(sleep.log, (Log{"release", "hold Counting down to restart"}));
+        sleep.log.clear();
+        EXPECT_TRUE(countdown.StartCountdown(0, 3));
+        EXPECT_TRUE(sleep.log.empty()) << "re-arming keeps the block it has";
+    }
+    EXPECT_EQ(sleep.log, (std::vector<std::string>{"release"})) << "released at exit";
+
+    RecordingSleep idle;
+    {
+        Countdown countdown(power, &idle);
+        countdown.FormCreate({});
+        countdown.FormCreate({"log", "0", "0"});
+    }
+    EXPECT_TRUE(idle.log.empty()) << "never held while idle";
+}
+
+TEST(WarningTest, OnceInTheLastMinuteOfEachArming)
+{
+    using Log = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::function<void(Countdown&)> run;
+        Log expected;
+        bool onTopAfter;
+    };
+    const auto ticks = [](Countdown& c, int n) {
+        for (int i = 0; i < n; ++i)
+            c.Tick();
+    };
+    const std::vector<Case> cases{
+        {"not before 00:01 00", [&](Countdown& c) { c.StartCountdown(0, 2); ticks(c, 59); }, {}, false},
+        {"at 00:01 00", [&](Countdown& c) { c.StartCountdown(0, 2); ticks(c, 60); }, {"show 1"}, true},
+        {"only once", [&](Countdown& c) { c.StartCountdown(0, 2); ticks(c, 100); }, {"show 1"}, true},
+        {"armed with one minute", [&](Countdown& c) { c.StartCountdown(0, 1); }, {"show 1"}, true},
+        {"withdrawn at expiry", [&](Countdown& c) { c.StartCountdown(0, 1); ticks(c, 61); }, {"show 1", "withdraw"}, false},
+        {"withdrawn on pause, not back on resume",
+         [&](Countdown& c) { c.StartCountdown(0, 1); c.PauseToggle(); c.PauseToggle(); ticks(c, 5); },
+         {"show 1", "withdraw"}, false},
+        {"re-armed with more", [&](Countdown& c) { c.StartCountdown(0, 1); c.StartCountdown(0, 5); },
+         {"show 1", "withdraw"}, false},
+        {"re-armed with one minute again", [&](Countdown& c) { c.StartCountdown(0, 1); c.StartCountdown(0, 1); },
+         {"show 1", "withdraw", "show 1"}, true},
+        {"the choice of the moment", [&](Countdown& c) { c.StartCountdown(0, 2); c.SetChoice(PowerAction::Logoff); ticks(c, 60); },
+         {"show 3"}, true},
+    };
+    for (const Case& c : cases) {
+        RecordingPower power;
+        RecordingWarning warning;
+        Log atExit;
+        {
+            Countdown countdown(power, nullptr, &warning);
+            countdown.FormCreate({"reboot", "0", "0"});
+            c.run(countdown);
+            EXPECT_EQ(warning.log, c.expected) << c.name;
+            EXPECT_EQ(countdown.WarningShown(), c.onTopAfter) << c.name;
+            atExit = warning.log;
+        }
+        if (c.onTopAfter)
+            atExit.push_back("withdraw");
+        EXPECT_EQ(warning.log, atExit) << c.name << ": withdrawn at exit";
+    }
+}
+
+TEST(WarningTest, TextSaysWhatAndHowToStop)
+{
+    EXPECT_EQ(offtide::WarningText(PowerAction::Reboot, true),
+              "Offtide will restart this computer in 1 minute.");
+    EXPECT_EQ(offtide::WarningText(PowerAction::Logoff, false),
+              "Offtide will log you off in 1 minute. To stop it, right-click the Offtide window and "
+              "choose \"暂停 \".");
 }
 
 TEST_F(CountdownTest, DialogConfirmation)
@@ -317,7 +610,7 @@ TEST_F(CountdownTest, DialogConfirmation)
     for (const Case& c : cases) {
         RecordingPower p;
         Countdown cd(p);
-        cd.FormCreate({"shut", "0", "3"}, true);
+        cd.FormCreate({"shut", "0", "3"});
         for (int i = 0; i < 43; ++i)
             cd.Tick();
         EXPECT_EQ(cd.ConfirmTime(c.hours, c.minutes), c.outcome) << c.hours << '|' << c.minutes;

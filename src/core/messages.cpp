@@ -1,0 +1,153 @@
+#include "messages.h"
+
+#include "captions.h"
+
+#include <cstdint>
+
+namespace offtide {
+namespace {
+
+constexpr std::string_view kEllipsis = "…";
+
+// The next UTF-8 character at text[i]: its code point, or -1 for a
+// malformed sequence (then one byte is consumed). Advances i.
+std::int32_t NextCodePoint(std::string_view text, std::size_t& i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    int length = 0;
+    std::int32_t cp = 0;
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        cp = lead & 0x07;
+    } else {
+        ++i;
+        return -1;
+    }
+    if (i + std::size_t(length) > text.size()) {
+        ++i;
+        return -1;
+    }
+    for (int k = 1; k < length; ++k) {
+        const unsigned char c = byte(i + std::size_t(k));
+        if ((c & 0xC0) != 0x80) {
+            ++i;
+            return -1;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond Unicode are malformed.
+    static constexpr std::int32_t kMinOf[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMinOf[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+        ++i;
+        return -1;
+    }
+    i += std::size_t(length);
+    return cp;
+}
+
+bool Unsafe(std::int32_t cp)
+{
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// Cuts text to maxChars characters and maxLines lines; true when it did.
+bool Shorten(std::string& text, std::size_t maxChars, std::size_t maxLines)
+{
+    std::size_t i = 0;
+    std::size_t chars = 0;
+    std::size_t lines = 1;
+    while (i < text.size()) {
+        if (chars == maxChars || (text[i] == '\n' && lines == maxLines)) {
+            // Trailing blanks before the cut would leave "… " looks.
+            std::size_t end = i;
+            while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\n'))
+                --end;
+            text.erase(end);
+            text += kEllipsis;
+            return true;
+        }
+        if (text[i] == '\n')
+            ++lines;
+        NextCodePoint(text, i);
+        ++chars;
+    }
+    return false;
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    const auto begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string_view::npos)
+        return {};
+    const auto end = text.find_last_not_of(" \t\r\n");
+    return text.substr(begin, end - begin + 1);
+}
+
+}  // namespace
+
+Message FailureMessage(PowerAction action, const PowerResult& result)
+{
+    Message message;
+    message.text = std::string(kFailurePrefix) + std::string(kFailureVerbs[std::size_t(action)]);
+    const std::string_view reason = Trimmed(result.reason);
+    if (reason.empty()) {
+        message.text += '.';
+    } else {
+        std::string shortReason(reason);
+        const bool cut = Shorten(shortReason, kReasonMaxChars, kReasonMaxLines);
+        message.text += ": " + shortReason;
+        if (cut)
+            message.details = std::string(reason);
+    }
+    if (!result.detail.empty())
+        message.details = message.details.empty() ? result.detail
+                                                  : result.detail + "\n\n" + message.details;
+    return message;
+}
+
+std::string WarningText(PowerAction action, bool hasPauseButton)
+{
+    std::string text(kWarningTexts[std::size_t(action)]);
+    if (!hasPauseButton)
+        text += " " + std::string(kWarningHowToStop);
+    return text;
+}
+
+std::string_view SleepBlockReason(PowerAction action)
+{
+    return kSleepBlockReasons[std::size_t(action)];
+}
+
+std::string TerminalSafe(std::string_view utf8, std::size_t maxChars)
+{
+    std::string out;
+    std::size_t i = 0;
+    std::size_t chars = 0;
+    while (i < utf8.size()) {
+        if (chars == maxChars) {
+            out += kEllipsis;
+            break;
+        }
+        const std::size_t start = i;
+        const std::int32_t cp = NextCodePoint(utf8, i);
+        if (cp < 0 || Unsafe(cp))
+            out += '?';
+        else
+            out.append(utf8.substr(start, i - start));
+        ++chars;
+    }
+    return out;
+}
+
+}  // namespace offtide

@@ -1,0 +1,40 @@
+// The sentences the program puts in front of the user, built from the
+// captions' texts, and the rules that keep outside text in them harmless.
+#pragma once
+
+#include "power.h"
+
+#include <string>
+#include <string_view>
+
+namespace offtide {
+
+// A message box: one sentence, and what a "details" part may add.
+struct Message {
+    std::string text;
+    std::string details;
+};
+
+// The reason is kept to this many characters and lines in the sentence;
+// the whole of it goes to the details.
+inline constexpr std::size_t kReasonMaxChars = 300;
+inline constexpr std::size_t kReasonMaxLines = 4;
+
+// "Could not restart: Interactive authentication required." The reason is
+// shortened with "…" when long; the error's name and a shortened reason in
+// full go to the details. An empty reason ends the sentence after the verb.
+Message FailureMessage(PowerAction action, const PowerResult& result);
+
+// The last minute's notification. With a pause button the text only says
+// what will happen; without one it also says how to stop it.
+std::string WarningText(PowerAction action, bool hasPauseButton);
+
+std::string_view SleepBlockReason(PowerAction action);
+
+// Outside text made fit for a terminal line: no control characters (C0,
+// DEL, C1) and no bidirectional overrides or isolates, each shown as "?";
+// at most maxChars characters, the rest cut with "…". Malformed UTF-8
+// counts as a control character.
+std::string TerminalSafe(std::string_view utf8, std::size_t maxChars);
+
+}  // namespace offtide
