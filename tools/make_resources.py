@@ -39,6 +39,8 @@ BEVEL_LIGHT = (191, 191, 191)
 BEVEL_MID = (127, 127, 127)
 FIELD = (0, 0, 0)
 BACKGROUND_SIZE = (151, 99)
+# The application icon's sizes beyond 16 px, each drawn at its size.
+LARGE_SIGNS = (32, 48, 64, 128, 256)
 BEVEL = 4
 
 
@@ -58,12 +60,18 @@ def warning_sign(size):
     staircase and the arrow head runs parallel to the rim.
     """
     c = size / 2
-    rim = 1 if size <= 16 else 2        # a 2-px rim turns the 16-px sign into a blob
-    gap = 2 if size <= 16 else 3        # yellow between arrow and rim
+    if size <= 16:
+        rim, gap, shaft, head = 1, 2, 1.5, 1  # a 2-px rim turns the 16-px sign into a blob
+    else:
+        # The 32-px proportions, kept at every larger size: 2/32 rim,
+        # 3/32 yellow between arrow and rim, a shaft 5/32 wide.
+        rim = round(size * 2 / 32)
+        gap = round(size * 3 / 32)
+        shaft = size * 2.5 / 32
+        head = round(size * 3 / 32)
     inner = c - rim                     # last |dx|+|dy| that is yellow
     reach = inner - gap                 # last |dx|+|dy| the arrow may cover
-    shaft = 1.5 if size <= 16 else 2.5  # half-width of the shaft at pixel centres
-    head_top = size // 2 + (1 if size <= 16 else 3)
+    head_top = size // 2 + head
     img = new_image(size)
     for y in range(size):
         dy = abs(y + 0.5 - c)
@@ -314,19 +322,23 @@ def encode_bmp(rows):
 
 def build():
     """Every file as name -> bytes, in a fixed order."""
-    sign = {n: warning_sign(n) for n in (32, 16)}
+    sign = {n: warning_sign(n) for n in (16,) + LARGE_SIGNS}
     question = {n: bubble(n, "question") for n in (32, 16)}
     info = {n: bubble(n, "info") for n in (32, 16)}
-    return {
+    files = {
         "offtide.ico": encode_ico([sign[32], sign[16]]),
         "question.ico": encode_ico([question[32], question[16]]),
         "info.ico": encode_ico([info[32], info[16]]),
-        "offtide-16.png": encode_png(sign[16]),
-        "offtide-32.png": encode_png(sign[32]),
-        "question-32.png": encode_png(question[32]),
-        "info-32.png": encode_png(info[32]),
-        "background.bmp": encode_bmp(background()),
     }
+    # PNG copies for the Linux program: Qt reads PNG without a plugin, and
+    # the desktop's icon theme wants every size drawn.
+    for n in (16,) + LARGE_SIGNS:
+        files["offtide-%d.png" % n] = encode_png(sign[n])
+    for n in (16, 32):
+        files["question-%d.png" % n] = encode_png(question[n])
+        files["info-%d.png" % n] = encode_png(info[n])
+    files["background.bmp"] = encode_bmp(background())
+    return files
 
 
 def write_all(folder):
@@ -485,10 +497,28 @@ def self_check(folder):
                    "pixels differ from %s at %d px" % (icon, size))
         return check
 
-    run("offtide-16.png", check_png("offtide.ico", 16))
-    run("offtide-32.png", check_png("offtide.ico", 32))
-    run("question-32.png", check_png("question.ico", 32))
-    run("info-32.png", check_png("info.ico", 32))
+    for size in (16, 32):
+        run("offtide-%d.png" % size, check_png("offtide.ico", size))
+        run("question-%d.png" % size, check_png("question.ico", size))
+        run("info-%d.png" % size, check_png("info.ico", size))
+
+    def check_large_sign(size):
+        def check(data):
+            w, h, rows = read_png(data)
+            expect((w, h) == (size, size), "%dx%d, want %dx%d" % (w, h, size, size))
+            used = {p for row in rows for p in row if p[3]}
+            expect(used == {yellow + (255,), black + (255,)},
+                   "colours %s, want yellow and black" % sorted(used))
+            expect(rows[0][0][3] == 0 and rows[size // 2][size // 2][3] == 255,
+                   "corners should be clear and the centre opaque")
+            # the arrow: black down the middle, yellow beside it
+            expect(rows[size * 3 // 8][size // 2][:3] == black
+                   and rows[size * 3 // 8][size * 3 // 8][:3] == yellow,
+                   "no arrow shaft in the middle")
+        return check
+
+    for size in LARGE_SIGNS[1:]:
+        run("offtide-%d.png" % size, check_large_sign(size))
 
     def check_bmp(data):
         rows = read_bmp(data)

@@ -174,6 +174,12 @@ void Countdown::PauseToggle()
     }
 }
 
+void Countdown::Pause()
+{
+    if (state_ == CountdownState::Running)
+        SetState(CountdownState::Paused);
+}
+
 ConfirmOutcome Countdown::ConfirmTime(std::string_view hoursText, std::string_view minutesText)
 {
     const std::int32_t hours = ReadNumber(hoursText);

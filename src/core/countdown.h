@@ -98,6 +98,9 @@ public:
 
     // The pause menu command. Does nothing while the command is greyed.
     void PauseToggle();
+    // Pauses a running countdown and nothing else (the notification's
+    // button, which may be pressed after the countdown already stopped).
+    void Pause();
 
     // The set-time dialog's OK button with the texts of its two fields.
     ConfirmOutcome ConfirmTime(std::string_view hoursText, std::string_view minutesText);

@@ -85,6 +85,31 @@ bool Shorten(std::string& text, std::size_t maxChars, std::size_t maxLines)
     return false;
 }
 
+// A run of this many characters without a blank gets a zero-width space,
+// where the box may break the line: one long token must not make the box
+// wider than the screen.
+constexpr std::size_t kLongestUnbroken = 40;
+constexpr std::string_view kZeroWidthSpace = "\u200B";
+
+std::string BreakLongWords(std::string_view text)
+{
+    std::string out;
+    std::size_t run = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t start = i;
+        const std::int32_t cp = NextCodePoint(text, i);
+        if (cp == ' ' || cp == '\n' || cp == '\t') {
+            run = 0;
+        } else if (++run > kLongestUnbroken) {
+            out += kZeroWidthSpace;
+            run = 1;
+        }
+        out.append(text.substr(start, i - start));
+    }
+    return out;
+}
+
 std::string_view Trimmed(std::string_view text)
 {
     const auto begin = text.find_first_not_of(" \t\r\n");
@@ -106,7 +131,7 @@ Message FailureMessage(PowerAction action, const PowerResult& result)
     } else {
         std::string shortReason(reason);
         const bool cut = Shorten(shortReason, kReasonMaxChars, kReasonMaxLines);
-        message.text += ": " + shortReason;
+        message.text += ": " + BreakLongWords(shortReason);
         if (cut)
             message.details = std::string(reason);
     }

@@ -21,8 +21,10 @@ inline constexpr std::size_t kReasonMaxChars = 300;
 inline constexpr std::size_t kReasonMaxLines = 4;
 
 // "Could not restart: Interactive authentication required." The reason is
-// shortened with "…" when long; the error's name and a shortened reason in
-// full go to the details. An empty reason ends the sentence after the verb.
+// shortened with "…" when long, and a run of more than 40 characters
+// without a blank gets a zero-width space so the line can break there. The
+// error's name, and a shortened reason in full, go to the details. An empty
+// reason ends the sentence after the verb.
 Message FailureMessage(PowerAction action, const PowerResult& result);
 
 // The last minute's notification. With a pause button the text only says

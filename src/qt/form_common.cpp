@@ -12,6 +12,11 @@ QString FromUtf8(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+QRect ToRect(const offtide::layout::Box& box)
+{
+    return {box.x, box.y, box.width, box.height};
+}
+
 QFont CaptionFont()
 {
     // Without SimSun the whole text should still come from one CJK font:
@@ -21,8 +26,16 @@ QFont CaptionFont()
     font.setFamilies({FromUtf8(offtide::kCaptionFace), QStringLiteral("SimSun"),
                       QStringLiteral("WenQuanYi Zen Hei Sharp"), QStringLiteral("WenQuanYi Zen Hei"),
                       QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(12);
+    font.setPixelSize(offtide::layout::kFontPixels);
     return font;
+}
+
+QIcon PngIcon(const QString& name)
+{
+    QIcon icon;
+    for (int size : {16, 32})
+        icon.addFile(QStringLiteral(":/%1-%2.png").arg(name).arg(size), QSize(size, size));
+    return icon;
 }
 
 void CentreOnScreen(QWidget* window)
@@ -35,11 +48,26 @@ void CentreOnScreen(QWidget* window)
     window->setGeometry(client);
 }
 
-void ShowMessage(QWidget* parent, const QString& text)
+void ShowAndRaise(QWidget* window)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, FromUtf8(offtide::kProgramTitle), text,
-                                QMessageBox::Ok, parent);
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+QMessageBox* ShowMessage(QWidget* parent, const offtide::Message& message)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, FromUtf8(offtide::kProgramTitle),
+                                FromUtf8(message.text), QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
+    if (!message.details.empty())
+        box->setDetailedText(FromUtf8(message.details));  // always plain text
     box->setAttribute(Qt::WA_DeleteOnClose);
-    // Modal to its own window only, and without a nested event loop.
-    box->open();
+    // Not modal at all, and without a nested event loop: the countdown
+    // window's menu keeps working while the message is up.
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    return box;
 }

@@ -1,22 +1,39 @@
 // Small pieces the three windows share.
 #pragma once
 
+#include "layout.h"
+#include "messages.h"
+
 #include <QFont>
+#include <QIcon>
+#include <QRect>
 #include <QString>
 
 #include <string_view>
 
+class QMessageBox;
 class QWidget;
 
 // The core's texts are UTF-8.
 QString FromUtf8(std::string_view text);
 
+QRect ToRect(const offtide::layout::Box& box);
+
 // "宋体" at 12 pixels, falling back to an installed CJK font.
 QFont CaptionFont();
+
+// An icon from its PNG copies in the resources, e.g. "offtide" for
+// :/offtide-16.png and :/offtide-32.png. PNG needs no image plugin.
+QIcon PngIcon(const QString& name);
 
 // Puts a window's client area in the middle of its screen.
 void CentreOnScreen(QWidget* window);
 
-// A message that leaves the event loop running, so the countdown and the
-// other windows go on while it is up. It deletes itself when closed.
-void ShowMessage(QWidget* parent, const QString& text);
+// Shows a window, or brings it forward as it is, restored if minimised.
+void ShowAndRaise(QWidget* window);
+
+// A message that blocks nothing, so the countdown and the other windows go
+// on while it is up. Text from outside (the system's
+// reason) is shown as plain text, never as markup or links. It deletes
+// itself when closed.
+QMessageBox* ShowMessage(QWidget* parent, const offtide::Message& message);

@@ -1,62 +1,88 @@
+#include "captions.h"
 #include "countdown.h"
-#include "logind_power.h"
 #include "tform1.h"
-#include "tform2.h"
-#include "tform3.h"
+#include "version.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QDBusConnection>
-#include <QIcon>
 
-#include <iostream>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-// Prints the answer to --help or --version; true when there was one.
-bool AnsweredInfo(offtide::StartupOutcome::Kind kind)
+// Writes all of text to standard output; false when it could not.
+bool Print(std::string_view text)
 {
-    switch (kind) {
-    case offtide::StartupOutcome::Kind::ShowHelp:
-        std::cout << offtide::UsageText();
-        return true;
-    case offtide::StartupOutcome::Kind::ShowVersion:
-        std::cout << offtide::kVersionText << '\n';
-        return true;
-    default:
-        return false;
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+}
+
+void PrintError(std::string_view text)
+{
+    std::fprintf(stderr, "offtide: %.*s\n", int(text.size()), text.data());
+}
+
+// While QApplication connects to the display, Qt's own complaints are held
+// back: without a display it would print several lines and abort, where one
+// line of ours and status 1 say it better.
+bool g_openingDisplay = false;
+QByteArray g_heldBack;
+QtMessageHandler g_qtHandler = nullptr;
+
+void OpeningDisplayHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (!g_openingDisplay) {
+        g_qtHandler(type, context, text);
+        return;
     }
+    if (type == QtFatalMsg) {
+        PrintError(offtide::kNoDisplayMessage);
+        std::_Exit(1);
+    }
+    g_heldBack += text.toLocal8Bit() + '\n';
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    // --help and --version must work where there is no display, and Qt
-    // aborts without one: ask the start-up before Qt looks for it.
-    if (AnsweredInfo(offtide::InfoOption(std::vector<std::string>(argv + 1, argv + argc))))
-        return 0;
+    // The command line is the program's: read it before Qt could take its
+    // own options out of it. Qt's settings stay available through its
+    // environment variables (QT_QPA_PLATFORM and the like).
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    switch (offtide::InfoOption(args)) {
+    case offtide::InfoRequest::Help:
+        return Print(offtide::kUsageText) ? 0 : 1;
+    case offtide::InfoRequest::Version:
+        return Print(std::string(offtide::kVersionText) + '\n') ? 0 : 1;
+    case offtide::InfoRequest::None:
+        break;
+    }
 
-    QApplication app(argc, argv);
+    int qtArgc = 1;
+    g_qtHandler = qInstallMessageHandler(OpeningDisplayHandler);
+    g_openingDisplay = true;
+    QApplication app(qtArgc, argv);
+    g_openingDisplay = false;
+    qInstallMessageHandler(g_qtHandler);
+    if (!g_heldBack.isEmpty())
+        std::fputs(g_heldBack.constData(), stderr);
+
     QGuiApplication::setDesktopFileName(QStringLiteral("offtide"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/offtide.ico")));
 
-    std::vector<std::string> args;
-    const QStringList arguments = QApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        args.push_back(arguments[i].toStdString());
-
-    LogindPower power(QDBusConnection::systemBus());
-    offtide::Countdown countdown(power);
+    LinuxPower power(SystemBus, SessionBus);
+    LogindSleepBlock sleep(SystemBus);
+    NotificationWarning warning(SessionBus);
+    offtide::Countdown countdown(power, &sleep, &warning);
 
     TForm1 form1(countdown, args);
     if (!form1.Startup().diagnostic.empty())
-        std::cerr << "offtide: " << form1.Startup().diagnostic << '\n';
-
-    TForm2 form2(countdown);
-    TForm3 form3;
-    form1.SetDialogs(&form2, &form3);
+        PrintError(form1.Startup().diagnostic);
+    QObject::connect(&warning, &NotificationWarning::pauseRequested, &form1, &TForm1::PauseFromWarning);
     form1.show();
     return app.exec();
 }

@@ -1,19 +1,21 @@
 #include "tform1.h"
-#include "captions.h"
 
+#include "captions.h"
 #include "form_common.h"
+#include "image_widget.h"
+#include "layout.h"
+#include "lcd_widget.h"
 #include "tform2.h"
 #include "tform3.h"
-#include "lcd_widget.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QMenu>
-#include <QPixmap>
 #include <QTimer>
+
+namespace place = offtide::layout;
 
 TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& args,
                QWidget* parent)
@@ -21,45 +23,46 @@ TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& ar
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(FromUtf8(offtide::kProgramTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/offtide.ico")));
-    setFixedSize(163, 105);
+    setWindowIcon(PngIcon(QStringLiteral("offtide")));
+    setFixedSize(place::kForm1Client.width, place::kForm1Client.height);
     setFont(CaptionFont());
+    // The window has no visible control: say where the commands are. The
+    // children have no tooltip of their own, so theirs comes here.
+    setToolTip(FromUtf8(offtide::kForm1Tooltip));
     QPalette silver = palette();
-    silver.setColor(QPalette::Window, QColor(192, 192, 192));
+    silver.setColor(QPalette::Window, QColor::fromRgb(place::kForm1Colour));
     setPalette(silver);
     setAutoFillBackground(true);
 
     // Created bottom to top: later siblings are drawn over earlier ones.
-    Image1 = new QLabel(this);
+    // BMP is read by Qt itself, without an image plugin.
+    Image1 = new ImageWidget(QImage(QStringLiteral(":/background.bmp")), this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 163, 105);
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/background.bmp")));
+    Image1->setGeometry(rect());
 
-    VrNum1 = new LcdWidget(
-        [this](int w, int h) { return offtide::RenderNum(countdown_.Num(), w, h); },
-        {offtide::VrNum::kWidth, offtide::VrNum::kHeight}, this);
+    VrNum1 = new LcdWidget([this](int w, int h) { return offtide::RenderNum(countdown_.Num(), w, h); },
+                           ToRect(place::kForm1VrNum1).size(), this);
     VrNum1->setObjectName(QStringLiteral("VrNum1"));
-    VrNum1->move(104, 56);
+    VrNum1->move(place::kForm1VrNum1.x, place::kForm1VrNum1.y);
 
     VrClock1 = new LcdWidget(
         [this](int w, int h) { return offtide::RenderClock(countdown_.Clock(), w, h); },
-        {offtide::VrClock::kWidth, offtide::VrClock::kHeight}, this);
+        ToRect(place::kForm1VrClock1).size(), this);
     VrClock1->setObjectName(QStringLiteral("VrClock1"));
-    VrClock1->move(24, 48);
+    VrClock1->move(place::kForm1VrClock1.x, place::kForm1VrClock1.y);
 
     Label1 = new QLabel(FromUtf8(offtide::kLabel1Caption), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(27, 24, 80, 15);
+    Label1->setGeometry(ToRect(place::kForm1Label1));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont fixedsys(QStringLiteral("Fixedsys"));
-    fixedsys.setPixelSize(11);
+    QFont fixedsys(FromUtf8(place::kLabel1Face));
+    fixedsys.setPixelSize(place::kLabel1FontPixels);
     // Fixedsys is a bitmap font: crisp, fully yellow strokes.
     fixedsys.setStyleStrategy(QFont::NoAntialias);
     Label1->setFont(fixedsys);
     QPalette yellowOnBlack = Label1->palette();
-    yellowOnBlack.setColor(QPalette::Window, Qt::black);
-    yellowOnBlack.setColor(QPalette::WindowText, Qt::yellow);
+    yellowOnBlack.setColor(QPalette::Window, QColor::fromRgb(place::kLabel1Ground));
+    yellowOnBlack.setColor(QPalette::WindowText, QColor::fromRgb(place::kLabel1Text));
     Label1->setPalette(yellowOnBlack);
     Label1->setAutoFillBackground(true);
 
@@ -81,46 +84,58 @@ TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& ar
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
+    Timer1->setInterval(place::kTimer1IntervalMs);
     // The countdown counts events, so the events themselves must not drift.
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 
-    startup_ = countdown_.FormCreate(args, true);
-    ShowRemaining();
-    FollowCountdown(true);
+    countdown_.SetObserver(this);
+    timerPhase_ = countdown_.TimerPhase();
+    startup_ = countdown_.FormCreate(args);
+    Follow();
 }
 
-void TForm1::SetDialogs(TForm2* form2, TForm3* form3)
+TForm1::~TForm1()
 {
-    form2_ = form2;
-    form3_ = form3;
-    if (form2_)
-        connect(form2_, &TForm2::timeConfirmed, this, &TForm1::Form2Confirmed);
+    countdown_.SetObserver(nullptr);
+}
+
+TForm2& TForm1::Form2()
+{
+    if (!form2_) {
+        form2_ = std::make_unique<TForm2>(countdown_);
+        connect(form2_.get(), &TForm2::timeConfirmed, this, &TForm1::Follow);
+    }
+    return *form2_;
+}
+
+TForm3& TForm1::Form3()
+{
+    if (!form3_)
+        form3_ = std::make_unique<TForm3>();
+    return *form3_;
 }
 
 void TForm1::SetTime1Click()
 {
-    if (!form2_)
-        return;
-    form2_->show();
-    form2_->raise();
-    form2_->activateWindow();
+    ShowAndRaise(&Form2());
 }
 
 void TForm1::About1Click()
 {
-    if (!form3_)
-        return;
-    form3_->show();
-    form3_->raise();
-    form3_->activateWindow();
+    ShowAndRaise(&Form3());
 }
 
 void TForm1::Pause1Click()
 {
     countdown_.PauseToggle();
-    FollowCountdown(false);
+    Follow();
+}
+
+void TForm1::PauseFromWarning()
+{
+    countdown_.Pause();
+    Follow();
 }
 
 void TForm1::Exit1Click()
@@ -130,18 +145,26 @@ void TForm1::Exit1Click()
 
 void TForm1::Timer1Timer()
 {
-    const offtide::TickOutcome outcome = countdown_.Tick();
-    if (outcome.kind == offtide::TickOutcome::Kind::Stepped)
-        ShowRemaining();
-    FollowCountdown(false);
-    if (!outcome.failureMessage.empty())
-        ShowMessage(this, FromUtf8(outcome.failureMessage));
+    countdown_.Tick();
+    Follow();
 }
 
-void TForm1::Form2Confirmed(bool armed)
+std::string TForm1::HandOver(const std::vector<std::string>& args)
 {
-    ShowRemaining();
-    FollowCountdown(armed);
+    const offtide::StartupOutcome outcome = countdown_.Arguments(args);
+    Follow();
+    ShowAndRaise(this);
+    return outcome.diagnostic;
+}
+
+void TForm1::CountdownChanged()
+{
+    Follow();
+}
+
+void TForm1::ShowFailure(const offtide::Message& message)
+{
+    ShowMessage(this, message);
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event)
@@ -162,25 +185,32 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // This window is the program: closing it ends it, dialogs open or not.
+    // This window is the program: closing it ends it, dialogs open or not,
+    // a request waiting for its answer or not.
     event->accept();
     QCoreApplication::quit();
 }
 
-void TForm1::ShowRemaining()
+void TForm1::Follow()
 {
     VrClock1->repaint();
     VrNum1->repaint();
-}
 
-void TForm1::FollowCountdown(bool rearmed)
-{
-    // A timer already running keeps its phase; a new arming starts a fresh
-    // second, as does resuming.
     if (!countdown_.TimerEnabled())
         Timer1->stop();
-    else if (rearmed || !Timer1->isActive())
+    else if (countdown_.TimerPhase() != timerPhase_ || !Timer1->isActive())
         Timer1->start();
+    timerPhase_ = countdown_.TimerPhase();
+
     Pause1->setEnabled(countdown_.PauseEnabled());
     Pause1->setChecked(countdown_.PauseChecked());
+
+    const bool onTop = countdown_.WarningShown();
+    if (onTop != onTop_) {
+        onTop_ = onTop;
+        const bool visible = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);  // hides the window
+        if (visible)
+            ShowAndRaise(this);
+    }
 }

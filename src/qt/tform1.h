@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,10 @@ class QMenu;
 class QTimer;
 class TForm2;
 class TForm3;
+class ImageWidget;
 class LcdWidget;
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private offtide::CountdownObserver {
     Q_OBJECT
 
 public:
@@ -26,11 +28,15 @@ public:
     // own path, so the window is first shown with the armed time.
     TForm1(offtide::Countdown& countdown, const std::vector<std::string>& args,
            QWidget* parent = nullptr);
+    ~TForm1() override;
 
     const offtide::StartupOutcome& Startup() const { return startup_; }
 
-    // The set-time dialog and the About box, created after this window.
-    void SetDialogs(TForm2* form2, TForm3* form3);
+    // The set-time dialog and the About box, made when first needed.
+    TForm2& Form2();
+    TForm3& Form3();
+    bool HasForm2() const { return form2_ != nullptr; }
+    bool HasForm3() const { return form3_ != nullptr; }
 
 public slots:
     void SetTime1Click();
@@ -38,8 +44,11 @@ public slots:
     void Pause1Click();
     void Exit1Click();
     void Timer1Timer();
-    // The set-time dialog's OK went through; armed tells whether it re-armed.
-    void Form2Confirmed(bool armed);
+    // The notification's pause button.
+    void PauseFromWarning();
+    // A command line handed over by a second start: taken as start-up takes
+    // one, then the window comes forward. Returns why it was not used.
+    std::string HandOver(const std::vector<std::string>& args);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -47,16 +56,21 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void ShowRemaining();
-    void FollowCountdown(bool rearmed);
+    void CountdownChanged() override;
+    void ShowFailure(const offtide::Message& message) override;
+    // Brings the displays, the timer, the menu and the window's place in
+    // the stack in line with the countdown.
+    void Follow();
 
     offtide::Countdown& countdown_;
     offtide::StartupOutcome startup_;
-    TForm2* form2_ = nullptr;
-    TForm3* form3_ = nullptr;
+    std::unique_ptr<TForm2> form2_;
+    std::unique_ptr<TForm3> form3_;
     bool shownOnce_ = false;
+    std::uint32_t timerPhase_ = 0;
+    bool onTop_ = false;
 
-    QLabel* Image1;
+    ImageWidget* Image1;
     LcdWidget* VrNum1;
     LcdWidget* VrClock1;
     QLabel* Label1;

@@ -2,9 +2,9 @@
 #include "captions.h"
 
 #include "form_common.h"
+#include "layout.h"
 
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +12,8 @@
 #include <QShowEvent>
 
 #include <array>
+
+namespace place = offtide::layout;
 
 TForm2::TForm2(offtide::Countdown& countdown, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -21,49 +23,49 @@ TForm2::TForm2(offtide::Countdown& countdown, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(FromUtf8(offtide::kSetTimeTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/question.ico")));
-    setFixedSize(249, 146);
+    setWindowIcon(PngIcon(QStringLiteral("question")));
+    setFixedSize(place::kForm2Client.width, place::kForm2Client.height);
     setFont(CaptionFont());
     // Only the main window's closing ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
 
     Button1 = new QPushButton(FromUtf8(offtide::kOkCaption), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(16, 112, 41, 25);
+    Button1->setGeometry(ToRect(place::kForm2Button1));
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 
     Button2 = new QPushButton(FromUtf8(offtide::kCancelCaption), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(72, 112, 49, 25);
+    Button2->setGeometry(ToRect(place::kForm2Button2));
     connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
 
     GroupBox1 = new QGroupBox(FromUtf8(offtide::kWhenCaption), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(8, 8, 113, 89);
+    GroupBox1->setGeometry(ToRect(place::kForm2GroupBox1));
 
     Label1 = new QLabel(FromUtf8(offtide::kHoursCaption), GroupBox1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(22, 24, 34, 13);
+    Label1->setGeometry(ToRect(place::kForm2Label1));
 
     Label2 = new QLabel(FromUtf8(offtide::kMinutesCaption), GroupBox1);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(13, 56, 34, 13);
+    Label2->setGeometry(ToRect(place::kForm2Label2));
 
     Edit1 = new QLineEdit(GroupBox1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(64, 24, 33, 21);
+    Edit1->setGeometry(ToRect(place::kForm2Edit1));
     Edit1->setToolTip(FromUtf8(offtide::kHoursHint));
 
     Edit2 = new QLineEdit(GroupBox1);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setGeometry(64, 56, 33, 21);
+    Edit2->setGeometry(ToRect(place::kForm2Edit2));
     Edit2->setToolTip(FromUtf8(offtide::kMinutesHint));
 
     // Only a frame and caption: the radio buttons below belong to the dialog.
     RadioGroup1 = new QGroupBox(FromUtf8(offtide::kWhatCaption), this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1->setGeometry(136, 8, 105, 129);
+    RadioGroup1->setGeometry(ToRect(place::kForm2RadioGroup1));
 
     // Siblings created after the frame are drawn over it, and as children of
     // one parent they are exclusive: exactly one is checked.
@@ -71,7 +73,7 @@ TForm2::TForm2(offtide::Countdown& countdown, QWidget* parent)
     for (int i = 0; i < offtide::kPowerActionCount; ++i) {
         auto* radio = new QRadioButton(FromUtf8(offtide::kRadioCaptions[std::size_t(i)]), this);
         radio->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
-        radio->setGeometry(152, 32 + 24 * i, 73, 17);
+        radio->setGeometry(ToRect(place::kForm2RadioButtons[std::size_t(i)]));
         const auto action = static_cast<offtide::PowerAction>(i);
         connect(radio, &QRadioButton::toggled, this, [this, action](bool checked) {
             if (checked)
@@ -104,15 +106,13 @@ void TForm2::Button1Click()
                                                     std::size_t(minutes.size())))) {
     case offtide::ConfirmOutcome::Rejected:
         // Stay open with the texts as typed, so the user can correct them.
-        ShowMessage(this, FromUtf8(offtide::kRangeMessage));
+        ShowMessage(this, {std::string(offtide::kRangeMessage), {}});
         return;
     case offtide::ConfirmOutcome::Armed:
-        emit timeConfirmed(true);
-        break;
     case offtide::ConfirmOutcome::Unchanged:
-        emit timeConfirmed(false);
         break;
     }
+    emit timeConfirmed();
     accept();
 }
 

@@ -24,8 +24,8 @@ public slots:
     void Button2Click();
 
 signals:
-    // OK was accepted; armed tells whether the countdown was (re)armed.
-    void timeConfirmed(bool armed);
+    // OK went through: the countdown may have been re-armed.
+    void timeConfirmed();
 
 protected:
     void showEvent(QShowEvent* event) override;

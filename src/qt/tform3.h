@@ -1,8 +1,11 @@
 // The About box: product name, version and where to find the developers.
 #pragma once
 
+#include "layout.h"
+
 #include <QDialog>
 
+class ImageWidget;
 class QLabel;
 class QPushButton;
 
@@ -19,11 +22,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QLabel* AddLabel(const char* name, const QString& text, int x, int y);
+    QLabel* AddLabel(const char* name, const QString& text, offtide::layout::Point at);
 
     bool shownOnce_ = false;
 
-    QLabel* Image1;
+    ImageWidget* Image1;
     QLabel* Label1;
     QLabel* Label3;
     QLabel* Label5;

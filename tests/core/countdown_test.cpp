@@ -413,12 +413,27 @@ TEST(FailureMessageTest, LongReasonIsCutInTheSentenceAndWholeInTheDetails)
 {
     const std::string huge(20000, 'r');
     const auto m = offtide::FailureMessage(PowerAction::Reboot, PowerResult::Failure(huge, "e.Name"));
-    EXPECT_EQ(m.text, "Could not restart: " + std::string(offtide::kReasonMaxChars, 'r') + "…");
+    std::string expected;
+    for (std::size_t i = 0; i < offtide::kReasonMaxChars; ++i)
+        expected += (i > 0 && i % 40 == 0 ? "\u200B" : "") + std::string(1, 'r');
+    EXPECT_EQ(m.text, "Could not restart: " + expected + "…");
     EXPECT_EQ(m.details, "e.Name\n\n" + huge);
 
     const auto lines = offtide::FailureMessage(PowerAction::Reboot, PowerResult::Failure("1\n2\n3\n4\n5\n6"));
     EXPECT_EQ(lines.text, "Could not restart: 1\n2\n3\n4…");
     EXPECT_EQ(lines.details, "1\n2\n3\n4\n5\n6");
+}
+
+TEST_F(CountdownTest, PauseFromOutsideTheMenuOnlyEverPauses)
+{
+    Start({"shut", "0", "1"});
+    countdown.Pause();
+    EXPECT_EQ(countdown.State(), CountdownState::Paused);
+    countdown.Pause();  // a second press must not resume
+    EXPECT_EQ(countdown.State(), CountdownState::Paused);
+    Start();
+    countdown.Pause();
+    EXPECT_EQ(countdown.State(), CountdownState::Idle);
 }
 
 // The front end restarts its timer exactly when the phase changes.

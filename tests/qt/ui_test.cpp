@@ -1,6 +1,7 @@
 // The Linux program's windows driven directly, on the offscreen platform,
 // with a recording power control in place of logind.
 #include "countdown.h"
+#include "image_widget.h"
 #include "recording_power.h"
 #include "tform1.h"
 #include "tform2.h"
@@ -32,10 +33,7 @@ namespace {
 // The three windows as the program entry creates them, in the same order,
 // around a countdown whose power requests are only recorded.
 struct Program {
-    explicit Program(const Args& args) : form1(countdown, args), form2(countdown)
-    {
-        form1.SetDialogs(&form2, &form3);
-    }
+    explicit Program(const Args& args) : form1(countdown, args) {}
 
     template <class T>
     T* Find(const QWidget& window, const char* name) const
@@ -71,8 +69,9 @@ struct Program {
     RecordingPower power;
     offtide::Countdown countdown{power};
     TForm1 form1;
-    TForm2 form2;
-    TForm3 form3;
+    // Made on first use by the main window; here at once, after it.
+    TForm2& form2 = form1.Form2();
+    TForm3& form3 = form1.Form3();
 };
 
 // The visible message boxes that belong to a window.
@@ -135,6 +134,15 @@ private slots:
     void oneRequestAtExpiryForCheckedRadio_data();
     void oneRequestAtExpiryForCheckedRadio();
     void failedRequestIsShownAndStaysExpired();
+    void waitingForTheAnswerBlocksNothing();
+    void answerEndsTheWaiting();
+    void reasonIsPlainTextAndTheBoxFits_data();
+    void reasonIsPlainTextAndTheBoxFits();
+    void dialogsAreMadeOnFirstUse();
+    void minimisedWindowsComeBack();
+    void lastMinuteKeepsTheWindowOnTop();
+    void handedOverCommandLine();
+    void tooltipNamesTheMenu();
     void lcdPixelsOnTheWindow();
     void windowsSizesAndFrames();
     void dialogFocusAndTabOrder();
@@ -418,7 +426,8 @@ void UiTest::oneRequestAtExpiryForCheckedRadio()
 void UiTest::failedRequestIsShownAndStaysExpired()
 {
     Program p({"reboot", "0", "1"});
-    p.power.failWith = "org.freedesktop.DBus.Error.AccessDenied: Permission denied";
+    p.power.failWith = "Permission denied";
+    p.power.failName = "org.freedesktop.DBus.Error.AccessDenied";
     p.form1.show();
     p.Ticks(60);
 
@@ -431,9 +440,10 @@ void UiTest::failedRequestIsShownAndStaysExpired()
 
     const QList<QMessageBox*> boxes = Messages(p.form1);
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0]->text(),
-             "Could not restart: org.freedesktop.DBus.Error.AccessDenied: Permission denied");
+    QCOMPARE(boxes[0]->text(), "Could not restart: Permission denied");
+    QCOMPARE(boxes[0]->detailedText(), "org.freedesktop.DBus.Error.AccessDenied");
     QCOMPARE(boxes[0]->windowTitle(), "Offtide");
+    QVERIFY(!boxes[0]->isModal());  // the menu stays usable
     QCOMPARE(p.countdown.State(), offtide::CountdownState::Expired);
     QCOMPARE(p.Shown(), "00:00 00");
     QVERIFY(p.Pause1()->isEnabled());
@@ -445,6 +455,171 @@ void UiTest::failedRequestIsShownAndStaysExpired()
     p.Ticks(1);
     QCOMPARE(p.power.requests.size(), 2u);
     QCOMPARE(Messages(p.form1).size(), 1);
+}
+
+// While the system thinks, every command works at once.
+void UiTest::waitingForTheAnswerBlocksNothing()
+{
+    Program p({"reboot", "0", "1"});
+    p.power.hold = true;
+    p.form1.show();
+    p.Ticks(61);
+    QCOMPARE(p.countdown.State(), offtide::CountdownState::Requesting);
+    QVERIFY(!p.Pause1()->isEnabled());
+    QVERIFY(!p.Timer1()->isActive());
+    QCOMPARE(p.Shown(), "00:00 00");
+
+    const QPoint pos(2, 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, p.form1.mapToGlobal(pos));
+    QApplication::sendEvent(&p.form1, &event);
+    QVERIFY(p.PopupMenu1()->isVisible());
+    p.PopupMenu1()->hide();
+
+    // The dialog arms a new countdown meanwhile ...
+    p.form1.SetTime1Click();
+    QTest::keyClicks(p.Edit("Edit2"), "5");
+    p.form2.Button1Click();
+    QCOMPARE(p.countdown.State(), offtide::CountdownState::Running);
+    QVERIFY(p.Timer1()->isActive());
+    QVERIFY(p.Pause1()->isEnabled());
+
+    // ... and the late answer, a failure, is still shown without touching it.
+    QCOMPARE(p.power.held.size(), 1u);
+    p.power.held[0](offtide::PowerResult::Failure("Interactive authentication required.",
+                                                  "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"));
+    const QList<QMessageBox*> boxes = Messages(p.form1);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0]->text(), "Could not restart: Interactive authentication required.");
+    QCOMPARE(p.Shown(), "00:05 00");
+    QVERIFY(p.Timer1()->isActive());
+}
+
+void UiTest::answerEndsTheWaiting()
+{
+    Program p({"shut", "0", "1"});
+    p.power.hold = true;
+    p.Ticks(61);
+    p.power.held[0](offtide::PowerResult::Success());
+    QCOMPARE(p.countdown.State(), offtide::CountdownState::Expired);
+    QVERIFY(p.Pause1()->isEnabled());  // pause and resume retry, as before
+    QVERIFY(Messages(p.form1).isEmpty());
+}
+
+void UiTest::reasonIsPlainTextAndTheBoxFits_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("markup") << QStringLiteral("<a href=\"https://example.org\">click</a> <b>now</b>");
+    QTest::newRow("20 kB") << QString(20000, u'x');
+    QTest::newRow("many lines") << QStringLiteral("line\n").repeated(500);
+}
+
+void UiTest::reasonIsPlainTextAndTheBoxFits()
+{
+    QFETCH(QString, reason);
+    Program p({"log", "0", "1"});
+    p.power.failWith = reason.toStdString();
+    p.form1.show();
+    p.Ticks(61);
+    const QList<QMessageBox*> boxes = Messages(p.form1);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0]->textFormat(), Qt::PlainText);
+    QVERIFY(boxes[0]->text().startsWith("Could not log off: "));
+    if (reason.size() < 100)
+        QCOMPARE(boxes[0]->text(), "Could not log off: " + reason);
+    else
+        QCOMPARE(boxes[0]->detailedText(), reason.trimmed());
+    int sentences = 0;
+    for (QLabel* label : boxes[0]->findChildren<QLabel*>()) {
+        if (label->text() != boxes[0]->text())
+            continue;
+        ++sentences;
+        QCOMPARE(label->textFormat(), Qt::PlainText);  // no link, no bold
+    }
+    QCOMPARE(sentences, 1);
+    const QSize size = boxes[0]->sizeHint();
+    QVERIFY2(size.width() <= 1024 && size.height() <= 768,
+             qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+}
+
+// ---- windows made when needed, found again when lost ----
+
+void UiTest::dialogsAreMadeOnFirstUse()
+{
+    RecordingPower power;
+    offtide::Countdown countdown(power);
+    TForm1 form1(countdown, {"reboot", "0", "0"});
+    QVERIFY(!form1.HasForm2());
+    QVERIFY(!form1.HasForm3());
+    countdown.SetChoice(offtide::PowerAction::Logoff);
+    form1.SetTime1Click();
+    QVERIFY(form1.HasForm2());
+    QVERIFY(!form1.HasForm3());
+    QVERIFY(form1.findChild<QWidget*>() != nullptr);
+    auto* radio4 = form1.Form2().findChild<QRadioButton*>(QStringLiteral("RadioButton4"));
+    QVERIFY(radio4 && radio4->isChecked());  // the choice of the moment, made before it existed
+    form1.About1Click();
+    QVERIFY(form1.HasForm3());
+}
+
+void UiTest::minimisedWindowsComeBack()
+{
+    Program p({});
+    p.form1.show();
+    for (auto [window, open] : {std::pair<QWidget*, void (TForm1::*)()>{&p.form2, &TForm1::SetTime1Click},
+                                {&p.form3, &TForm1::About1Click}}) {
+        (p.form1.*open)();
+        window->showMinimized();
+        QVERIFY(window->isMinimized());
+        (p.form1.*open)();
+        QVERIFY2(!window->isMinimized(), qPrintable(window->objectName()));
+        QVERIFY(window->isVisible());
+        QVERIFY(p.form1.isVisible());
+    }
+    // The dialogs are windows of their own, so a window manager that
+    // minimises a window's transients with it never takes the countdown.
+    QVERIFY(p.form2.parentWidget() == nullptr);
+    QVERIFY(p.form3.parentWidget() == nullptr);
+}
+
+void UiTest::lastMinuteKeepsTheWindowOnTop()
+{
+    Program p({"shut", "0", "2"});
+    p.form1.show();
+    const auto onTop = [&] { return p.form1.windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+    p.Ticks(59);
+    QVERIFY(!onTop());
+    p.Ticks(1);  // 00:01 00
+    QVERIFY(onTop());
+    QVERIFY(p.form1.isVisible());
+    p.Pause1()->trigger();
+    QVERIFY(!onTop());
+    QVERIFY(p.form1.isVisible());
+    p.form1.SetTime1Click();
+    QTest::keyClicks(p.Edit("Edit2"), "1");
+    p.form2.Button1Click();
+    QVERIFY(onTop());
+    p.Ticks(61);
+    QVERIFY(!onTop());
+}
+
+void UiTest::handedOverCommandLine()
+{
+    Program p({"shut", "1", "0"});
+    p.Ticks(5);
+    QCOMPARE(p.form1.HandOver({"reboot", "0", "3"}), std::string());
+    QCOMPARE(p.Shown(), "00:03 00");
+    QCOMPARE(p.countdown.Choice(), offtide::PowerAction::Reboot);
+    QVERIFY(p.form1.isVisible());
+    QVERIFY(!p.form1.HandOver({"reboot", "x"}).empty());
+    QCOMPARE(p.Shown(), "00:03 00");
+}
+
+void UiTest::tooltipNamesTheMenu()
+{
+    Program p({});
+    QCOMPARE(p.form1.toolTip(), "Right-click for the menu");
+    for (QWidget* child : p.form1.findChildren<QWidget*>())
+        QVERIFY2(child->toolTip().isEmpty(), qPrintable(child->objectName()));  // theirs is the window's
 }
 
 // ---- pixels and geometry ----
@@ -520,7 +695,7 @@ void UiTest::windowsSizesAndFrames()
         QVERIFY(sizes.contains(QSize(32, 32)));
         QVERIFY(sizes.contains(QSize(16, 16)));
     }
-    QCOMPARE(p.Find<QLabel>(p.form3, "Image1")->pixmap().size(), QSize(32, 32));
+    QCOMPARE(p.Find<ImageWidget>(p.form3, "Image1")->Image().size(), QSize(32, 32));
     QVERIFY(p.form1.windowFlags().testFlag(Qt::FramelessWindowHint));
     for (QWidget* dialog : {static_cast<QWidget*>(&p.form2), static_cast<QWidget*>(&p.form3)}) {
         const Qt::WindowFlags flags = dialog->windowFlags();

@@ -1,0 +1,21 @@
+// Image1 of the main window and of the About box: a picture drawn unscaled
+// at the top-left corner. Painted directly, so nothing is decoded or scaled
+// in the background.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+class ImageWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ImageWidget(QImage image, QWidget* parent = nullptr);
+    const QImage& Image() const { return image_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage image_;
+};
