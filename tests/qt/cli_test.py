@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""The real program's command line: what it prints and how it ends.
+
+Every run gets bus addresses where nothing listens, so nothing here can
+reach the machine's session or system bus.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL: " + what, file=sys.stderr)
+
+
+def environment(tmp, display):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_STARTER_ADDRESS",
+                        "DBUS_STARTER_BUS_TYPE")}
+    dead = "unix:path=" + os.path.join(tmp, "no-bus-here")
+    env["DBUS_SESSION_BUS_ADDRESS"] = dead
+    env["DBUS_SYSTEM_BUS_ADDRESS"] = dead
+    env["XDG_RUNTIME_DIR"] = tmp
+    if display:
+        env["QT_QPA_PLATFORM"] = "offscreen"
+    return env
+
+
+def run(program, args, env, stdout=subprocess.PIPE, timeout=20):
+    return subprocess.run([program] + args, env=env, stdout=stdout, stderr=subprocess.PIPE,
+                          timeout=timeout)
+
+
+def runs_on(program, args, env, seconds=2.0):
+    """Starts the program, lets it run, ends it; (still running, stderr)."""
+    with tempfile.TemporaryFile() as err:
+        proc = subprocess.Popen([program] + args, env=env, stdout=subprocess.DEVNULL, stderr=err)
+        time.sleep(seconds)  # only lets it get going; nothing is measured
+        alive = proc.poll() is None
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+        err.seek(0)
+        return alive, err.read().decode("utf-8", "replace")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--version", required=True)
+    opts = parser.parse_args()
+    prog = opts.program
+
+    with tempfile.TemporaryDirectory() as tmp:
+        headless = environment(tmp, display=False)
+        shown = environment(tmp, display=True)
+
+        out = run(prog, ["--version"], headless)
+        check(out.returncode == 0 and out.stdout == ("Offtide %s\n" % opts.version).encode(),
+              "--version: %r %r" % (out.returncode, out.stdout))
+        for option in ("--help", "-h"):
+            out = run(prog, [option], headless)
+            check(out.returncode == 0 and out.stdout.startswith(b"Usage: offtide [ACTION HOURS MINUTES]\n"),
+                  "%s: %r %r" % (option, out.returncode, out.stdout[:60]))
+        if os.path.exists("/dev/full"):
+            with open("/dev/full", "wb") as full:
+                out = run(prog, ["--help"], headless, stdout=full)
+            check(out.returncode != 0, "--help into a full disk exits %d" % out.returncode)
+
+        # Without a display: one line of ours and status 1, never Qt's abort.
+        for args in (["shut", "0", "5"], ["--help", "x"], [], ["-platform", "offscreen", "--help"]):
+            out = run(prog, args, headless)
+            lines = out.stderr.decode("utf-8", "replace").splitlines()
+            check(out.returncode == 1, "%s without a display exits %d" % (args, out.returncode))
+            check(len(lines) == 1 and lines[0].startswith("offtide: cannot open the display"),
+                  "%s without a display says %r" % (args, lines))
+            check(out.stdout == b"", "%s without a display printed %r" % (args, out.stdout))
+
+        # Qt's own options are ordinary arguments here.
+        alive, err = runs_on(prog, ["shut", "1", "-reverse"], shown)
+        check(alive, "shut 1 -reverse did not keep running")
+        check(err == "", "shut 1 -reverse complained: %r" % err)
+        alive, err = runs_on(prog, ["log", "1", "-reverse", "x"], shown)
+        check(alive and err == "offtide: expected an action, hours and minutes, got 4 arguments\n",
+              "four arguments: %r" % err)
+        alive, err = runs_on(prog, ["Shut", "0", "5"], shown)
+        check(alive and "unknown action \"Shut\"" in err and err.count("\n") == 1,
+              "unknown keyword: %r" % err)
+        alive, err = runs_on(prog, ["shut", "0", "0"], shown)
+        check(alive and err == "", "shut 0 0 is silent: %r" % err)
+
+    if failures:
+        print("%d check(s) failed" % len(failures), file=sys.stderr)
+        return 1
+    print("all command-line checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
