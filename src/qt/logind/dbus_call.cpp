@@ -2,6 +2,7 @@
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QTimer>
 
 #include <limits>
 #include <memory>
@@ -54,6 +55,15 @@ void CallAsync(const QDBusConnection& bus, QDBusMessage call, QObject* context,
                std::function<void(const QDBusMessage&)> onReply,
                std::function<void(const QDBusError&)> onError)
 {
+    if (!bus.isConnected()) {
+        // Qt hands out a pending call that never finishes here; say why
+        // the bus could not be reached, from the event loop like any answer.
+        const QDBusError why = bus.lastError();
+        const QDBusError error(QDBusError::Disconnected,
+                               why.isValid() ? why.message() : QStringLiteral("Not connected to D-Bus server"));
+        QTimer::singleShot(0, context, [onError = std::move(onError), error] { onError(error); });
+        return;
+    }
     // polkit may ask the user instead of refusing outright.
     call.setInteractiveAuthorizationAllowed(true);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kNoTimeout), context);

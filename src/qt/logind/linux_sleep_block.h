@@ -26,6 +26,8 @@ public:
     void Release() override;
 
     bool Held() const { return held_.isValid(); }
+    // Whether logind's answer is still on its way.
+    bool Waiting() const { return asking_; }
 
 private:
     BusOpener systemBus_;
