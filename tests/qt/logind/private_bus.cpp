@@ -56,8 +56,16 @@ void PrivateBus::Stop()
     for (const QString& name : std::as_const(connections_))
         QDBusConnection::disconnectFromBus(name);
     connections_.clear();
-    StopProcess(mock_);
+    StopMocks();
     StopProcess(daemon_);
+    address_.clear();
+}
+
+void PrivateBus::StopMocks()
+{
+    for (const auto& mock : mocks_)
+        StopProcess(*mock);
+    mocks_.clear();
 }
 
 QProcessEnvironment PrivateBus::ChildEnvironment() const
@@ -101,6 +109,10 @@ QString PrivateBus::Start()
         out += daemon_.readAllStandardOutput();
     }
     address_ = QString::fromUtf8(out.left(out.indexOf('\n'))).trimmed();
+    // Without the daemon's guid, as the machine's bus addresses are: a
+    // restarted daemon has a new one, and clients must still find it.
+    address_ = address_.left(address_.indexOf(QStringLiteral(",guid=")));
+    ++generation_;
     if (!address_.startsWith(QStringLiteral("unix:path=") + dir_.path()))
         return QStringLiteral("dbus-daemon listens somewhere unexpected: ") + address_;
     return {};
@@ -108,41 +120,47 @@ QString PrivateBus::Start()
 
 QString PrivateBus::StartLogindMock()
 {
+    return StartMock({QStringLiteral("--template"), QStringLiteral("logind")},
+                     QStringLiteral("org.freedesktop.login1"));
+}
+
+QString PrivateBus::StartMock(const QStringList& args, const QString& name)
+{
     if (address_.isEmpty())
         return QStringLiteral("the private bus is not running");
-    mock_.setProcessEnvironment(ChildEnvironment());
-    mock_.setChildProcessModifier(DieWithParent);
+    mocks_.push_back(std::make_unique<QProcess>());
+    QProcess& mock = *mocks_.back();
+    mock.setProcessEnvironment(ChildEnvironment());
+    mock.setChildProcessModifier(DieWithParent);
     // Its call log goes to stdout; nobody reads it. Errors go to a file so
     // a full pipe can never stall it.
-    const QString errorFile = dir_.filePath(QStringLiteral("dbusmock.err"));
-    mock_.setStandardOutputFile(QProcess::nullDevice());
-    mock_.setStandardErrorFile(errorFile);
-    mock_.start(QStringLiteral(OFFTIDE_PYTHON3),
-                {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
-                 QStringLiteral("logind")});
-    if (!mock_.waitForStarted(kStartTimeoutMs))
-        return Describe(mock_, QStringLiteral("dbusmock did not start"), errorFile);
+    const QString errorFile = dir_.filePath(QStringLiteral("dbusmock-%1.err").arg(mocks_.size()));
+    mock.setStandardOutputFile(QProcess::nullDevice());
+    mock.setStandardErrorFile(errorFile);
+    mock.start(QStringLiteral(OFFTIDE_PYTHON3), QStringList{QStringLiteral("-m"), QStringLiteral("dbusmock")} + args);
+    if (!mock.waitForStarted(kStartTimeoutMs))
+        return Describe(mock, QStringLiteral("dbusmock did not start"), errorFile);
 
-    QDBusConnection probe = QDBusConnection::connectToBus(address_, QStringLiteral("probe ") + address_);
+    const QString probeName = QStringLiteral("probe ") + address_;
+    QDBusConnection probe = QDBusConnection::connectToBus(address_, probeName);
     if (!probe.isConnected())
         return QStringLiteral("cannot connect to the private bus: ") + probe.lastError().message();
     const QDeadlineTimer deadline(kStartTimeoutMs);
     QString failure;
     for (;;) {
-        if (probe.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.login1")))
+        if (probe.interface()->isServiceRegistered(name))
             break;
-        if (mock_.state() != QProcess::Running) {
-            failure = Describe(mock_, QStringLiteral("dbusmock exited"), errorFile);
+        if (mock.state() != QProcess::Running) {
+            failure = Describe(mock, QStringLiteral("dbusmock exited"), errorFile);
             break;
         }
         if (deadline.hasExpired()) {
-            failure = Describe(mock_, QStringLiteral("dbusmock did not take org.freedesktop.login1"),
-                               errorFile);
+            failure = Describe(mock, QStringLiteral("dbusmock did not take ") + name, errorFile);
             break;
         }
         QThread::msleep(50);
     }
-    QDBusConnection::disconnectFromBus(probe.name());
+    QDBusConnection::disconnectFromBus(probeName);
     return failure;
 }
 

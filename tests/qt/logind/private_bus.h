@@ -1,5 +1,7 @@
 // A dbus-daemon of our own on a socket in a fresh temporary directory, and
-// python3-dbusmock's logind template on it. Nothing here ever talks to the
+// python3-dbusmock mocks on it (logind's template, or a bare object that a
+// test fills with methods). A test that needs a system and a session bus
+// starts two. Nothing here ever talks to the
 // machine's system bus: children get the private address for both bus
 // variables, and a bus that cannot be started is an error, never a fallback.
 #pragma once
@@ -9,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
 
 class PrivateBus {
 public:
@@ -20,13 +25,24 @@ public:
     // Each returns an empty string on success, otherwise what went wrong.
     QString Start();
     QString StartLogindMock();
+    // `python3 -m dbusmock <args>`, ready once it owns name.
+    QString StartMock(const QStringList& args, const QString& name);
+    // Ends the mocks started so far; the daemon keeps running.
+    void StopMocks();
 
     const QString& Address() const { return address_; }
+    bool Running() const { return daemon_.state() == QProcess::Running; }
+    bool HasMocks() const { return !mocks_.empty(); }
+    // How many times the daemon was started, for names that must not meet
+    // a connection to an earlier one.
+    int Generation() const { return generation_; }
     // A connection to this bus under the given name, closed by Stop().
     QDBusConnection Connect(const QString& name);
     // An address in the same private directory where nothing listens.
     QString DeadAddress() const;
 
+    // Ends the daemon and its mocks. Start() again listens at the same
+    // address, as a restarted system bus does.
     void Stop();
 
 private:
@@ -34,7 +50,8 @@ private:
 
     QTemporaryDir dir_;
     QProcess daemon_;
-    QProcess mock_;
+    std::vector<std::unique_ptr<QProcess>> mocks_;
     QString address_;
+    int generation_ = 0;
     QStringList connections_;
 };

@@ -1,0 +1,38 @@
+// What the Linux power port and sleep block share: how a bus is opened at the
+// moment it is needed, and one asynchronous call with its answer.
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QString>
+
+#include <functional>
+
+namespace offtide::linux_port {
+
+// Opens (or reuses) a connection to one bus. Called at each request, never
+// at start-up, so a bus daemon that restarted in the meantime is simply
+// connected to again.
+using BusOpener = std::function<QDBusConnection()>;
+
+// The machine's system or session bus, as the environment names it. Qt
+// caches QDBusConnection::systemBus() for the life of the program, and a
+// cached connection that lost its daemon stays disconnected; this one keeps
+// a connection while it is up and opens a fresh one under a new name when
+// it is not.
+BusOpener StandardBus(QDBusConnection::BusType type);
+// The same for a bus at an address (the tests' private daemons).
+BusOpener BusAt(const QString& address);
+
+// Sends the call and returns at once; exactly one of the two runs later,
+// from the event loop, unless context is destroyed first. There is no
+// client-side time limit: a polkit prompt or a desktop that ends its
+// session only answers when it is done. An error is one the service sent or
+// one the bus itself reports (not connected, no such service, the service
+// left without answering).
+void CallAsync(const QDBusConnection& bus, QDBusMessage call, QObject* context,
+               std::function<void(const QDBusMessage&)> onReply,
+               std::function<void(const QDBusError&)> onError);
+
+}  // namespace offtide::linux_port
