@@ -1,5 +1,10 @@
 #include "captions.h"
 #include "countdown.h"
+#include "dbus_call.h"
+#include "linux_power.h"
+#include "linux_sleep_block.h"
+#include "notification_warning.h"
+#include "single_instance.h"
 #include "tform1.h"
 #include "version.h"
 
@@ -74,15 +79,29 @@ int main(int argc, char* argv[])
 
     QGuiApplication::setDesktopFileName(QStringLiteral("offtide"));
 
-    LinuxPower power(SystemBus, SessionBus);
-    LogindSleepBlock sleep(SystemBus);
-    NotificationWarning warning(SessionBus);
+    using offtide::linux_port::StandardBus;
+    const auto systemBus = StandardBus(QDBusConnection::SystemBus);
+    const auto sessionBus = StandardBus(QDBusConnection::SessionBus);
+
+    // A second start hands its command line to the first and ends.
+    SingleInstance instance(sessionBus);
+    if (instance.Claim(args) == SingleInstance::Role::HandedOver)
+        return 0;
+
+    offtide::linux_port::LinuxPower power(systemBus, sessionBus);
+    offtide::linux_port::LinuxSleepBlock sleep(systemBus);
+    NotificationWarning warning(sessionBus);
     offtide::Countdown countdown(power, &sleep, &warning);
 
     TForm1 form1(countdown, args);
     if (!form1.Startup().diagnostic.empty())
         PrintError(form1.Startup().diagnostic);
     QObject::connect(&warning, &NotificationWarning::pauseRequested, &form1, &TForm1::PauseFromWarning);
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &form1,
+                     [&form1](const std::vector<std::string>& handed) {
+                         if (const std::string why = form1.HandOver(handed); !why.empty())
+                             PrintError(why);
+                     });
     form1.show();
     return app.exec();
 }

@@ -1,0 +1,93 @@
+// The real windows and the real D-Bus port against a logind that takes 30 s
+// to answer (python3-dbusmock, a Reboot that sleeps): while it thinks, the
+// program takes every command at once. Nothing here waits for the 30 s.
+#include "countdown.h"
+#include "dbus_call.h"
+#include "linux_power.h"
+#include "mock_client.h"
+#include "private_bus.h"
+#include "tform1.h"
+#include "tform2.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString kLogind = QStringLiteral("org.freedesktop.login1");
+const QString kManagerPath = QStringLiteral("/org/freedesktop/login1");
+const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
+
+}  // namespace
+
+class SlowAnswerUiTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(system_.Start().isEmpty(), "private system bus");
+        QVERIFY2(session_.Start().isEmpty(), "private session bus");
+        const QString mock = system_.StartLogindMock();
+        QVERIFY2(mock.isEmpty(), qPrintable(mock));
+        const QString added = MockCall(
+            system_.Connect(QStringLiteral("setup")), kLogind, kManagerPath, QStringLiteral("AddMethod"),
+            {kManager, QStringLiteral("Reboot"), QStringLiteral("b"), QString(), QStringLiteral("time.sleep(30)")});
+        QVERIFY2(added.isEmpty(), qPrintable(added));
+    }
+
+    void everyCommandWorksWhileTheSystemThinks()
+    {
+        using offtide::linux_port::BusAt;
+        offtide::linux_port::LinuxPower power(BusAt(system_.Address()), BusAt(session_.Address()));
+        offtide::Countdown countdown(power);
+        TForm1 form1(countdown, {"reboot", "0", "1"});
+        form1.show();
+        auto* pause1 = form1.findChild<QAction*>(QStringLiteral("Pause1"));
+        auto* menu = form1.findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+        QVERIFY(pause1 && menu);
+
+        for (int i = 0; i < 61; ++i)
+            form1.Timer1Timer();
+        QCOMPARE(countdown.State(), offtide::CountdownState::Requesting);
+        // Let the call go out and reach the mock, which now sleeps on it.
+        QTest::qWait(500);
+        QCOMPARE(countdown.State(), offtide::CountdownState::Requesting);
+        QVERIFY(!pause1->isEnabled());
+
+        const QPoint pos(2, 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, form1.mapToGlobal(pos));
+        QApplication::sendEvent(&form1, &event);
+        QVERIFY(menu->isVisible());
+        menu->hide();
+
+        form1.SetTime1Click();
+        form1.Form2().findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("5"));
+        form1.Form2().Button1Click();
+        QCOMPARE(countdown.State(), offtide::CountdownState::Running);
+        QVERIFY(pause1->isEnabled());
+
+        // 退出 ends the program at once: the event loop is told to quit and
+        // the window goes, with the answer still out.
+        bool quit = false;
+        QObject scope;
+        QTimer::singleShot(0, &scope, [&] { form1.Exit1Click(); });
+        QTimer::singleShot(10000, &scope, [] { QCoreApplication::exit(1); });  // a guard, not a measure
+        quit = QCoreApplication::exec() == 0;
+        QVERIFY(quit);
+        QVERIFY(!form1.isVisible());
+        QCOMPARE(countdown.State(), offtide::CountdownState::Running);
+    }
+
+private:
+    PrivateBus system_;
+    PrivateBus session_;
+};
+
+QTEST_MAIN(SlowAnswerUiTest)
+#include "slow_answer_ui_test.moc"
