@@ -1,0 +1,58 @@
+// The last minute's desktop notification, through the freedesktop
+// notification server on the session bus. Every call is asynchronous; with
+// no server (or no bus) nothing is shown and nothing is reported, since the
+// countdown window comes forward anyway.
+#pragma once
+
+#include "power.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QDBusPendingCallWatcher;
+
+class NotificationWarning : public QObject, public offtide::Warning {
+    Q_OBJECT
+public:
+    // How to open the session bus; called once, here. Tests pass a private
+    // bus.
+    using BusOpener = std::function<QDBusConnection()>;
+
+    explicit NotificationWarning(const BusOpener& openBus, QObject* parent = nullptr);
+    ~NotificationWarning() override;
+
+    void Show(offtide::PowerAction action) override;
+    void Withdraw() override;
+
+signals:
+    // The notification's own pause button was pressed.
+    void pauseRequested();
+
+private slots:
+    void OnActionInvoked(uint id, const QString& actionKey, const QDBusMessage& signal);
+    void OnNotificationClosed(uint id, uint reason, const QDBusMessage& signal);
+
+private:
+    void Next();
+    void OnCapabilities(QDBusPendingCallWatcher* watcher);
+    void OnNotified(QDBusPendingCallWatcher* watcher);
+
+    QDBusConnection bus_;
+    // What should be on screen: an action, or nothing once withdrawn.
+    std::optional<offtide::PowerAction> wanted_;
+    // wanted_ changed since the last Notify went out.
+    bool stale_ = false;
+    // One call chain at a time, so that a second Show waits for the first
+    // notification's id and replaces it rather than adding another.
+    bool busy_ = false;
+    // The server's id of our notification; 0 while none is known.
+    std::uint32_t id_ = 0;
+    // The unique bus name that handed out id_: only it speaks for it.
+    QString server_;
+};

@@ -1,0 +1,450 @@
+// The last minute's notification against python3-dbusmock's notification
+// daemon, and one program per session with later starts as child processes,
+// all on a private dbus-daemon started here. Nothing reaches the desktop's
+// own session bus: connections go by the private address, and children get
+// it as their only bus.
+#include "captions.h"
+#include "messages.h"
+#include "notification_warning.h"
+#include "private_bus.h"
+#include "single_instance.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+#include <optional>
+
+using offtide::PowerAction;
+
+namespace {
+
+const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
+const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kMockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
+constexpr int kWaitMs = 20000;
+
+QString Utf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+struct Call {
+    QString method;
+    QVariantList args;
+};
+
+}  // namespace
+
+class DesktopTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void notifyArguments_data();
+    void notifyArguments();
+    void showAgainReplaces();
+    void pauseButton();
+    void withdrawCloses();
+    void withdrawBeforeCapabilities();
+    void withdrawBeforeNotifyAnswer();
+    void noServer();
+    void noBus();
+
+    void firstOwnsName();
+    void laterStartHandsOver_data();
+    void laterStartHandsOver();
+    void laterStartAloneIsFirst();
+    void foreignOwnerRunsAlone();
+    void noSessionBusRunsAlone();
+
+private:
+    // The notification daemon on the private bus, offering caps; its log
+    // goes to a file so a test can see a call arrive while it is busy.
+    void StartNotificationMock(const QString& caps);
+    QDBusConnection WarningBus() { return bus_->Connect(QStringLiteral("warning")); }
+    QDBusMessage Mock(const QString& method, const QVariantList& args = {});
+    std::vector<Call> Calls(const QString& only = {});
+    // Returns once everything the warning sent before now has been answered
+    // and its answer handled: answers on one connection come in order.
+    void Settle();
+    void EmitFromMock(const QString& name, const QString& signature, const QVariantList& args);
+    int RunPeer(const QString& address, const QStringList& args);
+
+    std::unique_ptr<PrivateBus> bus_;
+    QProcess mock_;
+    QString mockLog_;
+};
+
+void DesktopTest::init()
+{
+    bus_ = std::make_unique<PrivateBus>();
+    const QString failure = bus_->Start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void DesktopTest::cleanup()
+{
+    if (mock_.state() != QProcess::NotRunning) {
+        mock_.terminate();
+        if (!mock_.waitForFinished(5000))
+            mock_.kill();
+        mock_.waitForFinished(5000);
+    }
+    bus_.reset();
+}
+
+void DesktopTest::StartNotificationMock(const QString& caps)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DBUS_STARTER_ADDRESS"));
+    env.remove(QStringLiteral("DBUS_STARTER_BUS_TYPE"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->Address());
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus_->Address());
+    mock_.setProcessEnvironment(env);
+    mockLog_ = bus_->DeadAddress() + QStringLiteral(".log");
+    mockLog_.remove(0, QStringLiteral("unix:path=").size());
+    mock_.setStandardOutputFile(QProcess::nullDevice());
+    mock_.setStandardErrorFile(mockLog_ + QStringLiteral(".err"));
+    mock_.start(QStringLiteral(OFFTIDE_PYTHON3),
+                {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
+                 QStringLiteral("notification_daemon"), QStringLiteral("--logfile"), mockLog_,
+                 QStringLiteral("--parameters"), QStringLiteral("{\"capabilities\": \"%1\"}").arg(caps)});
+    QVERIFY2(mock_.waitForStarted(kWaitMs), qPrintable(mock_.errorString()));
+    QDBusConnection probe = bus_->Connect(QStringLiteral("probe"));
+    QTRY_VERIFY2_WITH_TIMEOUT(probe.interface()->isServiceRegistered(kNotifications) ||
+                                  mock_.state() != QProcess::Running,
+                              "dbusmock did not come up", kWaitMs);
+    QVERIFY2(mock_.state() == QProcess::Running, "dbusmock exited; see its .err file");
+}
+
+QDBusMessage DesktopTest::Mock(const QString& method, const QVariantList& args)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(kNotifications, kNotificationsPath, kMockInterface, method);
+    call.setArguments(args);
+    return bus_->Connect(QStringLiteral("probe")).call(call, QDBus::Block, kWaitMs);
+}
+
+std::vector<Call> DesktopTest::Calls(const QString& only)
+{
+    std::vector<Call> calls;
+    const QDBusMessage reply = Mock(QStringLiteral("GetCalls"));
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        qWarning() << "GetCalls failed:" << reply.errorMessage();
+        return calls;
+    }
+    // a(tsav): time, method, arguments.
+    const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        quint64 time = 0;
+        Call call;
+        list.beginStructure();
+        list >> time >> call.method;
+        list.beginArray();
+        while (!list.atEnd()) {
+            QDBusVariant value;
+            list >> value;
+            call.args << value.variant();
+        }
+        list.endArray();
+        list.endStructure();
+        if (only.isEmpty() || call.method == only)
+            calls.push_back(call);
+    }
+    list.endArray();
+    return calls;
+}
+
+void DesktopTest::Settle()
+{
+    // Three rounds: the capabilities' answer, the Notify it sends, and that
+    // Notify's answer.
+    QDBusConnection bus = WarningBus();
+    for (int round = 0; round < 3; ++round) {
+        QDBusPendingCallWatcher watcher(bus.asyncCall(QDBusMessage::createMethodCall(
+            kNotifications, kNotificationsPath, QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"))));
+        QSignalSpy answered(&watcher, &QDBusPendingCallWatcher::finished);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, kWaitMs);
+    }
+}
+
+void DesktopTest::EmitFromMock(const QString& name, const QString& signature, const QVariantList& args)
+{
+    const QDBusMessage reply = Mock(QStringLiteral("EmitSignal"),
+                                    {QStringLiteral("org.freedesktop.Notifications"), name, signature, args});
+    QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+}
+
+void DesktopTest::notifyArguments_data()
+{
+    QTest::addColumn<QString>("caps");
+    QTest::addColumn<PowerAction>("action");
+    QTest::addColumn<bool>("button");
+    QTest::newRow("actions offered") << QStringLiteral("body actions") << PowerAction::Reboot << true;
+    QTest::newRow("no actions") << QStringLiteral("body body-markup") << PowerAction::Logoff << false;
+}
+
+void DesktopTest::notifyArguments()
+{
+    QFETCH(QString, caps);
+    QFETCH(PowerAction, action);
+    QFETCH(bool, button);
+    StartNotificationMock(caps);
+    NotificationWarning warning([this] { return WarningBus(); });
+    warning.Show(action);
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), std::size_t(1), kWaitMs);
+
+    const QVariantList args = Calls(QStringLiteral("Notify")).front().args;
+    QCOMPARE(args.size(), 8);
+    QCOMPARE(args[0].toString(), QStringLiteral("Offtide"));  // app_name
+    QCOMPARE(args[1].toUInt(), 0u);                           // replaces nothing
+    QCOMPARE(args[2].toString(), QStringLiteral("offtide"));  // icon
+    QCOMPARE(args[3].toString(), QStringLiteral("Offtide"));  // summary
+    QCOMPARE(args[4].toString(), QString::fromStdString(offtide::WarningText(action, button)));
+    const QStringList actions = button ? QStringList{QStringLiteral("pause"), Utf8(offtide::kWarningPauseButton)}
+                                       : QStringList{};
+    QCOMPARE(args[5].toStringList(), actions);
+    const QVariantMap hints = qdbus_cast<QVariantMap>(args[6]);
+    QCOMPARE(hints.value(QStringLiteral("urgency")).metaType(), QMetaType::fromType<uchar>());
+    QCOMPARE(hints.value(QStringLiteral("urgency")).toInt(), 2);
+    QCOMPARE(args[7].toInt(), 0);  // no expiry
+    // The text names the right-click menu exactly when there is no button.
+    QCOMPARE(args[4].toString().contains(Utf8(offtide::kWarningHowToStop)), !button);
+}
+
+void DesktopTest::showAgainReplaces()
+{
+    StartNotificationMock(QStringLiteral("body actions"));
+    NotificationWarning warning([this] { return WarningBus(); });
+    warning.Show(PowerAction::Reboot);
+    Settle();
+    // The second arrives while nothing is out, the third while the second
+    // is: both replace the one notification.
+    warning.Show(PowerAction::PowerOff);
+    warning.Show(PowerAction::Shutdown);
+    QTRY_VERIFY_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size() >= 2, kWaitMs);
+    Settle();
+    const std::vector<Call> notifies = Calls(QStringLiteral("Notify"));
+    QVERIFY(notifies.size() == 2 || notifies.size() == 3);
+    QCOMPARE(notifies[0].args[1].toUInt(), 0u);
+    for (std::size_t i = 1; i < notifies.size(); ++i)
+        QCOMPARE(notifies[i].args[1].toUInt(), 1u);  // the mock's first id
+    QCOMPARE(notifies.back().args[4].toString(),
+             QString::fromStdString(offtide::WarningText(PowerAction::Shutdown, true)));
+}
+
+void DesktopTest::pauseButton()
+{
+    StartNotificationMock(QStringLiteral("body actions"));
+    NotificationWarning warning([this] { return WarningBus(); });
+    QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
+    warning.Show(PowerAction::Reboot);
+    Settle();
+
+    // Someone else's notification, another button of ours, and our id from
+    // a sender that is not the server: none of them is our pause.
+    EmitFromMock(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {2u, QStringLiteral("pause")});
+    EmitFromMock(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {1u, QStringLiteral("default")});
+    QDBusMessage forged = QDBusMessage::createSignal(kNotificationsPath, QStringLiteral("org.freedesktop.Notifications"),
+                                                     QStringLiteral("ActionInvoked"));
+    forged << 1u << QStringLiteral("pause");
+    QVERIFY(bus_->Connect(QStringLiteral("probe")).send(forged));
+    // Signals reach the warning in the order the bus sent them, so once
+    // this one is handled, the others were.
+    EmitFromMock(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {1u, QStringLiteral("pause")});
+    QTRY_COMPARE_WITH_TIMEOUT(pause.count(), 1, kWaitMs);
+    Settle();
+    QCOMPARE(pause.count(), 1);
+}
+
+void DesktopTest::withdrawCloses()
+{
+    StartNotificationMock(QStringLiteral("body actions"));
+    NotificationWarning warning([this] { return WarningBus(); });
+    QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
+    warning.Show(PowerAction::Reboot);
+    Settle();
+    warning.Withdraw();
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("CloseNotification")).front().args.value(0).toUInt(), 1u);
+
+    // Withdrawn: a late press of its button is no pause, and a second
+    // Withdraw has nothing left to close.
+    EmitFromMock(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {1u, QStringLiteral("pause")});
+    warning.Withdraw();
+    Settle();
+    QCOMPARE(pause.count(), 0);
+    QCOMPARE(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1));
+
+    // The next Show is a fresh notification, not a replacement of the
+    // closed one.
+    warning.Show(PowerAction::Reboot);
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), std::size_t(2), kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("Notify")).back().args[1].toUInt(), 0u);
+}
+
+void DesktopTest::withdrawBeforeCapabilities()
+{
+    StartNotificationMock(QStringLiteral("body actions"));
+    NotificationWarning warning([this] { return WarningBus(); });
+    warning.Show(PowerAction::Reboot);
+    warning.Withdraw();
+    Settle();
+    QCOMPARE(Calls(QStringLiteral("GetCapabilities")).size(), std::size_t(1));
+    QCOMPARE(Calls(QStringLiteral("Notify")).size(), std::size_t(0));
+    QCOMPARE(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(0));
+}
+
+void DesktopTest::withdrawBeforeNotifyAnswer()
+{
+    StartNotificationMock(QStringLiteral("body actions"));
+    // This server holds its answer to Notify until the test lets it go.
+    const QString release = mockLog_ + QStringLiteral(".release");
+    const QString code = QStringLiteral(
+                             "import os, time\n"
+                             "while not os.path.exists('%1'):\n"
+                             "    time.sleep(0.02)\n"
+                             "ret = 7\n")
+                             .arg(release);
+    const QDBusMessage added = Mock(QStringLiteral("AddMethod"),
+                                    {kNotifications, QStringLiteral("Notify"), QStringLiteral("susssasa{sv}i"),
+                                     QStringLiteral("u"), code});
+    QVERIFY2(added.type() == QDBusMessage::ReplyMessage, qPrintable(added.errorMessage()));
+
+    NotificationWarning warning([this] { return WarningBus(); });
+    warning.Show(PowerAction::Reboot);
+    // The mock logs a call before it runs its code.
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        QFile log(mockLog_);
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains(" Notify ");
+    }(), kWaitMs);
+    warning.Withdraw();
+    QFile file(release);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("CloseNotification")).front().args.value(0).toUInt(), 7u);
+}
+
+void DesktopTest::noServer()
+{
+    // A bus, but nobody owns the notification name.
+    NotificationWarning warning([this] { return WarningBus(); });
+    QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
+    warning.Show(PowerAction::Reboot);
+    Settle();
+    warning.Show(PowerAction::Reboot);
+    warning.Withdraw();
+    Settle();
+    QCOMPARE(pause.count(), 0);
+}
+
+void DesktopTest::noBus()
+{
+    const QString dead = bus_->DeadAddress();
+    NotificationWarning warning([dead] { return QDBusConnection::connectToBus(dead, QStringLiteral("dead")); });
+    QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
+    warning.Show(PowerAction::Shutdown);
+    warning.Withdraw();
+    QCoreApplication::processEvents();
+    QCOMPARE(pause.count(), 0);
+    QDBusConnection::disconnectFromBus(QStringLiteral("dead"));
+}
+
+int DesktopTest::RunPeer(const QString& address, const QStringList& args)
+{
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer.start(QStringLiteral(OFFTIDE_INSTANCE_PEER), QStringList{address} + args);
+    if (!peer.waitForStarted(kWaitMs))
+        return -1;
+    // Not waitForFinished: the first instance answers from this event loop.
+    const QDeadlineTimer deadline(kWaitMs);
+    while (peer.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        peer.waitForFinished(10);
+    }
+    if (peer.state() != QProcess::NotRunning) {
+        peer.kill();
+        peer.waitForFinished();
+        return -1;
+    }
+    return peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
+}
+
+void DesktopTest::firstOwnsName()
+{
+    QDBusConnection bus = bus_->Connect(QStringLiteral("first"));
+    SingleInstance first([bus] { return bus; });
+    QCOMPARE(first.Claim({"shut", "0", "30"}), SingleInstance::Role::First);
+    const QDBusReply<QString> owner =
+        bus_->Connect(QStringLiteral("probe")).interface()->serviceOwner(SingleInstance::kServiceName);
+    QVERIFY2(owner.isValid(), qPrintable(owner.error().message()));
+    QCOMPARE(owner.value(), bus.baseService());
+}
+
+void DesktopTest::laterStartHandsOver_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("re-arm") << QStringList{QStringLiteral("reboot"), QStringLiteral("0"), QStringLiteral("1")};
+    QTest::newRow("bare") << QStringList{};
+    QTest::newRow("non-ASCII, empty, blanks")
+        << QStringList{QStringLiteral("关机"), QString(), QStringLiteral(" a b "), QStringLiteral("é\u2028")};
+}
+
+void DesktopTest::laterStartHandsOver()
+{
+    QFETCH(QStringList, args);
+    QDBusConnection bus = bus_->Connect(QStringLiteral("first"));
+    SingleInstance first([bus] { return bus; });
+    QCOMPARE(first.Claim({}), SingleInstance::Role::First);
+    std::vector<std::vector<std::string>> received;
+    connect(&first, &SingleInstance::argumentsReceived, this,
+            [&received](const std::vector<std::string>& got) { received.push_back(got); });
+
+    QCOMPARE(RunPeer(bus_->Address(), args), 0);
+    QCOMPARE(received.size(), std::size_t(1));
+    std::vector<std::string> expected;
+    for (const QString& arg : args)
+        expected.push_back(arg.toStdString());
+    QCOMPARE(received.front(), expected);
+}
+
+void DesktopTest::laterStartAloneIsFirst()
+{
+    QCOMPARE(RunPeer(bus_->Address(), {QStringLiteral("reboot"), QStringLiteral("0"), QStringLiteral("1")}), 10);
+}
+
+void DesktopTest::foreignOwnerRunsAlone()
+{
+    // The name is taken by something that does not take command lines.
+    QDBusConnection squatter = bus_->Connect(QStringLiteral("squatter"));
+    QVERIFY(squatter.registerService(SingleInstance::kServiceName));
+    QCOMPARE(RunPeer(bus_->Address(), {QStringLiteral("reboot"), QStringLiteral("0"), QStringLiteral("1")}), 20);
+}
+
+void DesktopTest::noSessionBusRunsAlone()
+{
+    const QString dead = bus_->DeadAddress();
+    SingleInstance alone([dead] { return QDBusConnection::connectToBus(dead, QStringLiteral("dead")); });
+    QCOMPARE(alone.Claim({"reboot", "0", "1"}), SingleInstance::Role::Alone);
+    QDBusConnection::disconnectFromBus(QStringLiteral("dead"));
+    // The same through the session bus of a later start.
+    QCOMPARE(RunPeer(dead, {}), 20);
+}
+
+QTEST_GUILESS_MAIN(DesktopTest)
+#include "desktop_test.moc"

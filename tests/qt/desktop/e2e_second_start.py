@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""End to end: two real programs in one desktop session. `offtide shut 0 30`
+starts and takes the session; `offtide reboot 0 1` then hands its command
+line over and exits 0; the first re-arms and, about a minute later, logind
+sees exactly one call: Reboot(true), and no PowerOff.
+
+A private system bus carries python3-dbusmock's logind and a private session
+bus carries the instance name: each is a dbus-daemon of the logind end-to-end
+test's making, on a socket in a fresh temporary directory. Every child gets
+only these addresses, so nothing can reach the machine's own buses; a bus or
+mock that does not come up fails the test. Time limits only make a silent
+program fail; nothing here asserts how long anything took, apart from the
+request not coming before the 61st timer event could have.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+import dbus
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'logind'))
+import e2e_reboot  # noqa: E402  the logind end-to-end test: its buses, mock and helpers
+from e2e_reboot import Failure, die_with_parent, read_file, stop  # noqa: E402
+
+INSTANCE_NAME = 'org.example.Offtide'
+START_TIMEOUT = 20.0
+HANDOVER_TIMEOUT = 20.0
+OVERALL_TIMEOUT = 150.0
+EARLIEST = 60.0   # 61 events of a 1000 ms timer cannot all have come sooner
+SETTLE = 3.0      # a few more timer events, in which no second call may come
+POLL = 0.1
+# What logind could be asked to do with the machine or the session.
+POWER_METHODS = {'PowerOff', 'Reboot', 'Halt', 'KExec', 'Suspend', 'Hibernate',
+                 'HybridSleep', 'SuspendThenHibernate', 'TerminateSession',
+                 'TerminateUser', 'Terminate'}
+
+
+class Run:
+    def __init__(self, args):
+        self.args = args
+        # One private bus each, in directories of their own: the system bus
+        # with the logind mock, and the session bus.
+        self.system = e2e_reboot.Run(args)
+        self.session = e2e_reboot.Run(args)
+        self.first = None
+        self.outputs = []
+
+    def path(self, name):
+        return self.session.path(name)
+
+    def power_calls(self):
+        return [(member, args) for _, member, args in self.system.calls() if member in POWER_METHODS]
+
+    def program(self, name, args):
+        if not self.args.program:
+            raise Failure('no program given: is the offtide target missing?')
+        env = e2e_reboot.child_env(self.system.address, QT_QPA_PLATFORM='offscreen')
+        env['DBUS_SESSION_BUS_ADDRESS'] = self.session.address
+        env.pop('DISPLAY', None)
+        env.pop('WAYLAND_DISPLAY', None)
+        out = open(self.path(name + '.out'), 'wb')
+        err = open(self.path(name + '.err'), 'wb')
+        self.outputs += [out, err]
+        return subprocess.Popen([self.args.program] + args, stdout=out, stderr=err,
+                                env=env, preexec_fn=die_with_parent)
+
+    def output(self, name):
+        return (f'{name} stdout: ' + read_file(self.path(name + '.out')) +
+                f'; {name} stderr: ' + read_file(self.path(name + '.err')))
+
+    def check(self):
+        self.system.start_daemon()
+        self.system.start_mock()
+        self.session.start_daemon()
+
+        self.first = self.program('first', ['shut', '0', '30'])
+        deadline = time.monotonic() + START_TIMEOUT
+        while not self.session.bus.name_has_owner(INSTANCE_NAME):
+            if self.first.poll() is not None:
+                raise Failure(f'the first offtide ended with {self.first.returncode}; ' +
+                              self.output('first'))
+            if time.monotonic() > deadline:
+                raise Failure(f'the first offtide did not take {INSTANCE_NAME}; ' + self.output('first'))
+            time.sleep(0.05)
+
+        handed = time.monotonic()
+        second = self.program('second', ['reboot', '0', '1'])
+        try:
+            status = second.wait(timeout=HANDOVER_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            stop(second)
+            raise Failure(f'the second offtide was still running after {HANDOVER_TIMEOUT:.0f} s; ' +
+                          self.output('second')) from None
+        if status != 0:
+            raise Failure(f'the second offtide ended with {status}; ' + self.output('second'))
+        print('the second offtide handed over and ended with 0')
+
+        # A poll is timed by when it was sent: any call it reports came
+        # before that.
+        while True:
+            sent = time.monotonic() - handed
+            calls = self.power_calls()
+            if calls:
+                if sent < EARLIEST:
+                    raise Failure(f'logind was asked {calls} after {sent:.1f} s, before the '
+                                  '61st timer event of the handed-over countdown')
+                break
+            if self.first.poll() is not None:
+                raise Failure(f'the first offtide ended with {self.first.returncode} before asking '
+                              'logind; ' + self.output('first'))
+            if sent > OVERALL_TIMEOUT:
+                raise Failure(f'no call to logind within {OVERALL_TIMEOUT:.0f} s; ' + self.output('first'))
+            time.sleep(POLL)
+        print(f'first call seen in a poll sent {sent:.1f} s after the hand-over')
+
+        time.sleep(SETTLE)
+        calls = self.power_calls()
+        expected = [('Reboot', [True])]
+        if calls != expected:
+            raise Failure(f'logind saw {calls}, expected exactly {expected}')
+        if self.first.poll() is not None:
+            raise Failure(f'the first offtide ended with {self.first.returncode} after the request; ' +
+                          self.output('first'))
+        print('logind saw exactly one call: Reboot(true)')
+
+    def close(self):
+        stop(self.first)
+        for output in self.outputs:
+            output.close()
+        self.system.close()
+        self.session.close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--program', required=True, help='the offtide executable')
+    parser.add_argument('--dbus-daemon', default='dbus-daemon')
+    parser.add_argument('--config', required=True, help='the private bus configuration')
+    args = parser.parse_args()
+
+    run = Run(args)
+    try:
+        run.check()
+    except (Failure, dbus.exceptions.DBusException) as e:
+        print('FAIL: ' + str(e), file=sys.stderr)
+        return 1
+    finally:
+        run.close()
+    print('PASS')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

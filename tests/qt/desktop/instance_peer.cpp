@@ -1,0 +1,37 @@
+// A later start of the program, as far as the session bus goes: claims the
+// instance with its arguments and tells the test how it went in its exit
+// status. The bus address is its first argument and nothing else is ever
+// used, so it cannot reach the desktop's own session bus.
+#include "single_instance.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char* argv[])
+{
+    if (argc < 2 || std::string(argv[1]).empty()) {
+        std::fprintf(stderr, "usage: instance_peer BUS-ADDRESS [ARGUMENT...]\n");
+        return 2;
+    }
+    // Before Qt opens the session bus, so it can only find this one.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", argv[1]);
+    qunsetenv("DBUS_STARTER_ADDRESS");
+    qunsetenv("DBUS_STARTER_BUS_TYPE");
+    int qtArgc = 1;
+    QCoreApplication app(qtArgc, argv);
+
+    SingleInstance instance([] { return QDBusConnection::sessionBus(); });
+    switch (instance.Claim(std::vector<std::string>(argv + 2, argv + argc))) {
+    case SingleInstance::Role::HandedOver:
+        return 0;
+    case SingleInstance::Role::First:
+        return 10;
+    case SingleInstance::Role::Alone:
+        return 20;
+    }
+    return 2;
+}
