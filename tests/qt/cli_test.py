@@ -51,7 +51,13 @@ def runs_on(program, args, env, seconds=2.0):
             proc.kill()
             proc.wait()
         err.seek(0)
-        return alive, err.read().decode("utf-8", "replace")
+        text = err.read().decode("utf-8", "replace")
+        # With no logind to ask (these runs have no bus), the sleep block
+        # notes once that it could not be taken; that is not about the
+        # command line.
+        lines = [l for l in text.splitlines(True)
+                 if not l.startswith("offtide: the machine may still go to sleep")]
+        return alive, "".join(lines)
 
 
 def main():
