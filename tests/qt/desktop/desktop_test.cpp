@@ -59,6 +59,7 @@ private slots:
     void pauseButton();
     void withdrawCloses();
     void withdrawBeforeCapabilities();
+    void destroyedCloses();
     void withdrawBeforeNotifyAnswer();
     void noServer();
     void noBus();
@@ -231,17 +232,16 @@ void DesktopTest::showAgainReplaces()
     NotificationWarning warning([this] { return WarningBus(); });
     warning.Show(PowerAction::Reboot);
     Settle();
-    // The second arrives while nothing is out, the third while the second
-    // is: both replace the one notification.
+    // The third comes while the second's question is out: one Notify
+    // carries the latest, replacing the one notification.
     warning.Show(PowerAction::PowerOff);
     warning.Show(PowerAction::Shutdown);
-    QTRY_VERIFY_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size() >= 2, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), std::size_t(2), kWaitMs);
     Settle();
     const std::vector<Call> notifies = Calls(QStringLiteral("Notify"));
-    QVERIFY(notifies.size() == 2 || notifies.size() == 3);
+    QCOMPARE(notifies.size(), std::size_t(2));
     QCOMPARE(notifies[0].args[1].toUInt(), 0u);
-    for (std::size_t i = 1; i < notifies.size(); ++i)
-        QCOMPARE(notifies[i].args[1].toUInt(), 1u);  // the mock's first id
+    QCOMPARE(notifies[1].args[1].toUInt(), 1u);  // the mock's first id
     QCOMPARE(notifies.back().args[4].toString(),
              QString::fromStdString(offtide::WarningText(PowerAction::Shutdown, true)));
 }
@@ -306,6 +306,19 @@ void DesktopTest::withdrawBeforeCapabilities()
     QCOMPARE(Calls(QStringLiteral("GetCapabilities")).size(), std::size_t(1));
     QCOMPARE(Calls(QStringLiteral("Notify")).size(), std::size_t(0));
     QCOMPARE(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(0));
+}
+
+void DesktopTest::destroyedCloses()
+{
+    // At exit nobody is left to answer the button: the notification goes.
+    StartNotificationMock(QStringLiteral("body actions"));
+    {
+        NotificationWarning warning([this] { return WarningBus(); });
+        warning.Show(PowerAction::PowerOff);
+        Settle();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("CloseNotification")).front().args.value(0).toUInt(), 1u);
 }
 
 void DesktopTest::withdrawBeforeNotifyAnswer()
