@@ -89,7 +89,7 @@ int main(int argc, char* argv[])
         return 0;
 
     offtide::linux_port::LinuxPower power(systemBus, sessionBus);
-    offtide::linux_port::LinuxSleepBlock sleep(systemBus);
+    offtide::linux_port::LinuxSleepBlock sleep(systemBus, sessionBus);
     NotificationWarning warning(sessionBus);
     offtide::Countdown countdown(power, &sleep, &warning);
 

@@ -12,7 +12,10 @@ namespace offtide::linux_port {
 
 namespace {
 
-// libdbus reads INT_MAX as "no timeout"; Qt's default would be 25 s.
+// libdbus reads INT_MAX as "no timeout"; Qt's default would be 25 s. The
+// bus daemon has a limit of its own, reply_timeout, which is "never" unless
+// its configuration sets one; a NoReply that comes all the same (that limit,
+// or a service that quit without answering) is shown in the bus's words.
 constexpr int kNoTimeout = std::numeric_limits<int>::max();
 
 BusOpener Reconnecting(std::function<QDBusConnection(const QString&)> connect, QString stem)

@@ -1,30 +1,70 @@
 #include "linux_sleep_block.h"
 
 #include <QDebug>
+#include <QStringList>
 #include <QVariant>
 
 #include <utility>
 
 namespace offtide::linux_port {
 
-LinuxSleepBlock::LinuxSleepBlock(BusOpener systemBus, QObject* parent)
-    : QObject(parent), systemBus_(std::move(systemBus))
+namespace {
+
+struct DesktopInhibitor {
+    const char* service;
+    const char* path;
+    const char* interface;
+    const char* uninhibit;
+    bool gnome;  // Inhibit(app_id, toplevel_xid, reason, flags), else Inhibit(application, reason)
+};
+
+// GNOME's flag 4 holds off suspending the session or computer; nothing else.
+constexpr uint kGnomeSuspend = 4;
+
+constexpr std::array<DesktopInhibitor, 2> kDesktopInhibitors{{
+    {"org.gnome.SessionManager", "/org/gnome/SessionManager", "org.gnome.SessionManager", "Uninhibit", true},
+    {"org.freedesktop.PowerManagement", "/org/freedesktop/PowerManagement/Inhibit",
+     "org.freedesktop.PowerManagement.Inhibit", "UnInhibit", false},
+}};
+
+const QString kProgram = QStringLiteral("Offtide");
+
+}  // namespace
+
+LinuxSleepBlock::LinuxSleepBlock(BusOpener systemBus, BusOpener sessionBus, QObject* parent)
+    : QObject(parent), systemBus_(std::move(systemBus)), sessionBus_(std::move(sessionBus))
 {
+}
+
+LinuxSleepBlock::~LinuxSleepBlock()
+{
+    Release();
+}
+
+bool LinuxSleepBlock::Waiting() const
+{
+    bool waiting = asking_ || listing_;
+    for (const DesktopLock& lock : desktop_)
+        waiting = waiting || lock.asking;
+    return waiting;
 }
 
 void LinuxSleepBlock::Hold(std::string_view why)
 {
+    if (wanted_)
+        return;
     wanted_ = true;
+    const QString reason = QString::fromUtf8(why.data(), static_cast<qsizetype>(why.size()));
+    if (sessionBus_)
+        HoldDesktops(reason);
     if (asking_ || held_.isValid())
         return;
     asking_ = true;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                                       QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
     // Only sleep: the screen may still blank and lock.
-    call.setArguments({QStringLiteral("sleep"), QStringLiteral("Offtide"),
-                       QString::fromUtf8(why.data(), static_cast<qsizetype>(why.size())),
-                       QStringLiteral("block")});
+    call.setArguments({QStringLiteral("sleep"), kProgram, reason, QStringLiteral("block")});
     CallAsync(
         systemBus_(), call, this,
         [this](const QDBusMessage& reply) {
@@ -42,10 +82,78 @@ void LinuxSleepBlock::Hold(std::string_view why)
         });
 }
 
+void LinuxSleepBlock::HoldDesktops(const QString& why)
+{
+    if (listing_)
+        return;
+    const QDBusConnection bus = sessionBus_();
+    if (!bus.isConnected())
+        return;
+    listing_ = true;
+    const QDBusMessage listNames =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
+    CallAsync(
+        bus, listNames, this,
+        [this, bus, why](const QDBusMessage& reply) {
+            listing_ = false;
+            if (!wanted_)
+                return;
+            const QStringList names = reply.arguments().value(0).toStringList();
+            for (std::size_t i = 0; i < kDesktopInhibitors.size(); ++i) {
+                const DesktopInhibitor& desktop = kDesktopInhibitors[i];
+                DesktopLock& lock = desktop_[i];
+                if (!names.contains(QLatin1String(desktop.service)) || lock.asking || lock.cookie)
+                    continue;
+                QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(desktop.service),
+                                                                   QLatin1String(desktop.path),
+                                                                   QLatin1String(desktop.interface),
+                                                                   QStringLiteral("Inhibit"));
+                if (desktop.gnome)
+                    call.setArguments({kProgram, QVariant::fromValue(0u), why, QVariant::fromValue(kGnomeSuspend)});
+                else
+                    call.setArguments({kProgram, why});
+                lock.asking = true;
+                CallAsync(
+                    bus, call, this,
+                    [this, i, bus](const QDBusMessage& answer) {
+                        DesktopLock& lock = desktop_[i];
+                        lock.asking = false;
+                        const uint cookie = answer.arguments().value(0).toUInt();
+                        if (wanted_) {
+                            lock.cookie = cookie;
+                            lock.bus = bus;
+                        } else {
+                            GiveBack(i, bus, cookie);
+                        }
+                    },
+                    [this, i](const QDBusError&) { desktop_[i].asking = false; });
+            }
+        },
+        [this](const QDBusError&) { listing_ = false; });
+}
+
+void LinuxSleepBlock::GiveBack(std::size_t index, const QDBusConnection& bus, uint cookie)
+{
+    const DesktopInhibitor& desktop = kDesktopInhibitors[index];
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(desktop.service), QLatin1String(desktop.path),
+                                                       QLatin1String(desktop.interface),
+                                                       QLatin1String(desktop.uninhibit));
+    call.setArguments({QVariant::fromValue(cookie)});
+    // Nothing to do with the answer: the inhibitor also ends with our
+    // connection.
+    bus.send(call);
+}
+
 void LinuxSleepBlock::Release()
 {
     wanted_ = false;
     held_ = QDBusUnixFileDescriptor();
+    for (std::size_t i = 0; i < desktop_.size(); ++i) {
+        DesktopLock& lock = desktop_[i];
+        if (lock.cookie)
+            GiveBack(i, lock.bus, *std::exchange(lock.cookie, std::nullopt));
+    }
 }
 
 }  // namespace offtide::linux_port

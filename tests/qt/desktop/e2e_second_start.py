@@ -22,8 +22,8 @@ import time
 import dbus
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'logind'))
-import e2e_reboot  # noqa: E402  the logind end-to-end test: its buses, mock and helpers
-from e2e_reboot import Failure, die_with_parent, read_file, stop  # noqa: E402
+import e2e_power  # noqa: E402  the logind end-to-end test: its buses, mock and helpers
+from e2e_power import Failure, die_with_parent, read_file, stop  # noqa: E402
 
 INSTANCE_NAME = 'org.example.Offtide'
 START_TIMEOUT = 20.0
@@ -43,8 +43,8 @@ class Run:
         self.args = args
         # One private bus each, in directories of their own: the system bus
         # with the logind mock, and the session bus.
-        self.system = e2e_reboot.Run(args)
-        self.session = e2e_reboot.Run(args)
+        self.system = e2e_power.Run(args)
+        self.session = e2e_power.Run(args)
         self.first = None
         self.outputs = []
 
@@ -57,7 +57,7 @@ class Run:
     def program(self, name, args):
         if not self.args.program:
             raise Failure('no program given: is the offtide target missing?')
-        env = e2e_reboot.child_env(self.system.address, QT_QPA_PLATFORM='offscreen')
+        env = e2e_power.child_env(self.system.address, QT_QPA_PLATFORM='offscreen')
         env['DBUS_SESSION_BUS_ADDRESS'] = self.session.address
         env.pop('DISPLAY', None)
         env.pop('WAYLAND_DISPLAY', None)

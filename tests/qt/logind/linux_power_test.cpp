@@ -132,6 +132,8 @@ private slots:
     void logindWithoutSessionManager();
     void failures_data();
     void failures();
+    void wireSignatures_data();
+    void wireSignatures();
     void answerArrivesLater_data();
     void answerArrivesLater();
     void severalPendingRequests();
@@ -409,6 +411,77 @@ void LinuxPowerTest::failures()
     else
         QCOMPARE(QString::fromStdString(result->reason), reason);
     QCOMPARE(LogindCalls(), logindCalls);
+}
+
+void LinuxPowerTest::wireSignatures_data()
+{
+    QTest::addColumn<QString>("service");  // empty: logind, without a desktop
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<PowerAction>("action");
+    QTest::addColumn<QStringList>("calls");  // member(signature), in order
+
+    struct Row {
+        const char* service;
+        const char* root;
+        QStringList calls;  // in PowerAction's order
+    };
+    const Row rows[] = {
+        {"org.kde.Shutdown", "/Shutdown", {"logoutAndShutdown()", "logoutAndReboot()", "logoutAndShutdown()", "logout()"}},
+        {"org.kde.ksmserver", "/KSMServer", {"logout(iii)", "logout(iii)", "logout(iii)", "logout(iii)"}},
+        {"org.xfce.SessionManager", "/org/xfce", {"Shutdown(b)", "Restart(b)", "Shutdown(b)", "Logout(bb)"}},
+        {"org.cinnamon.SessionManager", "/org/cinnamon",
+         {"RequestShutdown()", "RequestReboot()", "RequestShutdown()", "Logout(u)"}},
+        {"org.gnome.SessionManager", "/org/gnome",
+         {"RequestShutdown()", "RequestReboot()", "RequestShutdown()", "Logout(u)"}},
+        {"", "/org/freedesktop/login1", {"PowerOff(b)", "Reboot(b)", "PowerOff(b)", "GetSessionByPID(u)"}},
+    };
+    const char* actions[] = {"shut down", "restart", "power off", "log off"};
+    for (const Row& row : rows)
+        for (int i = 0; i < offtide::kPowerActionCount; ++i) {
+            QStringList calls{row.calls[i]};
+            if (row.calls[i] == QLatin1String("GetSessionByPID(u)"))
+                calls << QStringLiteral("Terminate()");
+            QTest::addRow("%s, %s", *row.service ? row.service : "logind", actions[i])
+                << QString::fromLatin1(row.service) << QString::fromLatin1(row.root) << static_cast<PowerAction>(i)
+                << calls;
+        }
+}
+
+// What goes over the wire has the signature the desktops declare: a GDBus
+// service refuses Logout(i) where it declares Logout(u). dbusmock cannot
+// tell, as it converts what it receives.
+void LinuxPowerTest::wireSignatures()
+{
+    QFETCH(QString, service);
+    QFETCH(QString, root);
+    QFETCH(PowerAction, action);
+    QFETCH(QStringList, calls);
+
+    PrivateBus bus;
+    const QString error = bus.Start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const bool desktop = !service.isEmpty();
+    HeldService held(bus.Connect(QStringLiteral("held")), desktop ? service : kLogind, root);
+    QVERIFY(held.Ok());
+    LinuxPower power(BusAt(desktop ? system_.Address() : bus.Address()),
+                     BusAt(desktop ? bus.Address() : session_.DeadAddress()));
+    std::optional<PowerResult> result;
+    power.PowerRequest(action, [&](PowerResult r) { result = std::move(r); });
+
+    QStringList seen;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        QTRY_COMPARE(held.Calls().size(), i + 1);
+        const QDBusMessage& call = held.Calls().at(i);
+        seen << call.member() + u'(' + call.signature() + u')';
+        if (call.member() == QLatin1String("GetSessionByPID"))
+            held.ReplyPath(i, kSessionPath);
+        else
+            held.Reply(i);
+    }
+    QTRY_VERIFY(result.has_value());
+    QVERIFY2(result->ok, result->reason.c_str());
+    QCOMPARE(seen, calls);
+    QCOMPARE(LogindCalls(), QStringList{});
 }
 
 void LinuxPowerTest::answerArrivesLater_data()

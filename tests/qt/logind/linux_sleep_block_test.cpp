@@ -1,6 +1,8 @@
 // LinuxSleepBlock against python3-dbusmock's logind on a private system
 // bus: the inhibitor logind lists is the one asked for, and it goes away
-// when the descriptor is closed (the mock watches its end of the pipe).
+// when the descriptor is closed (the mock watches its end of the pipe). On a
+// private session bus, mocks of GNOME's session manager and of
+// org.freedesktop.PowerManagement see their Inhibit and Uninhibit.
 #include "linux_sleep_block.h"
 #include "mock_client.h"
 #include "private_bus.h"
@@ -37,6 +39,8 @@ private slots:
     void destroyedWhileHeld();
     void silentWithoutLogind_data();
     void silentWithoutLogind();
+    void desktopInhibitors_data();
+    void desktopInhibitors();
 
 private:
     // logind's list of inhibitors, each as "what who why mode".
@@ -44,6 +48,7 @@ private:
     QStringList InhibitCalls() { return MockCalls(*control_, kLogind, kManagerPath).filter(QStringLiteral("Inhibit(")); }
 
     PrivateBus system_;
+    PrivateBus session_;  // no desktop unless a test starts one
     PrivateBus empty_;  // nobody is logind here
     std::optional<QDBusConnection> control_;
 };
@@ -56,6 +61,8 @@ void LinuxSleepBlockTest::initTestCase()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     error = empty_.Start();
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    error = session_.Start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", system_.DeadAddress().toUtf8());
     qputenv("DBUS_SESSION_BUS_ADDRESS", system_.DeadAddress().toUtf8());
     control_ = system_.Connect(QStringLiteral("control"));
@@ -65,6 +72,7 @@ void LinuxSleepBlockTest::initTestCase()
 void LinuxSleepBlockTest::cleanupTestCase()
 {
     system_.Stop();
+    session_.Stop();
     empty_.Stop();
 }
 
@@ -98,7 +106,7 @@ QStringList LinuxSleepBlockTest::Inhibitors()
 
 void LinuxSleepBlockTest::holdThenRelease()
 {
-    LinuxSleepBlock block(BusAt(system_.Address()));
+    LinuxSleepBlock block(BusAt(system_.Address()), BusAt(session_.Address()));
     block.Hold(kWhy);
     QVERIFY(block.Waiting());
     QTRY_VERIFY(block.Held());
@@ -117,7 +125,7 @@ void LinuxSleepBlockTest::holdThenRelease()
 
 void LinuxSleepBlockTest::holdWhileHeldAsksOnce()
 {
-    LinuxSleepBlock block(BusAt(system_.Address()));
+    LinuxSleepBlock block(BusAt(system_.Address()), BusAt(session_.Address()));
     block.Hold(kWhy);
     block.Hold(kWhy);  // still waiting for the first answer
     QTRY_VERIFY(block.Held());
@@ -130,7 +138,7 @@ void LinuxSleepBlockTest::holdWhileHeldAsksOnce()
 // Paused before logind answered: the descriptor is closed on arrival.
 void LinuxSleepBlockTest::releaseBeforeTheAnswer()
 {
-    LinuxSleepBlock block(BusAt(system_.Address()));
+    LinuxSleepBlock block(BusAt(system_.Address()), BusAt(session_.Address()));
     block.Hold(kWhy);
     block.Release();
     QTRY_VERIFY(!block.Waiting());
@@ -142,7 +150,7 @@ void LinuxSleepBlockTest::releaseBeforeTheAnswer()
 // At exit the block goes with the object.
 void LinuxSleepBlockTest::destroyedWhileHeld()
 {
-    auto block = std::make_unique<LinuxSleepBlock>(BusAt(system_.Address()));
+    auto block = std::make_unique<LinuxSleepBlock>(BusAt(system_.Address()), BusAt(session_.Address()));
     block->Hold(kWhy);
     QTRY_VERIFY(block->Held());
     QCOMPARE(Inhibitors().size(), 1);
@@ -162,7 +170,7 @@ void LinuxSleepBlockTest::silentWithoutLogind_data()
 void LinuxSleepBlockTest::silentWithoutLogind()
 {
     QFETCH(bool, bus);
-    LinuxSleepBlock block(BusAt(bus ? empty_.Address() : empty_.DeadAddress()));
+    LinuxSleepBlock block(BusAt(bus ? empty_.Address() : empty_.DeadAddress()), BusAt(empty_.DeadAddress()));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^offtide: the machine may still go to sleep")));
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     block.Hold(kWhy);
@@ -171,6 +179,84 @@ void LinuxSleepBlockTest::silentWithoutLogind()
     block.Hold(kWhy);
     QTRY_VERIFY(!block.Waiting());
     QVERIFY(!block.Held());
+}
+
+namespace {
+enum class Ending { Release, ReleaseBeforeAnswer, Destroy };
+}
+Q_DECLARE_METATYPE(Ending)
+
+void LinuxSleepBlockTest::desktopInhibitors_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("inhibitSignature");
+    QTest::addColumn<QString>("inhibit");
+    QTest::addColumn<QString>("uninhibit");
+    QTest::addColumn<Ending>("ending");
+
+    const QString gnome = QStringLiteral("Inhibit('Offtide', uint32 0, 'Counting down to restart', uint32 4)");
+    const QString fdo = QStringLiteral("Inhibit('Offtide', 'Counting down to restart')");
+    for (Ending ending : {Ending::Release, Ending::ReleaseBeforeAnswer, Ending::Destroy}) {
+        const char* how = ending == Ending::Release ? "released"
+                          : ending == Ending::Destroy ? "destroyed" : "released before the answer";
+        QTest::addRow("GNOME, %s", how) << "org.gnome.SessionManager" << "/org/gnome/SessionManager" << "susu"
+                                        << gnome << "Uninhibit(uint32 7)" << ending;
+        QTest::addRow("PowerManagement, %s", how)
+            << "org.freedesktop.PowerManagement" << "/org/freedesktop/PowerManagement/Inhibit" << "ss" << fdo
+            << "UnInhibit(uint32 7)" << ending;
+    }
+}
+
+// Where the desktop keeps its own list, the block is on it too, and it is
+// given back by its cookie however the block ends.
+void LinuxSleepBlockTest::desktopInhibitors()
+{
+    QFETCH(QString, service);
+    QFETCH(QString, path);
+    QFETCH(QString, inhibitSignature);
+    QFETCH(QString, inhibit);
+    QFETCH(QString, uninhibit);
+    QFETCH(Ending, ending);
+
+    const QString interface = service == QLatin1String("org.gnome.SessionManager")
+                                  ? service
+                                  : QStringLiteral("org.freedesktop.PowerManagement.Inhibit");
+    QString error = session_.StartMock({QStringLiteral("--session"), service, path, interface}, service);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QDBusConnection desktop = session_.Connect(QStringLiteral("desktop control"));
+    // The mock logs a call before it runs the code, so while it sleeps a
+    // test's GetCalls already waits behind the Inhibit that it will list.
+    const QString answer = ending == Ending::ReleaseBeforeAnswer ? "import time; time.sleep(0.5); ret = dbus.UInt32(7)"
+                                                                 : "ret = dbus.UInt32(7)";
+    for (const QVariantList& method :
+         {QVariantList{interface, "Inhibit", inhibitSignature, "u", answer},
+          QVariantList{interface, uninhibit.left(uninhibit.indexOf(u'(')), "u", "", ""}}) {
+        error = MockCall(desktop, service, path, QStringLiteral("AddMethod"), method);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    auto block = std::make_unique<LinuxSleepBlock>(BusAt(system_.Address()), BusAt(session_.Address()));
+    block->Hold(kWhy);
+    if (ending == Ending::ReleaseBeforeAnswer) {
+        // Seen by the desktop, its answer not yet taken in: released now.
+        QTRY_COMPARE(MockCalls(desktop, service, path), QStringList{inhibit});
+        QVERIFY(block->Waiting());
+        block->Release();
+        QTRY_VERIFY(!block->Waiting());
+    } else {
+        QTRY_VERIFY(!block->Waiting());
+        QCOMPARE(MockCalls(desktop, service, path), QStringList{inhibit});
+        if (ending == Ending::Release)
+            block->Release();
+        else
+            block.reset();
+    }
+    QTRY_COMPARE(MockCalls(desktop, service, path), (QStringList{inhibit, uninhibit}));
+    // logind's block is taken and given back alongside.
+    QTRY_COMPARE(Inhibitors(), QStringList{});
+    QCOMPARE(InhibitCalls().size(), 1);
+    session_.StopMocks();
 }
 
 QTEST_GUILESS_MAIN(LinuxSleepBlockTest)
