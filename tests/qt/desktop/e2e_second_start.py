@@ -32,33 +32,32 @@ OVERALL_TIMEOUT = 150.0
 EARLIEST = 60.0   # 61 events of a 1000 ms timer cannot all have come sooner
 SETTLE = 3.0      # a few more timer events, in which no second call may come
 POLL = 0.1
-# What logind could be asked to do with the machine or the session.
-POWER_METHODS = {'PowerOff', 'Reboot', 'Halt', 'KExec', 'Suspend', 'Hibernate',
-                 'HybridSleep', 'SuspendThenHibernate', 'TerminateSession',
-                 'TerminateUser', 'Terminate'}
 
 
 class Run:
     def __init__(self, args):
         self.args = args
-        # One private bus each, in directories of their own: the system bus
-        # with the logind mock, and the session bus.
-        self.system = e2e_power.Run(args)
-        self.session = e2e_power.Run(args)
+        # The logind end-to-end test's private system bus (with its logind
+        # mock) and session bus (no session manager on it, so logind is
+        # asked); this test only adds the second program.
+        args.case = 'reboot'
+        self.buses = e2e_power.Run(args)
+        self.system = self.buses.system
+        self.session = self.buses.session
         self.first = None
         self.outputs = []
 
     def path(self, name):
-        return self.session.path(name)
+        return self.buses.path(name)
 
     def power_calls(self):
-        return [(member, args) for _, member, args in self.system.calls() if member in POWER_METHODS]
+        # The sleep block's Inhibit is checked and left out there.
+        return [(member, args) for _, _, member, args in self.buses.calls()]
 
     def program(self, name, args):
         if not self.args.program:
             raise Failure('no program given: is the offtide target missing?')
-        env = e2e_power.child_env(self.system.address, QT_QPA_PLATFORM='offscreen')
-        env['DBUS_SESSION_BUS_ADDRESS'] = self.session.address
+        env = e2e_power.child_env(self.system.address, self.session.address, QT_QPA_PLATFORM='offscreen')
         env.pop('DISPLAY', None)
         env.pop('WAYLAND_DISPLAY', None)
         out = open(self.path(name + '.out'), 'wb')
@@ -72,13 +71,13 @@ class Run:
                 f'; {name} stderr: ' + read_file(self.path(name + '.err')))
 
     def check(self):
-        self.system.start_daemon()
-        self.system.start_mock()
-        self.session.start_daemon()
+        self.system.start()
+        self.session.start()
+        self.buses.start_logind()
 
         self.first = self.program('first', ['shut', '0', '30'])
         deadline = time.monotonic() + START_TIMEOUT
-        while not self.session.bus.name_has_owner(INSTANCE_NAME):
+        while not self.session.connection.name_has_owner(INSTANCE_NAME):
             if self.first.poll() is not None:
                 raise Failure(f'the first offtide ended with {self.first.returncode}; ' +
                               self.output('first'))
@@ -130,8 +129,7 @@ class Run:
         stop(self.first)
         for output in self.outputs:
             output.close()
-        self.system.close()
-        self.session.close()
+        self.buses.close()
 
 
 def main():
