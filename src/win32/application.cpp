@@ -10,8 +10,15 @@ namespace offtide::win32 {
 Application::Application(PowerControl& power, MessageSink& messages)
     : countdown_(power),
       form1_(countdown_, messages, form2_, form3_),
-      form2_(countdown_, messages, form1_)
+      form2_(countdown_, messages, form1_),
+      messages_(messages)
 {
+    countdown_.SetObserver(&form1_);
+}
+
+Application::~Application()
+{
+    countdown_.SetObserver(nullptr);
 }
 
 bool Application::Create(std::vector<std::string> args)
@@ -34,6 +41,8 @@ int Application::Run(int showCommand)
         if (form2_.Window() && IsDialogMessageW(form2_.Window(), &msg))
             continue;
         if (form3_.Window() && IsDialogMessageW(form3_.Window(), &msg))
+            continue;
+        if (messages_.DialogKeys(msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);

@@ -7,7 +7,7 @@
 #include "form1.h"
 #include "form2.h"
 #include "form3.h"
-#include "messages.h"
+#include "message_window.h"
 
 #include <string>
 #include <vector>
@@ -17,6 +17,7 @@ namespace offtide::win32 {
 class Application {
 public:
     Application(PowerControl& power, MessageSink& messages);
+    ~Application();
 
     // Creates Form1 (running FormCreate with args), then Form2 and Form3,
     // both hidden. False when a window could not be made.
@@ -35,6 +36,7 @@ private:
     TForm1 form1_;
     TForm2 form2_;
     TForm3 form3_;
+    MessageSink& messages_;
 };
 
 // The command line's arguments after the program's own path, as UTF-8,

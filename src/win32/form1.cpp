@@ -8,6 +8,8 @@
 
 #include <windowsx.h>
 
+#include <utility>
+
 namespace offtide::win32 {
 namespace {
 
@@ -71,12 +73,17 @@ bool TForm1::Create(std::vector<std::string> args)
 
 void TForm1::Show(int showCommand)
 {
-    if (!shown_) {
+    const bool first = !shown_;
+    if (first) {
         CentreOnWorkArea(hwnd_);
         shown_ = true;
     }
     ShowWindow(hwnd_, showCommand);
     UpdateWindow(hwnd_);
+    // A program started from a shortcut has no console: the reason goes to
+    // a message window in front of the countdown window, which goes on.
+    if (first && !startupDiagnostic_.empty())
+        messages_.Show(hwnd_, std::exchange(startupDiagnostic_, {}));
 }
 
 void TForm1::CreateControls()
@@ -104,31 +111,14 @@ void TForm1::CreateControls()
 
 void TForm1::FormCreate()
 {
-    // No console to tell about a command line that is not used: the
-    // program just stays Idle.
-    countdown_.FormCreate(args_, /*infoOptions=*/false);
-    SyncTimer(true);
-    SyncMenu();
-    RepaintDisplays();
+    startupDiagnostic_ = countdown_.FormCreate(args_).diagnostic;
+    Follow();
 }
 
 void TForm1::Timer1Timer()
 {
-    const TickOutcome outcome = countdown_.Tick();
-    switch (outcome.kind) {
-    case TickOutcome::Kind::Nothing:
-        break;
-    case TickOutcome::Kind::Stepped:
-        RepaintDisplays();
-        break;
-    case TickOutcome::Kind::Fired:
-        // The timer goes first, so no tick arrives while the box is up.
-        SyncTimer(false);
-        SyncMenu();
-        if (!outcome.failureMessage.empty())
-            messages_.Show(hwnd_, outcome.failureMessage);
-        break;
-    }
+    if (countdown_.Tick() != TickOutcome::Nothing)
+        Follow();
 }
 
 void TForm1::SetTime1Click()
@@ -144,8 +134,7 @@ void TForm1::About1Click()
 void TForm1::Pause1Click()
 {
     countdown_.PauseToggle();
-    SyncTimer(false);
-    SyncMenu();
+    Follow();
 }
 
 void TForm1::Exit1Click()
@@ -153,11 +142,18 @@ void TForm1::Exit1Click()
     DestroyWindow(hwnd_);
 }
 
-void TForm1::CountdownChanged(bool restartTimer)
+void TForm1::Follow()
 {
+    if (!hwnd_)
+        return;
     RepaintDisplays();
-    SyncTimer(restartTimer);
-    SyncMenu();
+    FollowTimer();
+    FollowMenu();
+}
+
+void TForm1::ShowFailure(const Message& message)
+{
+    messages_.Show(hwnd_, message);
 }
 
 void TForm1::RepaintDisplays()
@@ -166,21 +162,24 @@ void TForm1::RepaintDisplays()
     vrNum1_.Refresh();
 }
 
-void TForm1::SyncTimer(bool restart)
+void TForm1::FollowTimer()
 {
     if (!hwnd_)
         return;
     if (countdown_.TimerEnabled()) {
-        // SetTimer on a set timer starts its period again.
-        if (!timer1Set_ || restart)
+        // SetTimer on a set timer starts its period again: only when the
+        // phase moved on, so a running timer keeps its rhythm.
+        const std::uint32_t phase = countdown_.TimerPhase();
+        if (!timer1Set_ || phase != timer1Phase_)
             timer1Set_ = SetTimer(hwnd_, kTimer1, kTimer1Interval, nullptr) != 0;
+        timer1Phase_ = phase;
     } else if (timer1Set_) {
         KillTimer(hwnd_, kTimer1);
         timer1Set_ = false;
     }
 }
 
-void TForm1::SyncMenu()
+void TForm1::FollowMenu()
 {
     EnableMenuItem(popupMenu1_, IDM_PAUSE1,
                    MF_BYCOMMAND | (countdown_.PauseEnabled() ? MF_ENABLED : MF_GRAYED));
@@ -196,7 +195,7 @@ void TForm1::PopupMenu1Popup(int screenX, int screenY)
         screenX = origin.x;
         screenY = origin.y;
     }
-    SyncMenu();
+    FollowMenu();
     SetForegroundWindow(hwnd_);
     TrackPopupMenu(popupMenu1_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screenX, screenY, 0,
                    hwnd_, nullptr);
@@ -272,6 +271,8 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         PaintBackground(reinterpret_cast<HDC>(wParam));
         return 0;
     case WM_DESTROY:
+        // An answer that comes in after the window finds nobody to tell.
+        countdown_.SetObserver(nullptr);
         if (timer1Set_) {
             KillTimer(hwnd_, kTimer1);
             timer1Set_ = false;

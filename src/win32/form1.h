@@ -6,9 +6,10 @@
 #include "base_window.h"
 #include "countdown.h"
 #include "lcd_view.h"
-#include "messages.h"
+#include "message_window.h"
 #include "ui.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace offtide::win32 {
 class TForm2;
 class TForm3;
 
-class TForm1 : public BaseWindow<TForm1> {
+class TForm1 : public BaseWindow<TForm1>, public CountdownObserver {
 public:
     static constexpr int kClientWidth = 163;
     static constexpr int kClientHeight = 105;
@@ -44,9 +45,14 @@ public:
     void Pause1Click();
     void Exit1Click();
 
-    // After the dialog changed the countdown: repaint the displays and bring
-    // the timer and the pause item in line. Re-arming restarts the timer.
-    void CountdownChanged(bool restartTimer);
+    // Brings everything shown in line with the countdown: the displays, the
+    // pause item, Timer1 (started afresh exactly when the core's timer phase
+    // moved on, stopped when it must not run).
+    void Follow();
+
+    // CountdownObserver: an answer came in.
+    void CountdownChanged() override { Follow(); }
+    void ShowFailure(const Message& message) override;
 
     HMENU PopupMenu1() const { return popupMenu1_; }
 
@@ -58,8 +64,8 @@ public:
 private:
     void CreateControls();
     void RepaintDisplays();
-    void SyncTimer(bool restart);
-    void SyncMenu();
+    void FollowTimer();
+    void FollowMenu();
     void PopupMenu1Popup(int screenX, int screenY);
 
     Countdown& countdown_;
@@ -67,6 +73,8 @@ private:
     TForm2& form2_;
     TForm3& form3_;
     std::vector<std::string> args_;
+    // Why the command line was not used, shown once the window is.
+    std::string startupDiagnostic_;
 
     Font mainFont_;
     Font label1Font_;
@@ -78,6 +86,7 @@ private:
     LcdView vrClock1_;
     LcdView vrNum1_;
     bool timer1Set_ = false;
+    std::uint32_t timer1Phase_ = 0;
     bool shown_ = false;
 };
 

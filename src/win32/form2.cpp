@@ -117,10 +117,8 @@ void TForm2::Button1Click()
         messages_.Show(hwnd_, kRangeMessage);
         return;
     case ConfirmOutcome::Armed:
-        form1_.CountdownChanged(/*restartTimer=*/true);
-        break;
     case ConfirmOutcome::Unchanged:
-        form1_.CountdownChanged(/*restartTimer=*/false);
+        form1_.Follow();
         break;
     }
     Hide();

@@ -5,7 +5,7 @@
 
 #include "base_window.h"
 #include "countdown.h"
-#include "messages.h"
+#include "message_window.h"
 #include "ui.h"
 
 namespace offtide::win32 {

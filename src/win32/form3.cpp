@@ -4,6 +4,7 @@
 #include "countdown.h"
 #include "resource.h"
 #include "text.h"
+#include "version.h"
 
 namespace offtide::win32 {
 namespace {

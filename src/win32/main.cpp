@@ -6,8 +6,9 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
 {
-    offtide::win32::Win32PowerControl power;
-    offtide::win32::MessageBoxSink messages;
+    offtide::win32::SystemShutdownCalls calls;
+    offtide::win32::Win32PowerControl power(calls);
+    offtide::win32::MessageWindows messages;
     offtide::win32::Application app(power, messages);
     if (!app.Create(offtide::win32::ArgumentsOf(GetCommandLineW())))
         return 1;

@@ -110,6 +110,20 @@ void ShowOrBringForward(HWND hwnd)
     SetForegroundWindow(hwnd);
 }
 
+SIZE MeasureText(HFONT font, std::wstring_view text, int maxWidth)
+{
+    if (text.size() > INT_MAX)
+        return {maxWidth, 0};
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT r{0, 0, maxWidth, 0};
+    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &r,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
 SIZE TextSize(HWND control, int maxWidth)
 {
     const int length = GetWindowTextLengthW(control);

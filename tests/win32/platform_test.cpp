@@ -44,18 +44,18 @@ TEST(Utf8, RoundTripsThroughUtf16)
     EXPECT_EQ(Narrow(Widen(text)), text);
 }
 
-TEST(DescribeError, SystemTextTrimmedWithTheCode)
+TEST(SystemErrorText, TrimmedWordsAndTheCodeApart)
 {
     for (DWORD code : {DWORD(ERROR_ACCESS_DENIED), DWORD(ERROR_NOT_ALL_ASSIGNED)}) {
-        const std::string text = DescribeError(code);
-        const std::string suffix = " (error " + std::to_string(code) + ")";
-        ASSERT_GT(text.size(), suffix.size()) << text;
-        EXPECT_EQ(text.substr(text.size() - suffix.size()), suffix);
+        const std::string text = SystemErrorText(code);
+        ASSERT_FALSE(text.empty());
         EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
         EXPECT_NE(text.front(), ' ');
+        EXPECT_NE(text.back(), ' ');
     }
-    // A code the system has no text for still says which it was.
-    EXPECT_EQ(DescribeError(0x2000ABCD), "(error 536914893)");
+    // A code the system has no text for: no words, and the code says which.
+    EXPECT_EQ(SystemErrorText(0x2000ABCD), "");
+    EXPECT_EQ(ErrorCodeText(5), "Windows error 5");
 }
 
 std::wstring VersionString(const std::vector<char>& block, const wchar_t* name)

@@ -18,24 +18,38 @@
 
 namespace offtide::win32::testing_support {
 
+// Answers at once, as ExitWindowsEx does, unless told to hold the answer
+// back; then Answer() gives it later, as from the event loop.
 class RecordingPower : public PowerControl {
 public:
-    PowerResult PowerRequest(PowerAction action) override
+    void PowerRequest(PowerAction action, Done done) override
     {
         requests.push_back(action);
-        return answer;
+        if (hold)
+            pending.push_back(std::move(done));
+        else
+            done(answer);
+    }
+    void Answer(const PowerResult& result)
+    {
+        auto done = std::move(pending.front());
+        pending.erase(pending.begin());
+        done(result);
     }
     std::vector<PowerAction> requests;
     PowerResult answer = PowerResult::Success();
+    bool hold = false;
+    std::vector<Done> pending;
 };
 
 class RecordingMessages : public MessageSink {
 public:
     struct Shown {
         HWND owner;
-        std::string text;
+        Message message;
     };
-    void Show(HWND owner, std::string_view text) override { shown.push_back({owner, std::string(text)}); }
+    using MessageSink::Show;
+    void Show(HWND owner, const Message& message) override { shown.push_back({owner, message}); }
     std::vector<Shown> shown;
 };
 
