@@ -1,5 +1,6 @@
 // The parts of the Windows program below the windows: the command line,
-// the error text of a refused request, the version resource.
+// what a request asks of the system, the error text of a refused one, the
+// version resource.
 #include "application.h"
 #include "power_win32.h"
 #include "text.h"
@@ -56,6 +57,85 @@ TEST(SystemErrorText, TrimmedWordsAndTheCodeApart)
     // A code the system has no text for: no words, and the code says which.
     EXPECT_EQ(SystemErrorText(0x2000ABCD), "");
     EXPECT_EQ(ErrorCodeText(5), "Windows error 5");
+}
+
+// ---- What a request asks of the system, through a fake of its two calls --
+
+class RecordingCalls : public ShutdownCalls {
+public:
+    DWORD EnableShutdownPrivilege() override
+    {
+        calls.push_back("privilege");
+        return privilegeError;
+    }
+    DWORD StartExit(UINT flags, DWORD reason) override
+    {
+        calls.push_back("exit");
+        exitFlags.push_back(flags);
+        reasons.push_back(reason);
+        return exitError;
+    }
+    std::vector<std::string> calls;
+    std::vector<UINT> exitFlags;
+    std::vector<DWORD> reasons;
+    DWORD privilegeError = ERROR_SUCCESS;
+    DWORD exitError = ERROR_SUCCESS;
+};
+
+struct FlagCase {
+    const char* name;
+    PowerAction action;
+    UINT flags;             // what ExitWindowsEx gets: never EWX_FORCE
+    bool needsPrivilege;
+};
+
+class ExitWindowsRequest : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(ExitWindowsRequest, EachActionPassesItsOwnFlagOnceAndAnswersAtOnce)
+{
+    const FlagCase& c = GetParam();
+    RecordingCalls fake;
+    Win32PowerControl power(fake);
+    std::vector<PowerResult> answers;
+    power.PowerRequest(c.action, [&](PowerResult r) { answers.push_back(r); });
+    ASSERT_EQ(answers.size(), 1u) << "answered inside the call";
+    EXPECT_TRUE(answers[0].ok);
+    EXPECT_EQ(fake.exitFlags, std::vector<UINT>{c.flags});
+    EXPECT_EQ(fake.reasons, std::vector<DWORD>{0});
+    const std::vector<std::string> expected =
+        c.needsPrivilege ? std::vector<std::string>{"privilege", "exit"} : std::vector<std::string>{"exit"};
+    EXPECT_EQ(fake.calls, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, ExitWindowsRequest, ::testing::Values(
+    FlagCase{"Shutdown", PowerAction::Shutdown, EWX_SHUTDOWN, true},
+    FlagCase{"Reboot", PowerAction::Reboot, EWX_REBOOT, true},
+    FlagCase{"PowerOff", PowerAction::PowerOff, EWX_POWEROFF, true},
+    FlagCase{"Logoff", PowerAction::Logoff, EWX_LOGOFF, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExitWindowsRequest, RefusalsAnswerWithTheSystemsWordsAndTheCode)
+{
+    RecordingCalls noPrivilege;
+    noPrivilege.privilegeError = ERROR_NOT_ALL_ASSIGNED;
+    Win32PowerControl power(noPrivilege);
+    std::vector<PowerResult> answers;
+    power.PowerRequest(PowerAction::Reboot, [&](PowerResult r) { answers.push_back(r); });
+    // Without the privilege nothing is asked of ExitWindowsEx.
+    EXPECT_EQ(noPrivilege.calls, std::vector<std::string>{"privilege"});
+
+    RecordingCalls refused;
+    refused.exitError = ERROR_ACCESS_DENIED;
+    Win32PowerControl power2(refused);
+    power2.PowerRequest(PowerAction::Logoff, [&](PowerResult r) { answers.push_back(r); });
+
+    ASSERT_EQ(answers.size(), 2u);
+    const DWORD codes[] = {ERROR_NOT_ALL_ASSIGNED, ERROR_ACCESS_DENIED};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_FALSE(answers[i].ok);
+        EXPECT_EQ(answers[i].reason, SystemErrorText(codes[i]));
+        EXPECT_EQ(answers[i].detail, ErrorCodeText(codes[i]));
+    }
 }
 
 std::wstring VersionString(const std::vector<char>& block, const wchar_t* name)
