@@ -13,16 +13,13 @@
 namespace offtide::win32 {
 namespace {
 
-constexpr std::string_view kLabel1Face = "Fixedsys";
-constexpr int kLabel1FontHeight = -11;
-
 // Label1 is in Fixedsys where Fixedsys has the caption's Chinese glyphs (a
 // Chinese Windows). Elsewhere it has none and the caption would be boxes:
 // then it is in the window's main font, whose 12-pixel Chinese glyphs stay
 // readable where 11-pixel ones lose strokes.
 Font Label1Font()
 {
-    Font fixedsys(kLabel1Face, kLabel1FontHeight, ANSI_CHARSET);
+    Font fixedsys(layout::kLabel1Face, -layout::kLabel1FontPixels, ANSI_CHARSET);
     if (fixedsys.Shows(Widen(kLabel1Caption)))
         return fixedsys;
     return Font(kMainFace, kMainFontHeight);
@@ -37,8 +34,8 @@ TForm1::TForm1(Countdown& countdown, MessageSink& messages, TForm2& form2, TForm
       form3_(form3),
       mainFont_(kMainFace, kMainFontHeight),
       label1Font_(Label1Font()),
-      silverBrush_(CreateSolidBrush(kSilver)),
-      blackBrush_(CreateSolidBrush(RGB(0, 0, 0))),
+      silverBrush_(CreateSolidBrush(ToColorRef(layout::kForm1Colour))),
+      blackBrush_(CreateSolidBrush(ToColorRef(layout::kLabel1Ground))),
       vrClock1_([&countdown] { return RenderClock(countdown.Clock()); }),
       vrNum1_([&countdown] { return RenderNum(countdown.Num()); })
 {
@@ -66,7 +63,7 @@ bool TForm1::Create(std::vector<std::string> args)
     cls.hbrBackground = nullptr;  // PaintBackground covers the client area
     cls.lpszClassName = L"TForm1";
     // Borderless, so the window is exactly the client area.
-    const SIZE outer = OuterSize(kStyle, kExStyle, kClientWidth, kClientHeight);
+    const SIZE outer = OuterSize(kStyle, kExStyle, layout::kForm1Client.width, layout::kForm1Client.height);
     return CreateWithClass(cls, kExStyle, Widen(kProgramTitle).c_str(), kStyle, CW_USEDEFAULT,
                            CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr);
 }
@@ -94,10 +91,10 @@ void TForm1::CreateControls()
     // Image1 is the form's own background. The first child created is the
     // topmost, so the others follow top to bottom. A plain static is
     // transparent to the mouse, so a right-click on Label1 reaches the form.
-    label1_ = MakeControl(hwnd_, L"STATIC", kLabel1Caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 27, 24,
-                          80, 15, IDC_FORM1_LABEL1, label1Font_.Handle());
-    vrClock1_.Create(hwnd_, IDC_FORM1_VRCLOCK1, 24, 48, VrClock::kWidth, VrClock::kHeight);
-    vrNum1_.Create(hwnd_, IDC_FORM1_VRNUM1, 104, 56, VrNum::kWidth, VrNum::kHeight);
+    label1_ = MakeControl(hwnd_, L"STATIC", kLabel1Caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                          layout::kForm1Label1, IDC_FORM1_LABEL1, label1Font_.Handle());
+    vrClock1_.Create(hwnd_, IDC_FORM1_VRCLOCK1, layout::kForm1VrClock1);
+    vrNum1_.Create(hwnd_, IDC_FORM1_VRNUM1, layout::kForm1VrNum1);
 
     popupMenu1_ = CreatePopupMenu();
     AppendMenuW(popupMenu1_, MF_STRING, IDM_SETTIME1, Widen(kSetTime1Caption).c_str());
@@ -171,7 +168,7 @@ void TForm1::FollowTimer()
         // phase moved on, so a running timer keeps its rhythm.
         const std::uint32_t phase = countdown_.TimerPhase();
         if (!timer1Set_ || phase != timer1Phase_)
-            timer1Set_ = SetTimer(hwnd_, kTimer1, kTimer1Interval, nullptr) != 0;
+            timer1Set_ = SetTimer(hwnd_, kTimer1, layout::kTimer1IntervalMs, nullptr) != 0;
         timer1Phase_ = phase;
     } else if (timer1Set_) {
         KillTimer(hwnd_, kTimer1);
@@ -204,7 +201,7 @@ void TForm1::PopupMenu1Popup(int screenX, int screenY)
 
 void TForm1::PaintBackground(HDC dc) const
 {
-    RECT client{0, 0, kClientWidth, kClientHeight};
+    RECT client{0, 0, layout::kForm1Client.width, layout::kForm1Client.height};
     FillRect(dc, &client, silverBrush_);
     if (!background_)
         return;
@@ -253,8 +250,8 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORSTATIC:
         if (reinterpret_cast<HWND>(lParam) == label1_) {
             HDC dc = reinterpret_cast<HDC>(wParam);
-            SetTextColor(dc, RGB(255, 255, 0));  // clYellow
-            SetBkColor(dc, RGB(0, 0, 0));
+            SetTextColor(dc, ToColorRef(layout::kLabel1Text));
+            SetBkColor(dc, ToColorRef(layout::kLabel1Ground));
             return reinterpret_cast<LRESULT>(blackBrush_);
         }
         break;

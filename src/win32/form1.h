@@ -20,11 +20,7 @@ class TForm3;
 
 class TForm1 : public BaseWindow<TForm1>, public CountdownObserver {
 public:
-    static constexpr int kClientWidth = 163;
-    static constexpr int kClientHeight = 105;
     static constexpr UINT_PTR kTimer1 = 1;
-    static constexpr UINT kTimer1Interval = 1000;
-    static constexpr COLORREF kSilver = RGB(192, 192, 192);
     static constexpr DWORD kStyle = WS_POPUP | WS_CLIPCHILDREN;
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW;
 

@@ -17,6 +17,14 @@ int RadioId(PowerAction action)
     return IDC_FORM2_RADIOBUTTON1 + static_cast<int>(action);
 }
 
+// A box given in GroupBox1's coordinates, in the dialog's.
+layout::Box InGroupBox1(layout::Box box)
+{
+    box.x += layout::kForm2GroupBox1.x;
+    box.y += layout::kForm2GroupBox1.y;
+    return box;
+}
+
 }  // namespace
 
 TForm2::TForm2(Countdown& countdown, MessageSink& messages, TForm1& form1)
@@ -27,7 +35,7 @@ TForm2::TForm2(Countdown& countdown, MessageSink& messages, TForm1& form1)
 bool TForm2::Create(HWND owner)
 {
     const WNDCLASSEXW cls = DialogWindowClass(L"TForm2", IDI_OFFTIDE_QUESTION);
-    const SIZE outer = OuterSize(kStyle, kExStyle, kClientWidth, kClientHeight);
+    const SIZE outer = OuterSize(kStyle, kExStyle, layout::kForm2Client.width, layout::kForm2Client.height);
     if (!CreateWithClass(cls, kExStyle, Widen(kSetTimeTitle).c_str(), kStyle, CW_USEDEFAULT,
                          CW_USEDEFAULT, outer.cx, outer.cy, owner, nullptr))
         return false;
@@ -42,28 +50,26 @@ void TForm2::CreateControls()
     // then the radio buttons. The group frames only draw; the controls in
     // them are the dialog's own children, 8, 8 further in.
     button1_ = MakeControl(hwnd_, L"BUTTON", kOkCaption, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
-                           16, 112, 41, 25, IDC_FORM2_BUTTON1, font);
-    button2_ = MakeControl(hwnd_, L"BUTTON", kCancelCaption, BS_PUSHBUTTON | WS_TABSTOP, 72, 112, 49, 25,
-                           IDC_FORM2_BUTTON2, font);
-    MakeControl(hwnd_, L"BUTTON", kWhenCaption, BS_GROUPBOX, 8, 8, 113, 89, IDC_FORM2_GROUPBOX1, font);
-    // The labels' blanks push their text right, towards the fields; at 12
-    // pixels "    分:" is wider than 34, so each label reaches to just before
-    // its field instead of cutting the colon off.
-    const int fieldLeft = 8 + 64;
-    MakeControl(hwnd_, L"STATIC", kHoursCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 8 + 22, 8 + 24,
-                fieldLeft - 2 - (8 + 22), 13, IDC_FORM2_LABEL1, font);
-    MakeControl(hwnd_, L"STATIC", kMinutesCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 8 + 13, 8 + 56,
-                fieldLeft - 2 - (8 + 13), 13, IDC_FORM2_LABEL2, font);
-    edit1_ = MakeControl(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, 8 + 64, 8 + 24,
-                         33, 21, IDC_FORM2_EDIT1, font, WS_EX_CLIENTEDGE);
-    edit2_ = MakeControl(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, 8 + 64, 8 + 56,
-                         33, 21, IDC_FORM2_EDIT2, font, WS_EX_CLIENTEDGE);
-    MakeControl(hwnd_, L"BUTTON", kWhatCaption, BS_GROUPBOX, 136, 8, 105, 129, IDC_FORM2_RADIOGROUP1,
-                font);
+                           layout::kForm2Button1, IDC_FORM2_BUTTON1, font);
+    button2_ = MakeControl(hwnd_, L"BUTTON", kCancelCaption, BS_PUSHBUTTON | WS_TABSTOP,
+                           layout::kForm2Button2, IDC_FORM2_BUTTON2, font);
+    MakeControl(hwnd_, L"BUTTON", kWhenCaption, BS_GROUPBOX, layout::kForm2GroupBox1,
+                IDC_FORM2_GROUPBOX1, font);
+    // The labels' blanks push their text right, towards the fields.
+    MakeControl(hwnd_, L"STATIC", kHoursCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                InGroupBox1(layout::kForm2Label1), IDC_FORM2_LABEL1, font);
+    MakeControl(hwnd_, L"STATIC", kMinutesCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                InGroupBox1(layout::kForm2Label2), IDC_FORM2_LABEL2, font);
+    edit1_ = MakeControl(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
+                         InGroupBox1(layout::kForm2Edit1), IDC_FORM2_EDIT1, font, WS_EX_CLIENTEDGE);
+    edit2_ = MakeControl(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
+                         InGroupBox1(layout::kForm2Edit2), IDC_FORM2_EDIT2, font, WS_EX_CLIENTEDGE);
+    MakeControl(hwnd_, L"BUTTON", kWhatCaption, BS_GROUPBOX, layout::kForm2RadioGroup1,
+                IDC_FORM2_RADIOGROUP1, font);
     for (int i = 0; i < kPowerActionCount; ++i) {
         const DWORD style = BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
-        MakeControl(hwnd_, L"BUTTON", kRadioCaptions[std::size_t(i)], style, 152, 32 + 24 * i, 73,
-                    17, IDC_FORM2_RADIOBUTTON1 + i, font);
+        MakeControl(hwnd_, L"BUTTON", kRadioCaptions[std::size_t(i)], style,
+                    layout::kForm2RadioButtons[std::size_t(i)], IDC_FORM2_RADIOBUTTON1 + i, font);
     }
     CheckRadioButton(hwnd_, RadioId(PowerAction::Shutdown), RadioId(PowerAction::Logoff),
                      RadioId(countdown_.Choice()));

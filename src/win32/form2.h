@@ -14,8 +14,6 @@ class TForm1;
 
 class TForm2 : public BaseWindow<TForm2> {
 public:
-    static constexpr int kClientWidth = 249;
-    static constexpr int kClientHeight = 146;
     static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     static constexpr DWORD kExStyle = 0;
 

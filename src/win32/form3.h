@@ -9,8 +9,6 @@ namespace offtide::win32 {
 
 class TForm3 : public BaseWindow<TForm3> {
 public:
-    static constexpr int kClientWidth = 270;
-    static constexpr int kClientHeight = 173;
     static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     static constexpr DWORD kExStyle = 0;
 

@@ -3,6 +3,7 @@
 #include "ui_fixture.h"
 
 #include "captions.h"
+#include "version.h"
 
 #include <algorithm>
 
@@ -46,19 +47,20 @@ TEST_F(UiTest, AboutLinesAreWholeAndInsideTheBox)
     Start();
     Menu(IDM_ABOUT1);
     enum Place { At, Below, LeftOfAddresses };
+    const int textLeft = layout::kForm3Label7.x;  // where the addresses start
     const struct {
         int id;
         std::wstring text;
         Place place;
-        int x, y;  // At: exactly; Below: x exactly, below the line before;
-                   // LeftOfAddresses: at most x, ending before x = 56
+        layout::Point at;  // At: exactly; Below: x exactly, below the line before;
+                           // LeftOfAddresses: at most x, ending before textLeft
     } labels[] = {
-        {IDC_FORM3_LABEL1, L"Offtide 1.04 " + Widen(kAboutCredit), At, 56, 16},
-        {IDC_FORM3_LABEL3, Widen(kAboutCopyright), Below, 56, 40},
-        {IDC_FORM3_LABEL5, L"Web :", LeftOfAddresses, 20, 128},
-        {IDC_FORM3_LABEL7, Widen(kAboutWeb), At, 56, 128},
-        {IDC_FORM3_LABEL6, L"e-mail :", LeftOfAddresses, 16, 144},
-        {IDC_FORM3_LABEL8, Widen(kAboutMail), At, 56, 144},
+        {IDC_FORM3_LABEL1, Widen(kVersionText) + L" " + Widen(kAboutCredit), At, layout::kForm3Label1},
+        {IDC_FORM3_LABEL3, Widen(kAboutCopyright), Below, layout::kForm3Label3},
+        {IDC_FORM3_LABEL5, L"Web :", LeftOfAddresses, layout::kForm3Label5},
+        {IDC_FORM3_LABEL7, Widen(kAboutWeb), At, layout::kForm3Label7},
+        {IDC_FORM3_LABEL6, L"e-mail :", LeftOfAddresses, layout::kForm3Label6},
+        {IDC_FORM3_LABEL8, Widen(kAboutMail), At, layout::kForm3Label8},
     };
     RECT client{};
     GetClientRect(Form3(), &client);
@@ -72,18 +74,18 @@ TEST_F(UiTest, AboutLinesAreWholeAndInsideTheBox)
         const RECT r = RectInParent(label);
         switch (l.place) {
         case At:
-            EXPECT_EQ(r.left, l.x);
-            EXPECT_EQ(r.top, l.y);
+            EXPECT_EQ(r.left, l.at.x);
+            EXPECT_EQ(r.top, l.at.y);
             break;
         case Below:
-            EXPECT_EQ(r.left, l.x);
-            EXPECT_GE(r.top, std::max(LONG(l.y), placed.back().bottom));
+            EXPECT_EQ(r.left, l.at.x);
+            EXPECT_GE(r.top, std::max(LONG(l.at.y), placed.back().bottom));
             break;
         case LeftOfAddresses:
-            EXPECT_LE(r.left, l.x);
+            EXPECT_LE(r.left, l.at.x);
             EXPECT_GE(r.left, 0);
-            EXPECT_LT(r.right, 56);
-            EXPECT_EQ(r.top, l.y);
+            EXPECT_LT(r.right, textLeft);
+            EXPECT_EQ(r.top, l.at.y);
             break;
         }
         // Sized to the text, which is whole: nothing cut off at the edge,
@@ -102,7 +104,7 @@ TEST_F(UiTest, Image1DrawsTheApplicationIcon)
 {
     Start();
     const Capture shot = PrintClient(Item(Form3(), IDC_FORM3_IMAGE1));
-    ASSERT_EQ(shot.width, 33);
+    ASSERT_EQ(shot.width, layout::kForm3Image1.width);
     int yellow = 0, unpainted = 0;
     for (auto p : shot.pixels) {
         yellow += p == 0xFFFF00;  // the road sign
@@ -110,10 +112,13 @@ TEST_F(UiTest, Image1DrawsTheApplicationIcon)
     }
     EXPECT_GT(yellow, 100);
     EXPECT_EQ(unpainted, 0);
-    // 32 x 32 at the top left: the 33rd column and row are background.
-    for (int i = 0; i < 33; ++i) {
-        EXPECT_NE(shot.At(32, i), 0xFFFF00u);
-        EXPECT_NE(shot.At(i, 32), 0xFFFF00u);
+    // Unscaled at the top left: the column and row after it are background.
+    const int icon = layout::kForm3IconSize;
+    ASSERT_GT(shot.width, icon);
+    ASSERT_GT(shot.height, icon);
+    for (int i = 0; i <= icon; ++i) {
+        EXPECT_NE(shot.At(icon, i), 0xFFFF00u);
+        EXPECT_NE(shot.At(i, icon), 0xFFFF00u);
     }
 }
 

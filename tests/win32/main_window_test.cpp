@@ -292,13 +292,13 @@ TEST_F(UiTest, BackgroundIsUnscaledAtTheTopLeftOnSilver)
 {
     Start();
     const Capture shot = PrintClient(Form1());
-    ASSERT_EQ(shot.width, 163);
-    ASSERT_EQ(shot.height, 105);
-    constexpr std::uint32_t silver = 0xC0C0C0;
+    ASSERT_EQ(shot.width, layout::kForm1Client.width);
+    ASSERT_EQ(shot.height, layout::kForm1Client.height);
+    constexpr std::uint32_t silver = layout::kForm1Colour;
     // The picture's colours (white, 191 and 127 grey, black) are never silver.
     int silverInside = 0, notSilverOutside = 0;
-    for (int y = 0; y < 105; ++y)
-        for (int x = 0; x < 163; ++x) {
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
             const bool inside = x < 151 && y < 99;
             const bool isSilver = shot.At(x, y) == silver;
             silverInside += inside && isSilver;

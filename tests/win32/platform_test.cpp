@@ -4,6 +4,7 @@
 #include "application.h"
 #include "power_win32.h"
 #include "text.h"
+#include "version.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -157,10 +158,29 @@ TEST(Resources, VersionInfoNamesTheProduct)
     std::vector<char> block(size);
     ASSERT_TRUE(GetFileVersionInfoW(self, 0, size, block.data()));
     EXPECT_EQ(VersionString(block, L"ProductName"), L"Offtide");
-    EXPECT_EQ(VersionString(block, L"FileVersion"), L"1.04");
-    EXPECT_EQ(VersionString(block, L"ProductVersion"), L"1.04");
+    EXPECT_EQ(VersionString(block, L"FileVersion"), Widen(kVersion));
+    EXPECT_EQ(VersionString(block, L"ProductVersion"), Widen(kVersion));
     EXPECT_EQ(VersionString(block, L"CompanyName"), L"the Offtide developers");
     EXPECT_EQ(VersionString(block, L"LegalCopyright"), L"Copyright \u00A9 2026 the Offtide developers");
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    const DWORD numbers = DWORD(OFFTIDE_VERSION_MAJOR) << 16 | DWORD(OFFTIDE_VERSION_MINOR);
+    EXPECT_EQ(fixed->dwFileVersionMS, numbers);
+    EXPECT_EQ(fixed->dwProductVersionMS, numbers);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+}
+
+TEST(Resources, ManifestCarriesTheSameVersion)
+{
+    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_TRUE(found);
+    const char* data = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
+    const std::string manifest(data, SizeofResource(nullptr, found));
+    const std::string identity = "name=\"Offtide\" version=\"" + std::to_string(OFFTIDE_VERSION_MAJOR) +
+                                 "." + std::to_string(OFFTIDE_VERSION_MINOR) + ".0.0\"";
+    EXPECT_NE(manifest.find(identity), std::string::npos) << manifest;
 }
 
 }  // namespace
