@@ -28,8 +28,7 @@ bool Application::Create(std::vector<std::string> args)
     icc.dwICC = ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES;
     InitCommonControlsEx(&icc);
 
-    return form1_.Create(std::move(args)) && form2_.Create(form1_.Window()) &&
-           form3_.Create(form1_.Window());
+    return form1_.Create(std::move(args)) && form2_.Create() && form3_.Create();
 }
 
 int Application::Run(int showCommand)

@@ -32,7 +32,7 @@ public:
 
 private:
     Countdown countdown_;
-    // Destroyed in reverse: the dialogs before the main window that owns them.
+    // Destroyed in reverse: the dialogs before the main window.
     TForm1 form1_;
     TForm2 form2_;
     TForm3 form3_;

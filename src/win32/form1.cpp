@@ -270,6 +270,9 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         // An answer that comes in after the window finds nobody to tell.
         countdown_.SetObserver(nullptr);
+        // The dialogs are not owned by this window, so they go explicitly.
+        form2_.Destroy();
+        form3_.Destroy();
         if (timer1Set_) {
             KillTimer(hwnd_, kTimer1);
             timer1Set_ = false;

@@ -32,12 +32,12 @@ TForm2::TForm2(Countdown& countdown, MessageSink& messages, TForm1& form1)
 {
 }
 
-bool TForm2::Create(HWND owner)
+bool TForm2::Create()
 {
     const WNDCLASSEXW cls = DialogWindowClass(L"TForm2", IDI_OFFTIDE_QUESTION);
     const SIZE outer = OuterSize(kStyle, kExStyle, layout::kForm2Client.width, layout::kForm2Client.height);
     if (!CreateWithClass(cls, kExStyle, Widen(kSetTimeTitle).c_str(), kStyle, CW_USEDEFAULT,
-                         CW_USEDEFAULT, outer.cx, outer.cy, owner, nullptr))
+                         CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr))
         return false;
     CreateControls();
     return true;

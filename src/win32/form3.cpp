@@ -19,12 +19,12 @@ constexpr int kCaptionGap = 4;
 
 TForm3::TForm3() : font_(kMainFace, kMainFontHeight) {}
 
-bool TForm3::Create(HWND owner)
+bool TForm3::Create()
 {
     const WNDCLASSEXW cls = DialogWindowClass(L"TForm3", IDI_OFFTIDE_INFO);
     const SIZE outer = OuterSize(kStyle, kExStyle, layout::kForm3Client.width, layout::kForm3Client.height);
     if (!CreateWithClass(cls, kExStyle, Widen(kAboutTitle).c_str(), kStyle, CW_USEDEFAULT,
-                         CW_USEDEFAULT, outer.cx, outer.cy, owner, nullptr))
+                         CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr))
         return false;
     CreateControls();
     return true;

@@ -1,4 +1,5 @@
 // TForm3: shown from the menu, hidden by OK, the close button or Escape;
+// both dialogs found again when minimised;
 // every line readable inside the box; the application icon drawn.
 #include "ui_fixture.h"
 
@@ -40,6 +41,38 @@ INSTANTIATE_TEST_SUITE_P(Ways, AboutHides, ::testing::Values(
                  MSG msg{GetDlgItem(f, IDC_FORM3_BUTTON1), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
                  EXPECT_TRUE(IsDialogMessageW(f, &msg));
              }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A minimised dialog is found again from the menu, and minimising it never
+// takes the countdown window with it.
+struct FindAgainCase {
+    const char* name;
+    int menu;
+    int form;  // 2 or 3
+};
+
+class FoundAgain : public UiTest, public ::testing::WithParamInterface<FindAgainCase> {};
+
+TEST_P(FoundAgain, MenuRestoresAMinimisedDialogAndBringsItForward)
+{
+    Start({"shut", "0", "5"});
+    Menu(GetParam().menu);
+    const HWND form = GetParam().form == 2 ? Form2() : Form3();
+    ShowWindow(form, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(form));
+    EXPECT_TRUE(IsWindowVisible(Form1()));
+    EXPECT_FALSE(IsIconic(Form1()));
+
+    Menu(GetParam().menu);
+    EXPECT_FALSE(IsIconic(form));
+    EXPECT_TRUE(IsWindowVisible(form));
+    EXPECT_EQ(GetForegroundWindow(), form);
+    EXPECT_TRUE(IsWindowVisible(Form1()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, FoundAgain, ::testing::Values(
+    FindAgainCase{"SetTime", IDM_SETTIME1, 2},
+    FindAgainCase{"About", IDM_ABOUT1, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, AboutLinesAreWholeAndInsideTheBox)

@@ -32,7 +32,8 @@ TEST_P(Frames, SizeStyleIconAndCentredFirstShow)
     const HWND form = Form(c.form);
     if (c.showMenu) {
         EXPECT_FALSE(IsWindowVisible(form)) << "created hidden";
-        EXPECT_EQ(GetWindow(form, GW_OWNER), Form1()) << "no taskbar button of its own";
+        EXPECT_EQ(GetWindow(form, GW_OWNER), nullptr) << "minimised alone, never with the main window";
+        EXPECT_TRUE(GetWindowLongW(form, GWL_EXSTYLE) & WS_EX_APPWINDOW) << "a taskbar button of its own";
         Menu(c.showMenu);
     }
     EXPECT_TRUE(IsWindowVisible(form));
