@@ -7,8 +7,11 @@
 
 namespace offtide::win32 {
 
-Application::Application(PowerControl& power, MessageSink& messages)
-    : countdown_(power),
+Application::Application(PowerControl& power, MessageSink& messages, SleepBlock* sleep,
+                         NotifyCalls* notify)
+    : warning_(notify ? std::optional<Win32Warning>(std::in_place, [this] { return form1_.Window(); }, *notify)
+                      : std::nullopt),
+      countdown_(power, sleep, warning_ ? &*warning_ : nullptr),
       form1_(countdown_, messages, form2_, form3_),
       form2_(countdown_, messages, form1_),
       messages_(messages)

@@ -4,6 +4,7 @@
 #include "form2.h"
 #include "form3.h"
 #include "resource.h"
+#include "single_instance.h"
 #include "text.h"
 
 #include <windowsx.h>
@@ -61,7 +62,7 @@ bool TForm1::Create(std::vector<std::string> args)
     cls.hIconSm = LoadIconSized(IDI_OFFTIDE_APP, GetSystemMetrics(SM_CXSMICON));
     cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     cls.hbrBackground = nullptr;  // PaintBackground covers the client area
-    cls.lpszClassName = L"TForm1";
+    cls.lpszClassName = kMainWindowClass;
     // Borderless, so the window is exactly the client area.
     const SIZE outer = OuterSize(kStyle, kExStyle, layout::kForm1Client.width, layout::kForm1Client.height);
     return CreateWithClass(cls, kExStyle, Widen(kProgramTitle).c_str(), kStyle, CW_USEDEFAULT,
@@ -76,6 +77,7 @@ void TForm1::Show(int showCommand)
         shown_ = true;
     }
     ShowWindow(hwnd_, showCommand);
+    FollowTopmost();
     UpdateWindow(hwnd_);
     // A program started from a shortcut has no console: the reason goes to
     // a message window in front of the countdown window, which goes on.
@@ -104,6 +106,16 @@ void TForm1::CreateControls()
     AppendMenuW(popupMenu1_, MF_STRING, IDM_PAUSE1, Widen(kPause1Caption).c_str());
     AppendMenuW(popupMenu1_, MF_SEPARATOR, 0, nullptr);  // N5
     AppendMenuW(popupMenu1_, MF_STRING, IDM_EXIT1, Widen(kExit1Caption).c_str());
+    CreateTooltip();
+}
+
+void TForm1::CreateTooltip()
+{
+    // The window has no visible control: resting the pointer on it says
+    // where the commands are, over the displays as well.
+    tooltip_ = MakeTooltip(hwnd_);
+    for (const HWND tool : {hwnd_, vrClock1_.Window(), vrNum1_.Window()})
+        AddTooltip(tooltip_, hwnd_, tool, kForm1Tooltip);
 }
 
 void TForm1::FormCreate()
@@ -146,6 +158,36 @@ void TForm1::Follow()
     RepaintDisplays();
     FollowTimer();
     FollowMenu();
+    FollowTopmost();
+}
+
+void TForm1::FollowTopmost()
+{
+    // On top of other windows for the last minute's warning only.
+    // Compared with the window itself: set while the window was still being
+    // created, the flag does not stick.
+    const bool topmost = countdown_.WarningShown();
+    if (topmost == ((GetWindowLongW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0))
+        return;
+    SetWindowPos(hwnd_, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TForm1::ArgumentsHandedOver(const std::vector<std::string>& args)
+{
+    const StartupOutcome outcome = countdown_.Arguments(args);
+    Follow();
+    form2_.ShowChoice();
+    BringForward();
+    if (!outcome.diagnostic.empty())
+        messages_.Show(hwnd_, outcome.diagnostic);
+}
+
+void TForm1::BringForward()
+{
+    if (IsIconic(hwnd_))
+        ShowWindow(hwnd_, SW_RESTORE);
+    SetForegroundWindow(hwnd_);
 }
 
 void TForm1::ShowFailure(const Message& message)
@@ -244,6 +286,15 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_COPYDATA: {
+        // From another process: only a well-formed command line of ours.
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        const auto args = data ? UnpackArguments(*data) : std::nullopt;
+        if (!args)
+            return FALSE;
+        ArgumentsHandedOver(*args);
+        return TRUE;
+    }
     case WM_CONTEXTMENU:
         PopupMenu1Popup(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return 0;

@@ -46,11 +46,16 @@ public:
     // moved on, stopped when it must not run).
     void Follow();
 
+    // A command line handed over by a second start: taken as the start-up
+    // would take it, reported the usual way, and the window comes forward.
+    void ArgumentsHandedOver(const std::vector<std::string>& args);
+
     // CountdownObserver: an answer came in.
     void CountdownChanged() override { Follow(); }
     void ShowFailure(const Message& message) override;
 
     HMENU PopupMenu1() const { return popupMenu1_; }
+    HWND Tooltip() const { return tooltip_; }
 
     // The background and Image1; serves WM_PAINT and WM_PRINTCLIENT.
     void PaintBackground(HDC dc) const;
@@ -62,6 +67,9 @@ private:
     void RepaintDisplays();
     void FollowTimer();
     void FollowMenu();
+    void FollowTopmost();
+    void CreateTooltip();
+    void BringForward();
     void PopupMenu1Popup(int screenX, int screenY);
 
     Countdown& countdown_;
@@ -79,6 +87,7 @@ private:
     HBITMAP background_ = nullptr;
     HMENU popupMenu1_ = nullptr;
     HWND label1_ = nullptr;
+    HWND tooltip_ = nullptr;
     LcdView vrClock1_;
     LcdView vrNum1_;
     bool timer1Set_ = false;

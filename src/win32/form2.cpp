@@ -5,8 +5,6 @@
 #include "resource.h"
 #include "text.h"
 
-#include <commctrl.h>
-
 #include <array>
 
 namespace offtide::win32 {
@@ -71,35 +69,22 @@ void TForm2::CreateControls()
         MakeControl(hwnd_, L"BUTTON", kRadioCaptions[std::size_t(i)], style,
                     layout::kForm2RadioButtons[std::size_t(i)], IDC_FORM2_RADIOBUTTON1 + i, font);
     }
-    CheckRadioButton(hwnd_, RadioId(PowerAction::Shutdown), RadioId(PowerAction::Logoff),
-                     RadioId(countdown_.Choice()));
+    ShowChoice();
 
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
-    AddTooltip(edit1_, kHoursHint);
-    AddTooltip(edit2_, kMinutesHint);
+    tooltip_ = MakeTooltip(hwnd_);
+    AddTooltip(tooltip_, hwnd_, edit1_, kHoursHint);
+    AddTooltip(tooltip_, hwnd_, edit2_, kMinutesHint);
 }
 
-void TForm2::AddTooltip(HWND control, std::string_view text)
+void TForm2::ShowChoice()
 {
-    std::wstring wide = Widen(text);
-    TTTOOLINFOW info{};
-    // The oldest layout that has everything used here: accepted by every
-    // comctl32 version.
-    info.cbSize = TTTOOLINFOW_V2_SIZE;
-    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    info.hwnd = hwnd_;
-    info.uId = reinterpret_cast<UINT_PTR>(control);
-    info.lpszText = wide.data();
-    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    CheckRadioButton(hwnd_, RadioId(PowerAction::Shutdown), RadioId(PowerAction::Logoff),
+                     RadioId(countdown_.Choice()));
 }
 
 void TForm2::ShowForm()
 {
-    CheckRadioButton(hwnd_, RadioId(PowerAction::Shutdown), RadioId(PowerAction::Logoff),
-                     RadioId(countdown_.Choice()));
+    ShowChoice();
     const bool first = !shown_;
     if (first) {
         CentreOnWorkArea(hwnd_);

@@ -29,6 +29,8 @@ public:
     void Destroy() { DestroyOwnWindow(); }
     // SetTime1Click: shows the dialog, or brings it forward as it is.
     void ShowForm();
+    // The radio buttons check the countdown's choice.
+    void ShowChoice();
 
     // Handlers.
     void Button1Click();
@@ -41,7 +43,6 @@ public:
 
 private:
     void CreateControls();
-    void AddTooltip(HWND control, std::string_view text);
     void Hide();
 
     Countdown& countdown_;

@@ -30,7 +30,9 @@ std::wstring WithCrLf(std::string_view utf8)
 
 }  // namespace
 
-MessageWindow::MessageWindow() : font_(kMainFace, kMainFontHeight) {}
+// The messages are English sentences and the system's own words: in the
+// font of the system's message boxes, as the user expects them.
+MessageWindow::MessageWindow() : font_(Font::MessageFont()) {}
 
 bool MessageWindow::Create(HWND owner, const Message& message)
 {
@@ -47,14 +49,15 @@ bool MessageWindow::Create(HWND owner, const Message& message)
     const int textWidth = kClientWidth - kTextLeft - kMargin;
     // Plain text: SS_NOPREFIX keeps "&" as it is; a static control knows no
     // other markup.
-    const std::wstring text = Widen(message.text);
-    const SIZE textSize = MeasureText(font, text, textWidth);
     HWND icon = MakeControl(hwnd_, L"STATIC", "", SS_ICON, kMargin, kMargin, kIconSize, kIconSize,
                             0, nullptr);
     SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_WARNING)), 0);
-    HWND label = MakeControl(hwnd_, L"STATIC", "", SS_LEFT | SS_NOPREFIX, kTextLeft, kMargin,
-                             textWidth, textSize.cy, kTextId, font);
-    SetWindowTextW(label, text.c_str());
+    HWND label = MakeControl(hwnd_, L"STATIC", message.text, SS_LEFT | SS_NOPREFIX, kTextLeft, kMargin,
+                             textWidth, 0, kTextId, font);
+    // Measured in the label's own DC, where it draws: a replacement font
+    // for the face may be wider than the one asked for.
+    const SIZE textSize = TextSize(label, textWidth);
+    SetWindowPos(label, nullptr, 0, 0, textWidth, textSize.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     int y = kMargin + std::max(LONG(kIconSize), textSize.cy) + kGap;
 
     if (!message.details.empty()) {

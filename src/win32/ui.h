@@ -16,6 +16,8 @@ class Font {
 public:
     Font() = default;
     Font(std::string_view face, int height, BYTE charset = DEFAULT_CHARSET);
+    // The font the system's own message boxes use.
+    static Font MessageFont();
     ~Font();
     Font(Font&& other) noexcept : font_(other.font_) { other.font_ = nullptr; }
     Font& operator=(Font&& other) noexcept;
@@ -74,6 +76,11 @@ SIZE TextSize(HWND control, int maxWidth);
 // The size text takes in a font, as a static control draws it (DrawText,
 // wrapping at words beyond maxWidth).
 SIZE MeasureText(HFONT font, std::wstring_view text, int maxWidth);
+
+// A tooltip control for a window's tools, and one tool: a control of the
+// window (or the window itself) showing text while the pointer rests on it.
+HWND MakeTooltip(HWND owner);
+void AddTooltip(HWND tooltip, HWND owner, HWND tool, std::string_view text);
 
 // A child's rectangle in its parent's client coordinates.
 RECT RectInParent(HWND child);

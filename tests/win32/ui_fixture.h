@@ -53,6 +53,31 @@ public:
     std::vector<Shown> shown;
 };
 
+// The notification area as the warning uses it.
+class RecordingNotify : public NotifyCalls {
+public:
+    struct Call {
+        DWORD message;
+        HWND window;
+        UINT id;
+        std::wstring info;
+        DWORD flags;
+    };
+    bool NotifyIcon(DWORD message, const NOTIFYICONDATAW& data) override
+    {
+        calls.push_back({message, data.hWnd, data.uID, data.szInfo, data.uFlags});
+        return true;
+    }
+    std::vector<Call> calls;
+};
+
+class RecordingSleep : public SleepBlock {
+public:
+    void Hold(std::string_view why) override { events.push_back("hold: " + std::string(why)); }
+    void Release() override { events.push_back("release"); }
+    std::vector<std::string> events;
+};
+
 // Client pixels of a window as 0x00RRGGBB, drawn through WM_PRINTCLIENT
 // into a memory DC that starts out magenta, so unpainted pixels show.
 struct Capture {
@@ -119,7 +144,7 @@ protected:
     // Start-up as wWinMain does it, with these arguments.
     void Start(std::vector<std::string> args = {})
     {
-        app_ = std::make_unique<Application>(power, messages);
+        app_ = std::make_unique<Application>(power, messages, &sleep, &notify);
         ASSERT_TRUE(app_->Create(std::move(args)));
         app_->Form1().Show(SW_SHOWNORMAL);
     }
@@ -166,6 +191,8 @@ protected:
 
     RecordingPower power;
     RecordingMessages messages;
+    RecordingSleep sleep;
+    RecordingNotify notify;
     std::unique_ptr<Application> app_;
 };
 
