@@ -1,9 +1,9 @@
 #!/bin/sh
 # End to end: the real offtide.exe, started as `offtide.exe reboot 0 1`,
 # in a fresh Wine prefix of its own (null graphics driver) with Wine's relay
-# trace limited to user32.ExitWindowsEx (and ShowWindow). Expected: exactly one call, flag 2
-# (EWX_REBOOT), once the 61st timer event has come, so no earlier than 60 s
-# after the start. Wine's ExitWindowsEx ends that prefix's Wine session and
+# trace limited to user32.ExitWindowsEx and ShowWindow. Expected: exactly
+# one ExitWindowsEx call, flag 2 (EWX_REBOOT), once the 61st timer event has
+# come, so no earlier than 60 s after the start. Wine's ExitWindowsEx ends that prefix's Wine session and
 # nothing else: no other prefix and nothing of the host is touched.
 #
 # With "handover", one Offtide per session: a first `offtide.exe shut 0 30`,
