@@ -7,11 +7,21 @@
 
 namespace offtide::win32 {
 
-Application::Application(PowerControl& power, MessageSink& messages)
-    : countdown_(power),
+Application::Application(PowerControl& power, MessageSink& messages, SleepBlock* sleep,
+                         NotifyCalls* notify)
+    : warning_(notify ? std::optional<Win32Warning>(std::in_place, [this] { return form1_.Window(); }, *notify)
+                      : std::nullopt),
+      countdown_(power, sleep, warning_ ? &*warning_ : nullptr),
       form1_(countdown_, messages, form2_, form3_),
-      form2_(countdown_, messages, form1_)
+      form2_(countdown_, messages, form1_),
+      messages_(messages)
 {
+    countdown_.SetObserver(&form1_);
+}
+
+Application::~Application()
+{
+    countdown_.SetObserver(nullptr);
 }
 
 bool Application::Create(std::vector<std::string> args)
@@ -21,8 +31,7 @@ bool Application::Create(std::vector<std::string> args)
     icc.dwICC = ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES;
     InitCommonControlsEx(&icc);
 
-    return form1_.Create(std::move(args)) && form2_.Create(form1_.Window()) &&
-           form3_.Create(form1_.Window());
+    return form1_.Create(std::move(args)) && form2_.Create() && form3_.Create();
 }
 
 int Application::Run(int showCommand)
@@ -34,6 +43,8 @@ int Application::Run(int showCommand)
         if (form2_.Window() && IsDialogMessageW(form2_.Window(), &msg))
             continue;
         if (form3_.Window() && IsDialogMessageW(form3_.Window(), &msg))
+            continue;
+        if (messages_.DialogKeys(msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "countdown.h"
+#include "desktop_win32.h"
 #include "form1.h"
 #include "form2.h"
 #include "form3.h"
-#include "messages.h"
+#include "message_window.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,11 @@ namespace offtide::win32 {
 
 class Application {
 public:
-    Application(PowerControl& power, MessageSink& messages);
+    // sleep and notify may be null: then the countdown runs without a sleep
+    // block, and the last minute without a balloon.
+    Application(PowerControl& power, MessageSink& messages, SleepBlock* sleep = nullptr,
+                NotifyCalls* notify = nullptr);
+    ~Application();
 
     // Creates Form1 (running FormCreate with args), then Form2 and Form3,
     // both hidden. False when a window could not be made.
@@ -30,11 +36,14 @@ public:
     TForm3& Form3() { return form3_; }
 
 private:
+    // Before the countdown, which withdraws the warning as it goes.
+    std::optional<Win32Warning> warning_;
     Countdown countdown_;
-    // Destroyed in reverse: the dialogs before the main window that owns them.
+    // Destroyed in reverse: the dialogs before the main window.
     TForm1 form1_;
     TForm2 form2_;
     TForm3 form3_;
+    MessageSink& messages_;
 };
 
 // The command line's arguments after the program's own path, as UTF-8,

@@ -4,15 +4,15 @@
 #include "form2.h"
 #include "form3.h"
 #include "resource.h"
+#include "single_instance.h"
 #include "text.h"
 
 #include <windowsx.h>
 
+#include <utility>
+
 namespace offtide::win32 {
 namespace {
-
-constexpr std::string_view kLabel1Face = "Fixedsys";
-constexpr int kLabel1FontHeight = -11;
 
 // Label1 is in Fixedsys where Fixedsys has the caption's Chinese glyphs (a
 // Chinese Windows). Elsewhere it has none and the caption would be boxes:
@@ -20,7 +20,7 @@ constexpr int kLabel1FontHeight = -11;
 // readable where 11-pixel ones lose strokes.
 Font Label1Font()
 {
-    Font fixedsys(kLabel1Face, kLabel1FontHeight, ANSI_CHARSET);
+    Font fixedsys(layout::kLabel1Face, -layout::kLabel1FontPixels, ANSI_CHARSET);
     if (fixedsys.Shows(Widen(kLabel1Caption)))
         return fixedsys;
     return Font(kMainFace, kMainFontHeight);
@@ -35,8 +35,8 @@ TForm1::TForm1(Countdown& countdown, MessageSink& messages, TForm2& form2, TForm
       form3_(form3),
       mainFont_(kMainFace, kMainFontHeight),
       label1Font_(Label1Font()),
-      silverBrush_(CreateSolidBrush(kSilver)),
-      blackBrush_(CreateSolidBrush(RGB(0, 0, 0))),
+      silverBrush_(CreateSolidBrush(ToColorRef(layout::kForm1Colour))),
+      blackBrush_(CreateSolidBrush(ToColorRef(layout::kLabel1Ground))),
       vrClock1_([&countdown] { return RenderClock(countdown.Clock()); }),
       vrNum1_([&countdown] { return RenderNum(countdown.Num()); })
 {
@@ -62,21 +62,27 @@ bool TForm1::Create(std::vector<std::string> args)
     cls.hIconSm = LoadIconSized(IDI_OFFTIDE_APP, GetSystemMetrics(SM_CXSMICON));
     cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     cls.hbrBackground = nullptr;  // PaintBackground covers the client area
-    cls.lpszClassName = L"TForm1";
+    cls.lpszClassName = kMainWindowClass;
     // Borderless, so the window is exactly the client area.
-    const SIZE outer = OuterSize(kStyle, kExStyle, kClientWidth, kClientHeight);
+    const SIZE outer = OuterSize(kStyle, kExStyle, layout::kForm1Client.width, layout::kForm1Client.height);
     return CreateWithClass(cls, kExStyle, Widen(kProgramTitle).c_str(), kStyle, CW_USEDEFAULT,
                            CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr);
 }
 
 void TForm1::Show(int showCommand)
 {
-    if (!shown_) {
+    const bool first = !shown_;
+    if (first) {
         CentreOnWorkArea(hwnd_);
         shown_ = true;
     }
     ShowWindow(hwnd_, showCommand);
+    FollowTopmost();
     UpdateWindow(hwnd_);
+    // A program started from a shortcut has no console: the reason goes to
+    // a message window in front of the countdown window, which goes on.
+    if (first && !startupDiagnostic_.empty())
+        messages_.Show(hwnd_, std::exchange(startupDiagnostic_, {}));
 }
 
 void TForm1::CreateControls()
@@ -87,10 +93,10 @@ void TForm1::CreateControls()
     // Image1 is the form's own background. The first child created is the
     // topmost, so the others follow top to bottom. A plain static is
     // transparent to the mouse, so a right-click on Label1 reaches the form.
-    label1_ = MakeControl(hwnd_, L"STATIC", kLabel1Caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 27, 24,
-                          80, 15, IDC_FORM1_LABEL1, label1Font_.Handle());
-    vrClock1_.Create(hwnd_, IDC_FORM1_VRCLOCK1, 24, 48, VrClock::kWidth, VrClock::kHeight);
-    vrNum1_.Create(hwnd_, IDC_FORM1_VRNUM1, 104, 56, VrNum::kWidth, VrNum::kHeight);
+    label1_ = MakeControl(hwnd_, L"STATIC", kLabel1Caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                          layout::kForm1Label1, IDC_FORM1_LABEL1, label1Font_.Handle());
+    vrClock1_.Create(hwnd_, IDC_FORM1_VRCLOCK1, layout::kForm1VrClock1);
+    vrNum1_.Create(hwnd_, IDC_FORM1_VRNUM1, layout::kForm1VrNum1);
 
     popupMenu1_ = CreatePopupMenu();
     AppendMenuW(popupMenu1_, MF_STRING, IDM_SETTIME1, Widen(kSetTime1Caption).c_str());
@@ -100,35 +106,28 @@ void TForm1::CreateControls()
     AppendMenuW(popupMenu1_, MF_STRING, IDM_PAUSE1, Widen(kPause1Caption).c_str());
     AppendMenuW(popupMenu1_, MF_SEPARATOR, 0, nullptr);  // N5
     AppendMenuW(popupMenu1_, MF_STRING, IDM_EXIT1, Widen(kExit1Caption).c_str());
+    CreateTooltip();
+}
+
+void TForm1::CreateTooltip()
+{
+    // The window has no visible control: resting the pointer on it says
+    // where the commands are, over the displays as well.
+    tooltip_ = MakeTooltip(hwnd_);
+    for (const HWND tool : {hwnd_, vrClock1_.Window(), vrNum1_.Window()})
+        AddTooltip(tooltip_, hwnd_, tool, kForm1Tooltip);
 }
 
 void TForm1::FormCreate()
 {
-    // No console to tell about a command line that is not used: the
-    // program just stays Idle.
-    countdown_.FormCreate(args_, /*infoOptions=*/false);
-    SyncTimer(true);
-    SyncMenu();
-    RepaintDisplays();
+    startupDiagnostic_ = countdown_.FormCreate(args_).diagnostic;
+    Follow();
 }
 
 void TForm1::Timer1Timer()
 {
-    const TickOutcome outcome = countdown_.Tick();
-    switch (outcome.kind) {
-    case TickOutcome::Kind::Nothing:
-        break;
-    case TickOutcome::Kind::Stepped:
-        RepaintDisplays();
-        break;
-    case TickOutcome::Kind::Fired:
-        // The timer goes first, so no tick arrives while the box is up.
-        SyncTimer(false);
-        SyncMenu();
-        if (!outcome.failureMessage.empty())
-            messages_.Show(hwnd_, outcome.failureMessage);
-        break;
-    }
+    if (countdown_.Tick() != TickOutcome::Nothing)
+        Follow();
 }
 
 void TForm1::SetTime1Click()
@@ -144,8 +143,7 @@ void TForm1::About1Click()
 void TForm1::Pause1Click()
 {
     countdown_.PauseToggle();
-    SyncTimer(false);
-    SyncMenu();
+    Follow();
 }
 
 void TForm1::Exit1Click()
@@ -153,11 +151,48 @@ void TForm1::Exit1Click()
     DestroyWindow(hwnd_);
 }
 
-void TForm1::CountdownChanged(bool restartTimer)
+void TForm1::Follow()
 {
+    if (!hwnd_)
+        return;
     RepaintDisplays();
-    SyncTimer(restartTimer);
-    SyncMenu();
+    FollowTimer();
+    FollowMenu();
+    FollowTopmost();
+}
+
+void TForm1::FollowTopmost()
+{
+    // On top of other windows for the last minute's warning only.
+    // Compared with the window itself: set while the window was still being
+    // created, the flag does not stick.
+    const bool topmost = countdown_.WarningShown();
+    if (topmost == ((GetWindowLongW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0))
+        return;
+    SetWindowPos(hwnd_, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TForm1::ArgumentsHandedOver(const std::vector<std::string>& args)
+{
+    const StartupOutcome outcome = countdown_.Arguments(args);
+    Follow();
+    form2_.ShowChoice();
+    BringForward();
+    if (!outcome.diagnostic.empty())
+        messages_.Show(hwnd_, outcome.diagnostic);
+}
+
+void TForm1::BringForward()
+{
+    if (IsIconic(hwnd_))
+        ShowWindow(hwnd_, SW_RESTORE);
+    SetForegroundWindow(hwnd_);
+}
+
+void TForm1::ShowFailure(const Message& message)
+{
+    messages_.Show(hwnd_, message);
 }
 
 void TForm1::RepaintDisplays()
@@ -166,21 +201,24 @@ void TForm1::RepaintDisplays()
     vrNum1_.Refresh();
 }
 
-void TForm1::SyncTimer(bool restart)
+void TForm1::FollowTimer()
 {
     if (!hwnd_)
         return;
     if (countdown_.TimerEnabled()) {
-        // SetTimer on a set timer starts its period again.
-        if (!timer1Set_ || restart)
-            timer1Set_ = SetTimer(hwnd_, kTimer1, kTimer1Interval, nullptr) != 0;
+        // SetTimer on a set timer starts its period again: only when the
+        // phase moved on, so a running timer keeps its rhythm.
+        const std::uint32_t phase = countdown_.TimerPhase();
+        if (!timer1Set_ || phase != timer1Phase_)
+            timer1Set_ = SetTimer(hwnd_, kTimer1, layout::kTimer1IntervalMs, nullptr) != 0;
+        timer1Phase_ = phase;
     } else if (timer1Set_) {
         KillTimer(hwnd_, kTimer1);
         timer1Set_ = false;
     }
 }
 
-void TForm1::SyncMenu()
+void TForm1::FollowMenu()
 {
     EnableMenuItem(popupMenu1_, IDM_PAUSE1,
                    MF_BYCOMMAND | (countdown_.PauseEnabled() ? MF_ENABLED : MF_GRAYED));
@@ -196,7 +234,7 @@ void TForm1::PopupMenu1Popup(int screenX, int screenY)
         screenX = origin.x;
         screenY = origin.y;
     }
-    SyncMenu();
+    FollowMenu();
     SetForegroundWindow(hwnd_);
     TrackPopupMenu(popupMenu1_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screenX, screenY, 0,
                    hwnd_, nullptr);
@@ -205,7 +243,7 @@ void TForm1::PopupMenu1Popup(int screenX, int screenY)
 
 void TForm1::PaintBackground(HDC dc) const
 {
-    RECT client{0, 0, kClientWidth, kClientHeight};
+    RECT client{0, 0, layout::kForm1Client.width, layout::kForm1Client.height};
     FillRect(dc, &client, silverBrush_);
     if (!background_)
         return;
@@ -248,14 +286,23 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_COPYDATA: {
+        // From another process: only a well-formed command line of ours.
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        const auto args = data ? UnpackArguments(*data) : std::nullopt;
+        if (!args)
+            return FALSE;
+        ArgumentsHandedOver(*args);
+        return TRUE;
+    }
     case WM_CONTEXTMENU:
         PopupMenu1Popup(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return 0;
     case WM_CTLCOLORSTATIC:
         if (reinterpret_cast<HWND>(lParam) == label1_) {
             HDC dc = reinterpret_cast<HDC>(wParam);
-            SetTextColor(dc, RGB(255, 255, 0));  // clYellow
-            SetBkColor(dc, RGB(0, 0, 0));
+            SetTextColor(dc, ToColorRef(layout::kLabel1Text));
+            SetBkColor(dc, ToColorRef(layout::kLabel1Ground));
             return reinterpret_cast<LRESULT>(blackBrush_);
         }
         break;
@@ -272,6 +319,11 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         PaintBackground(reinterpret_cast<HDC>(wParam));
         return 0;
     case WM_DESTROY:
+        // An answer that comes in after the window finds nobody to tell.
+        countdown_.SetObserver(nullptr);
+        // The dialogs are not owned by this window, so they go explicitly.
+        form2_.Destroy();
+        form3_.Destroy();
         if (timer1Set_) {
             KillTimer(hwnd_, kTimer1);
             timer1Set_ = false;

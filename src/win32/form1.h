@@ -6,9 +6,10 @@
 #include "base_window.h"
 #include "countdown.h"
 #include "lcd_view.h"
-#include "messages.h"
+#include "message_window.h"
 #include "ui.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,9 @@ namespace offtide::win32 {
 class TForm2;
 class TForm3;
 
-class TForm1 : public BaseWindow<TForm1> {
+class TForm1 : public BaseWindow<TForm1>, public CountdownObserver {
 public:
-    static constexpr int kClientWidth = 163;
-    static constexpr int kClientHeight = 105;
     static constexpr UINT_PTR kTimer1 = 1;
-    static constexpr UINT kTimer1Interval = 1000;
-    static constexpr COLORREF kSilver = RGB(192, 192, 192);
     static constexpr DWORD kStyle = WS_POPUP | WS_CLIPCHILDREN;
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW;
 
@@ -44,11 +41,21 @@ public:
     void Pause1Click();
     void Exit1Click();
 
-    // After the dialog changed the countdown: repaint the displays and bring
-    // the timer and the pause item in line. Re-arming restarts the timer.
-    void CountdownChanged(bool restartTimer);
+    // Brings everything shown in line with the countdown: the displays, the
+    // pause item, Timer1 (started afresh exactly when the core's timer phase
+    // moved on, stopped when it must not run).
+    void Follow();
+
+    // A command line handed over by a second start: taken as the start-up
+    // would take it, reported the usual way, and the window comes forward.
+    void ArgumentsHandedOver(const std::vector<std::string>& args);
+
+    // CountdownObserver: an answer came in.
+    void CountdownChanged() override { Follow(); }
+    void ShowFailure(const Message& message) override;
 
     HMENU PopupMenu1() const { return popupMenu1_; }
+    HWND Tooltip() const { return tooltip_; }
 
     // The background and Image1; serves WM_PAINT and WM_PRINTCLIENT.
     void PaintBackground(HDC dc) const;
@@ -58,8 +65,11 @@ public:
 private:
     void CreateControls();
     void RepaintDisplays();
-    void SyncTimer(bool restart);
-    void SyncMenu();
+    void FollowTimer();
+    void FollowMenu();
+    void FollowTopmost();
+    void CreateTooltip();
+    void BringForward();
     void PopupMenu1Popup(int screenX, int screenY);
 
     Countdown& countdown_;
@@ -67,6 +77,8 @@ private:
     TForm2& form2_;
     TForm3& form3_;
     std::vector<std::string> args_;
+    // Why the command line was not used, shown once the window is.
+    std::string startupDiagnostic_;
 
     Font mainFont_;
     Font label1Font_;
@@ -75,9 +87,11 @@ private:
     HBITMAP background_ = nullptr;
     HMENU popupMenu1_ = nullptr;
     HWND label1_ = nullptr;
+    HWND tooltip_ = nullptr;
     LcdView vrClock1_;
     LcdView vrNum1_;
     bool timer1Set_ = false;
+    std::uint32_t timer1Phase_ = 0;
     bool shown_ = false;
 };
 

@@ -5,8 +5,6 @@
 #include "resource.h"
 #include "text.h"
 
-#include <commctrl.h>
-
 #include <array>
 
 namespace offtide::win32 {
@@ -17,6 +15,14 @@ int RadioId(PowerAction action)
     return IDC_FORM2_RADIOBUTTON1 + static_cast<int>(action);
 }
 
+// A box given in GroupBox1's coordinates, in the dialog's.
+layout::Box InGroupBox1(layout::Box box)
+{
+    box.x += layout::kForm2GroupBox1.x;
+    box.y += layout::kForm2GroupBox1.y;
+    return box;
+}
+
 }  // namespace
 
 TForm2::TForm2(Countdown& countdown, MessageSink& messages, TForm1& form1)
@@ -24,12 +30,12 @@ TForm2::TForm2(Countdown& countdown, MessageSink& messages, TForm1& form1)
 {
 }
 
-bool TForm2::Create(HWND owner)
+bool TForm2::Create()
 {
     const WNDCLASSEXW cls = DialogWindowClass(L"TForm2", IDI_OFFTIDE_QUESTION);
-    const SIZE outer = OuterSize(kStyle, kExStyle, kClientWidth, kClientHeight);
+    const SIZE outer = OuterSize(kStyle, kExStyle, layout::kForm2Client.width, layout::kForm2Client.height);
     if (!CreateWithClass(cls, kExStyle, Widen(kSetTimeTitle).c_str(), kStyle, CW_USEDEFAULT,
-                         CW_USEDEFAULT, outer.cx, outer.cy, owner, nullptr))
+                         CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr))
         return false;
     CreateControls();
     return true;
@@ -42,58 +48,43 @@ void TForm2::CreateControls()
     // then the radio buttons. The group frames only draw; the controls in
     // them are the dialog's own children, 8, 8 further in.
     button1_ = MakeControl(hwnd_, L"BUTTON", kOkCaption, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
-                           16, 112, 41, 25, IDC_FORM2_BUTTON1, font);
-    button2_ = MakeControl(hwnd_, L"BUTTON", kCancelCaption, BS_PUSHBUTTON | WS_TABSTOP, 72, 112, 49, 25,
-                           IDC_FORM2_BUTTON2, font);
-    MakeControl(hwnd_, L"BUTTON", kWhenCaption, BS_GROUPBOX, 8, 8, 113, 89, IDC_FORM2_GROUPBOX1, font);
-    // The labels' blanks push their text right, towards the fields; at 12
-    // pixels "    分:" is wider than 34, so each label reaches to just before
-    // its field instead of cutting the colon off.
-    const int fieldLeft = 8 + 64;
-    MakeControl(hwnd_, L"STATIC", kHoursCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 8 + 22, 8 + 24,
-                fieldLeft - 2 - (8 + 22), 13, IDC_FORM2_LABEL1, font);
-    MakeControl(hwnd_, L"STATIC", kMinutesCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 8 + 13, 8 + 56,
-                fieldLeft - 2 - (8 + 13), 13, IDC_FORM2_LABEL2, font);
-    edit1_ = MakeControl(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, 8 + 64, 8 + 24,
-                         33, 21, IDC_FORM2_EDIT1, font, WS_EX_CLIENTEDGE);
-    edit2_ = MakeControl(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, 8 + 64, 8 + 56,
-                         33, 21, IDC_FORM2_EDIT2, font, WS_EX_CLIENTEDGE);
-    MakeControl(hwnd_, L"BUTTON", kWhatCaption, BS_GROUPBOX, 136, 8, 105, 129, IDC_FORM2_RADIOGROUP1,
-                font);
+                           layout::kForm2Button1, IDC_FORM2_BUTTON1, font);
+    button2_ = MakeControl(hwnd_, L"BUTTON", kCancelCaption, BS_PUSHBUTTON | WS_TABSTOP,
+                           layout::kForm2Button2, IDC_FORM2_BUTTON2, font);
+    MakeControl(hwnd_, L"BUTTON", kWhenCaption, BS_GROUPBOX, layout::kForm2GroupBox1,
+                IDC_FORM2_GROUPBOX1, font);
+    // The labels' blanks push their text right, towards the fields.
+    MakeControl(hwnd_, L"STATIC", kHoursCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                InGroupBox1(layout::kForm2Label1), IDC_FORM2_LABEL1, font);
+    MakeControl(hwnd_, L"STATIC", kMinutesCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                InGroupBox1(layout::kForm2Label2), IDC_FORM2_LABEL2, font);
+    edit1_ = MakeControl(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
+                         InGroupBox1(layout::kForm2Edit1), IDC_FORM2_EDIT1, font, WS_EX_CLIENTEDGE);
+    edit2_ = MakeControl(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
+                         InGroupBox1(layout::kForm2Edit2), IDC_FORM2_EDIT2, font, WS_EX_CLIENTEDGE);
+    MakeControl(hwnd_, L"BUTTON", kWhatCaption, BS_GROUPBOX, layout::kForm2RadioGroup1,
+                IDC_FORM2_RADIOGROUP1, font);
     for (int i = 0; i < kPowerActionCount; ++i) {
         const DWORD style = BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
-        MakeControl(hwnd_, L"BUTTON", kRadioCaptions[std::size_t(i)], style, 152, 32 + 24 * i, 73,
-                    17, IDC_FORM2_RADIOBUTTON1 + i, font);
+        MakeControl(hwnd_, L"BUTTON", kRadioCaptions[std::size_t(i)], style,
+                    layout::kForm2RadioButtons[std::size_t(i)], IDC_FORM2_RADIOBUTTON1 + i, font);
     }
-    CheckRadioButton(hwnd_, RadioId(PowerAction::Shutdown), RadioId(PowerAction::Logoff),
-                     RadioId(countdown_.Choice()));
+    ShowChoice();
 
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
-    AddTooltip(edit1_, kHoursHint);
-    AddTooltip(edit2_, kMinutesHint);
+    tooltip_ = MakeTooltip(hwnd_);
+    AddTooltip(tooltip_, hwnd_, edit1_, kHoursHint);
+    AddTooltip(tooltip_, hwnd_, edit2_, kMinutesHint);
 }
 
-void TForm2::AddTooltip(HWND control, std::string_view text)
+void TForm2::ShowChoice()
 {
-    std::wstring wide = Widen(text);
-    TTTOOLINFOW info{};
-    // The oldest layout that has everything used here: accepted by every
-    // comctl32 version.
-    info.cbSize = TTTOOLINFOW_V2_SIZE;
-    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    info.hwnd = hwnd_;
-    info.uId = reinterpret_cast<UINT_PTR>(control);
-    info.lpszText = wide.data();
-    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    CheckRadioButton(hwnd_, RadioId(PowerAction::Shutdown), RadioId(PowerAction::Logoff),
+                     RadioId(countdown_.Choice()));
 }
 
 void TForm2::ShowForm()
 {
-    CheckRadioButton(hwnd_, RadioId(PowerAction::Shutdown), RadioId(PowerAction::Logoff),
-                     RadioId(countdown_.Choice()));
+    ShowChoice();
     const bool first = !shown_;
     if (first) {
         CentreOnWorkArea(hwnd_);
@@ -117,10 +108,8 @@ void TForm2::Button1Click()
         messages_.Show(hwnd_, kRangeMessage);
         return;
     case ConfirmOutcome::Armed:
-        form1_.CountdownChanged(/*restartTimer=*/true);
-        break;
     case ConfirmOutcome::Unchanged:
-        form1_.CountdownChanged(/*restartTimer=*/false);
+        form1_.Follow();
         break;
     }
     Hide();

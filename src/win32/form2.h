@@ -5,7 +5,7 @@
 
 #include "base_window.h"
 #include "countdown.h"
-#include "messages.h"
+#include "message_window.h"
 #include "ui.h"
 
 namespace offtide::win32 {
@@ -14,18 +14,23 @@ class TForm1;
 
 class TForm2 : public BaseWindow<TForm2> {
 public:
-    static constexpr int kClientWidth = 249;
-    static constexpr int kClientHeight = 146;
     static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    static constexpr DWORD kExStyle = 0;
+    // A top-level window of its own with its own taskbar button, not owned
+    // by the main window: a window manager that minimises an owner with its
+    // dialog would otherwise take the countdown window off the screen too.
+    static constexpr DWORD kExStyle = WS_EX_APPWINDOW;
 
     TForm2(Countdown& countdown, MessageSink& messages, TForm1& form1);
     ~TForm2() { DestroyOwnWindow(); }
 
-    // Created hidden, owned by the main window.
-    bool Create(HWND owner);
+    // Created hidden.
+    bool Create();
+    // With the main window, which owns it in all but the system's sense.
+    void Destroy() { DestroyOwnWindow(); }
     // SetTime1Click: shows the dialog, or brings it forward as it is.
     void ShowForm();
+    // The radio buttons check the countdown's choice.
+    void ShowChoice();
 
     // Handlers.
     void Button1Click();
@@ -38,7 +43,6 @@ public:
 
 private:
     void CreateControls();
-    void AddTooltip(HWND control, std::string_view text);
     void Hide();
 
     Countdown& countdown_;

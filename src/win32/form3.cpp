@@ -4,24 +4,27 @@
 #include "countdown.h"
 #include "resource.h"
 #include "text.h"
+#include "version.h"
+
+#include <algorithm>
 
 namespace offtide::win32 {
 namespace {
 
-constexpr int kMargin = 8;     // right edge of the text
-constexpr int kTextLeft = 56;  // the text column
+constexpr int kMargin = 8;  // right edge of the text
+constexpr int kTextLeft = layout::kForm3Label1.x;  // the text column
 constexpr int kCaptionGap = 4;
 
 }  // namespace
 
 TForm3::TForm3() : font_(kMainFace, kMainFontHeight) {}
 
-bool TForm3::Create(HWND owner)
+bool TForm3::Create()
 {
     const WNDCLASSEXW cls = DialogWindowClass(L"TForm3", IDI_OFFTIDE_INFO);
-    const SIZE outer = OuterSize(kStyle, kExStyle, kClientWidth, kClientHeight);
+    const SIZE outer = OuterSize(kStyle, kExStyle, layout::kForm3Client.width, layout::kForm3Client.height);
     if (!CreateWithClass(cls, kExStyle, Widen(kAboutTitle).c_str(), kStyle, CW_USEDEFAULT,
-                         CW_USEDEFAULT, outer.cx, outer.cy, owner, nullptr))
+                         CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr))
         return false;
     CreateControls();
     return true;
@@ -29,29 +32,30 @@ bool TForm3::Create(HWND owner)
 
 void TForm3::CreateControls()
 {
-    MakeControl(hwnd_, L"BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 167, 130, 61, 25,
+    MakeControl(hwnd_, L"BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, layout::kForm3Button1,
                 IDC_FORM3_BUTTON1, font_.Handle());
-    image1Icon_ = LoadIconSized(IDI_OFFTIDE_APP, 32);
-    MakeControl(hwnd_, L"STATIC", "", SS_OWNERDRAW, 8, 16, 33, 33, IDC_FORM3_IMAGE1, nullptr);
+    image1Icon_ = LoadIconSized(IDI_OFFTIDE_APP, layout::kForm3IconSize);
+    MakeControl(hwnd_, L"STATIC", "", SS_OWNERDRAW, layout::kForm3Image1, IDC_FORM3_IMAGE1, nullptr);
 
     // Sized to their text when first shown (LayOutLabels).
-    const auto label = [this](int id, std::string_view text, int x, int y) {
-        MakeControl(hwnd_, L"STATIC", text, SS_LEFT | SS_NOPREFIX, x, y, 0, 0, id, font_.Handle());
+    const auto label = [this](int id, std::string_view text, layout::Point at) {
+        MakeControl(hwnd_, L"STATIC", text, SS_LEFT | SS_NOPREFIX, at.x, at.y, 0, 0, id, font_.Handle());
     };
-    label(IDC_FORM3_LABEL1, std::string(kVersionText) + " " + std::string(kAboutCredit), kTextLeft, 16);
-    label(IDC_FORM3_LABEL3, kAboutCopyright, kTextLeft, 40);
-    label(IDC_FORM3_LABEL5, kAboutWebLabel, 20, 128);
-    label(IDC_FORM3_LABEL7, kAboutWeb, kTextLeft, 128);
-    label(IDC_FORM3_LABEL6, kAboutMailLabel, 16, 144);
-    label(IDC_FORM3_LABEL8, kAboutMail, kTextLeft, 144);
+    label(IDC_FORM3_LABEL1, std::string(kVersionText) + " " + std::string(kAboutCredit), layout::kForm3Label1);
+    label(IDC_FORM3_LABEL3, kAboutCopyright, layout::kForm3Label3);
+    label(IDC_FORM3_LABEL5, kAboutWebLabel, layout::kForm3Label5);
+    label(IDC_FORM3_LABEL7, kAboutWeb, layout::kForm3Label7);
+    label(IDC_FORM3_LABEL6, kAboutMailLabel, layout::kForm3Label6);
+    label(IDC_FORM3_LABEL8, kAboutMail, layout::kForm3Label8);
 }
 
 void TForm3::LayOutLabels()
 {
     // Measured in the labels' own DCs, which is where they draw. A line
     // that would run past the right edge wraps at a word.
-    const int room = kClientWidth - kMargin - kTextLeft;
-    const auto size = [&](int id, int x, int y, bool toTheEdge = false) {
+    const int room = layout::kForm3Client.width - kMargin - kTextLeft;
+    const auto size = [&](int id, layout::Point at, bool toTheEdge = false) {
+        const int x = at.x, y = at.y;
         const HWND label = GetDlgItem(hwnd_, id);
         const SIZE s = TextSize(label, room);
         SetWindowPos(label, nullptr, x, y, toTheEdge ? room : s.cx, s.cy, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -61,20 +65,21 @@ void TForm3::LayOutLabels()
     // from a fallback font wider than the one measured (Wine's font
     // replacement does this): they get the room to the right edge, where
     // nothing else stands, so their last glyph is never wrapped out of sight.
-    const RECT credit = size(IDC_FORM3_LABEL1, kTextLeft, 16, true);
+    const RECT credit = size(IDC_FORM3_LABEL1, layout::kForm3Label1, true);
     // The copyright line goes below the credit when the credit wrapped.
-    size(IDC_FORM3_LABEL3, kTextLeft, credit.bottom + 2 > 40 ? credit.bottom + 2 : 40, true);
-    size(IDC_FORM3_LABEL7, kTextLeft, 128);
-    size(IDC_FORM3_LABEL8, kTextLeft, 144);
+    const int copyrightTop = std::max(int(credit.bottom) + 2, layout::kForm3Label3.y);
+    size(IDC_FORM3_LABEL3, {layout::kForm3Label3.x, copyrightTop}, true);
+    size(IDC_FORM3_LABEL7, layout::kForm3Label7);
+    size(IDC_FORM3_LABEL8, layout::kForm3Label8);
     // "Web :" and "e-mail :" stand left of the addresses; in a font with
     // wider letters they move left rather than run into them.
-    const auto caption = [&](int id, int x, int y) {
+    const auto caption = [&](int id, layout::Point at) {
         const SIZE s = TextSize(GetDlgItem(hwnd_, id), room);
         const int left = kTextLeft - kCaptionGap - s.cx;
-        size(id, left < x ? (left < 0 ? 0 : left) : x, y);
+        size(id, {left < at.x ? std::max(left, 0) : at.x, at.y});
     };
-    caption(IDC_FORM3_LABEL5, 20, 128);
-    caption(IDC_FORM3_LABEL6, 16, 144);
+    caption(IDC_FORM3_LABEL5, layout::kForm3Label5);
+    caption(IDC_FORM3_LABEL6, layout::kForm3Label6);
 }
 
 void TForm3::ShowForm()
@@ -109,7 +114,8 @@ LRESULT TForm3::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (item->CtlID == IDC_FORM3_IMAGE1) {
             FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
-            DrawIconEx(item->hDC, 0, 0, image1Icon_, 32, 32, 0, nullptr, DI_NORMAL);
+            DrawIconEx(item->hDC, 0, 0, image1Icon_, layout::kForm3IconSize, layout::kForm3IconSize, 0,
+                       nullptr, DI_NORMAL);
             return TRUE;
         }
         break;

@@ -9,16 +9,19 @@ namespace offtide::win32 {
 
 class TForm3 : public BaseWindow<TForm3> {
 public:
-    static constexpr int kClientWidth = 270;
-    static constexpr int kClientHeight = 173;
     static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    static constexpr DWORD kExStyle = 0;
+    // A top-level window of its own with its own taskbar button, not owned
+    // by the main window: a window manager that minimises an owner with its
+    // dialog would otherwise take the countdown window off the screen too.
+    static constexpr DWORD kExStyle = WS_EX_APPWINDOW;
 
     TForm3();
     ~TForm3() { DestroyOwnWindow(); }
 
-    // Created hidden, owned by the main window.
-    bool Create(HWND owner);
+    // Created hidden.
+    bool Create();
+    // With the main window, which owns it in all but the system's sense.
+    void Destroy() { DestroyOwnWindow(); }
     // About1Click: shows the box, or brings it forward.
     void ShowForm();
 

@@ -2,13 +2,13 @@
 
 namespace offtide::win32 {
 
-bool LcdView::Create(HWND parent, int id, int x, int y, int width, int height)
+bool LcdView::Create(HWND parent, int id, const layout::Box& box)
 {
     WNDCLASSEXW cls{};
     cls.hInstance = GetModuleHandleW(nullptr);
     cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     cls.lpszClassName = L"OfftideLcd";
-    return CreateWithClass(cls, 0, L"", WS_CHILD | WS_VISIBLE, x, y, width, height, parent,
+    return CreateWithClass(cls, 0, L"", WS_CHILD | WS_VISIBLE, box.x, box.y, box.width, box.height, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base_window.h"
+#include "layout.h"
 #include "lcd.h"
 
 #include <functional>
@@ -17,7 +18,7 @@ public:
     explicit LcdView(Renderer render) : render_(std::move(render)) {}
     ~LcdView() { DestroyOwnWindow(); }
 
-    bool Create(HWND parent, int id, int x, int y, int width, int height);
+    bool Create(HWND parent, int id, const layout::Box& box);
 
     // Repaints at once (ShowRemaining's "repaint now").
     void Refresh();

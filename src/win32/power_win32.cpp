@@ -3,10 +3,23 @@
 #include "text.h"
 
 namespace offtide::win32 {
-namespace {
 
-// Returns ERROR_SUCCESS, or why the privilege could not be enabled.
-DWORD EnableShutdownPrivilege()
+UINT ExitWindowsFlags(PowerAction action)
+{
+    switch (action) {
+    case PowerAction::Shutdown:
+        return EWX_SHUTDOWN;
+    case PowerAction::Reboot:
+        return EWX_REBOOT;
+    case PowerAction::PowerOff:
+        return EWX_POWEROFF;
+    case PowerAction::Logoff:
+        break;
+    }
+    return EWX_LOGOFF;
+}
+
+DWORD SystemShutdownCalls::EnableShutdownPrivilege()
 {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
@@ -27,9 +40,12 @@ DWORD EnableShutdownPrivilege()
     return error;
 }
 
-}  // namespace
+DWORD SystemShutdownCalls::StartExit(UINT flags, DWORD reason)
+{
+    return ExitWindowsEx(flags, reason) ? ERROR_SUCCESS : GetLastError();
+}
 
-std::string DescribeError(DWORD code)
+std::string SystemErrorText(DWORD code)
 {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
@@ -43,22 +59,26 @@ std::string DescribeError(DWORD code)
     text.erase(end == std::wstring::npos ? 0 : end + 1);
     const auto begin = text.find_first_not_of(L" \t\r\n");
     text.erase(0, begin == std::wstring::npos ? text.size() : begin);
-    std::string out = Narrow(text);
-    if (!out.empty())
-        out += ' ';
-    out += "(error " + std::to_string(code) + ")";
-    return out;
+    return Narrow(text);
 }
 
-PowerResult Win32PowerControl::PowerRequest(PowerAction action)
+std::string ErrorCodeText(DWORD code)
 {
-    if (action != PowerAction::Logoff) {
-        if (const DWORD error = EnableShutdownPrivilege(); error != ERROR_SUCCESS)
-            return PowerResult::Failure(DescribeError(error));
-    }
-    if (!ExitWindowsEx(ExitWindowsFlag(action), 0))
-        return PowerResult::Failure(DescribeError(GetLastError()));
-    return PowerResult::Success();
+    return "Windows error " + std::to_string(code);
+}
+
+void Win32PowerControl::PowerRequest(PowerAction action, Done done)
+{
+    // Logging off needs no privilege; the other three do.
+    DWORD error = ERROR_SUCCESS;
+    if (action != PowerAction::Logoff)
+        error = calls_.EnableShutdownPrivilege();
+    if (error == ERROR_SUCCESS)
+        error = calls_.StartExit(ExitWindowsFlags(action), 0);
+    if (error == ERROR_SUCCESS)
+        done(PowerResult::Success());
+    else
+        done(PowerResult::Failure(SystemErrorText(error), ErrorCodeText(error)));
 }
 
 }  // namespace offtide::win32

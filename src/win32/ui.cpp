@@ -2,8 +2,11 @@
 
 #include "text.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <vector>
 
 namespace offtide::win32 {
@@ -21,6 +24,19 @@ Font::Font(std::string_view face, int height, BYTE charset)
     const std::wstring name = Widen(face);
     lstrcpynW(lf.lfFaceName, name.c_str(), LF_FACESIZE);
     font_ = CreateFontIndirectW(&lf);
+}
+
+Font Font::MessageFont()
+{
+    NONCLIENTMETRICSW metrics{};
+    // The size without iPaddedBorderWidth, which every version accepts.
+    metrics.cbSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
+    Font font;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0))
+        font.font_ = CreateFontIndirectW(&metrics.lfMessageFont);
+    if (!font.font_)
+        return Font(kMainFace, kMainFontHeight);
+    return font;
 }
 
 Font::~Font()
@@ -110,6 +126,20 @@ void ShowOrBringForward(HWND hwnd)
     SetForegroundWindow(hwnd);
 }
 
+SIZE MeasureText(HFONT font, std::wstring_view text, int maxWidth)
+{
+    if (text.size() > INT_MAX)
+        return {maxWidth, 0};
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT r{0, 0, maxWidth, 0};
+    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &r,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
 SIZE TextSize(HWND control, int maxWidth)
 {
     const int length = GetWindowTextLengthW(control);
@@ -128,6 +158,27 @@ SIZE TextSize(HWND control, int maxWidth)
     SelectObject(dc, old);
     ReleaseDC(control, dc);
     return size;
+}
+
+HWND MakeTooltip(HWND owner)
+{
+    return CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+void AddTooltip(HWND tooltip, HWND owner, HWND tool, std::string_view text)
+{
+    std::wstring wide = Widen(text);
+    TTTOOLINFOW info{};
+    // The oldest layout that has everything used here: accepted by every
+    // comctl32 version.
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = owner;
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = wide.data();
+    SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 RECT RectInParent(HWND child)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "captions.h"
+#include "layout.h"
 
 #include <windows.h>
 
@@ -15,6 +16,8 @@ class Font {
 public:
     Font() = default;
     Font(std::string_view face, int height, BYTE charset = DEFAULT_CHARSET);
+    // The font the system's own message boxes use.
+    static Font MessageFont();
     ~Font();
     Font(Font&& other) noexcept : font_(other.font_) { other.font_ = nullptr; }
     Font& operator=(Font&& other) noexcept;
@@ -28,14 +31,27 @@ private:
     HFONT font_ = nullptr;
 };
 
-// The main font of every window: "宋体", 12 pixels.
+// The main font of every window (a negative height asks for the
+// character height in pixels).
 inline constexpr std::string_view kMainFace = kCaptionFace;
-inline constexpr int kMainFontHeight = -12;
+inline constexpr int kMainFontHeight = -layout::kFontPixels;
+
+// The layout's 0x00RRGGBB as GDI's 0x00BBGGRR.
+constexpr COLORREF ToColorRef(Rgb rgb)
+{
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
 
 // A child control at client pixels, with the font set and the caption given
 // as UTF-8.
 HWND MakeControl(HWND parent, const wchar_t* cls, std::string_view caption, DWORD style,
                  int x, int y, int width, int height, int id, HFONT font, DWORD exStyle = 0);
+inline HWND MakeControl(HWND parent, const wchar_t* cls, std::string_view caption, DWORD style,
+                        const layout::Box& box, int id, HFONT font, DWORD exStyle = 0)
+{
+    return MakeControl(parent, cls, caption, style, box.x, box.y, box.width, box.height, id, font,
+                       exStyle);
+}
 
 // The outer size of a window whose client area is width x height.
 SIZE OuterSize(DWORD style, DWORD exStyle, int width, int height);
@@ -56,6 +72,15 @@ WNDCLASSEXW DialogWindowClass(const wchar_t* name, int iconId);
 // text wider than maxWidth wraps at words, as SS_LEFT wraps it, and takes
 // all of maxWidth.
 SIZE TextSize(HWND control, int maxWidth);
+
+// The size text takes in a font, as a static control draws it (DrawText,
+// wrapping at words beyond maxWidth).
+SIZE MeasureText(HFONT font, std::wstring_view text, int maxWidth);
+
+// A tooltip control for a window's tools, and one tool: a control of the
+// window (or the window itself) showing text while the pointer rests on it.
+HWND MakeTooltip(HWND owner);
+void AddTooltip(HWND tooltip, HWND owner, HWND tool, std::string_view text);
 
 // A child's rectangle in its parent's client coordinates.
 RECT RectInParent(HWND child);

@@ -1,8 +1,10 @@
 // TForm3: shown from the menu, hidden by OK, the close button or Escape;
+// both dialogs found again when minimised;
 // every line readable inside the box; the application icon drawn.
 #include "ui_fixture.h"
 
 #include "captions.h"
+#include "version.h"
 
 #include <algorithm>
 
@@ -41,24 +43,57 @@ INSTANTIATE_TEST_SUITE_P(Ways, AboutHides, ::testing::Values(
              }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A minimised dialog is found again from the menu, and minimising it never
+// takes the countdown window with it.
+struct FindAgainCase {
+    const char* name;
+    int menu;
+    int form;  // 2 or 3
+};
+
+class FoundAgain : public UiTest, public ::testing::WithParamInterface<FindAgainCase> {};
+
+TEST_P(FoundAgain, MenuRestoresAMinimisedDialogAndBringsItForward)
+{
+    Start({"shut", "0", "5"});
+    Menu(GetParam().menu);
+    const HWND form = GetParam().form == 2 ? Form2() : Form3();
+    ShowWindow(form, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(form));
+    EXPECT_TRUE(IsWindowVisible(Form1()));
+    EXPECT_FALSE(IsIconic(Form1()));
+
+    Menu(GetParam().menu);
+    EXPECT_FALSE(IsIconic(form));
+    EXPECT_TRUE(IsWindowVisible(form));
+    EXPECT_EQ(GetForegroundWindow(), form);
+    EXPECT_TRUE(IsWindowVisible(Form1()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, FoundAgain, ::testing::Values(
+    FindAgainCase{"SetTime", IDM_SETTIME1, 2},
+    FindAgainCase{"About", IDM_ABOUT1, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(UiTest, AboutLinesAreWholeAndInsideTheBox)
 {
     Start();
     Menu(IDM_ABOUT1);
     enum Place { At, Below, LeftOfAddresses };
+    const int textLeft = layout::kForm3Label7.x;  // where the addresses start
     const struct {
         int id;
         std::wstring text;
         Place place;
-        int x, y;  // At: exactly; Below: x exactly, below the line before;
-                   // LeftOfAddresses: at most x, ending before x = 56
+        layout::Point at;  // At: exactly; Below: x exactly, below the line before;
+                           // LeftOfAddresses: at most x, ending before textLeft
     } labels[] = {
-        {IDC_FORM3_LABEL1, L"Offtide 1.04 " + Widen(kAboutCredit), At, 56, 16},
-        {IDC_FORM3_LABEL3, Widen(kAboutCopyright), Below, 56, 40},
-        {IDC_FORM3_LABEL5, L"Web :", LeftOfAddresses, 20, 128},
-        {IDC_FORM3_LABEL7, Widen(kAboutWeb), At, 56, 128},
-        {IDC_FORM3_LABEL6, L"e-mail :", LeftOfAddresses, 16, 144},
-        {IDC_FORM3_LABEL8, Widen(kAboutMail), At, 56, 144},
+        {IDC_FORM3_LABEL1, Widen(kVersionText) + L" " + Widen(kAboutCredit), At, layout::kForm3Label1},
+        {IDC_FORM3_LABEL3, Widen(kAboutCopyright), Below, layout::kForm3Label3},
+        {IDC_FORM3_LABEL5, L"Web :", LeftOfAddresses, layout::kForm3Label5},
+        {IDC_FORM3_LABEL7, Widen(kAboutWeb), At, layout::kForm3Label7},
+        {IDC_FORM3_LABEL6, L"e-mail :", LeftOfAddresses, layout::kForm3Label6},
+        {IDC_FORM3_LABEL8, Widen(kAboutMail), At, layout::kForm3Label8},
     };
     RECT client{};
     GetClientRect(Form3(), &client);
@@ -72,18 +107,18 @@ TEST_F(UiTest, AboutLinesAreWholeAndInsideTheBox)
         const RECT r = RectInParent(label);
         switch (l.place) {
         case At:
-            EXPECT_EQ(r.left, l.x);
-            EXPECT_EQ(r.top, l.y);
+            EXPECT_EQ(r.left, l.at.x);
+            EXPECT_EQ(r.top, l.at.y);
             break;
         case Below:
-            EXPECT_EQ(r.left, l.x);
-            EXPECT_GE(r.top, std::max(LONG(l.y), placed.back().bottom));
+            EXPECT_EQ(r.left, l.at.x);
+            EXPECT_GE(r.top, std::max(LONG(l.at.y), placed.back().bottom));
             break;
         case LeftOfAddresses:
-            EXPECT_LE(r.left, l.x);
+            EXPECT_LE(r.left, l.at.x);
             EXPECT_GE(r.left, 0);
-            EXPECT_LT(r.right, 56);
-            EXPECT_EQ(r.top, l.y);
+            EXPECT_LT(r.right, textLeft);
+            EXPECT_EQ(r.top, l.at.y);
             break;
         }
         // Sized to the text, which is whole: nothing cut off at the edge,
@@ -102,7 +137,7 @@ TEST_F(UiTest, Image1DrawsTheApplicationIcon)
 {
     Start();
     const Capture shot = PrintClient(Item(Form3(), IDC_FORM3_IMAGE1));
-    ASSERT_EQ(shot.width, 33);
+    ASSERT_EQ(shot.width, layout::kForm3Image1.width);
     int yellow = 0, unpainted = 0;
     for (auto p : shot.pixels) {
         yellow += p == 0xFFFF00;  // the road sign
@@ -110,10 +145,13 @@ TEST_F(UiTest, Image1DrawsTheApplicationIcon)
     }
     EXPECT_GT(yellow, 100);
     EXPECT_EQ(unpainted, 0);
-    // 32 x 32 at the top left: the 33rd column and row are background.
-    for (int i = 0; i < 33; ++i) {
-        EXPECT_NE(shot.At(32, i), 0xFFFF00u);
-        EXPECT_NE(shot.At(i, 32), 0xFFFF00u);
+    // Unscaled at the top left: the column and row after it are background.
+    const int icon = layout::kForm3IconSize;
+    ASSERT_GT(shot.width, icon);
+    ASSERT_GT(shot.height, icon);
+    for (int i = 0; i <= icon; ++i) {
+        EXPECT_NE(shot.At(icon, i), 0xFFFF00u);
+        EXPECT_NE(shot.At(i, icon), 0xFFFF00u);
     }
 }
 

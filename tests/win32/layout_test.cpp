@@ -12,7 +12,7 @@ struct FrameCase {
     int form;       // 1..3
     int showMenu;   // menu command that shows it; 0: shown at start-up
     const wchar_t* title;
-    int clientWidth, clientHeight;
+    layout::Size client;
     DWORD required;  // style bits it must have
     DWORD excluded;  // and must not
 };
@@ -32,7 +32,8 @@ TEST_P(Frames, SizeStyleIconAndCentredFirstShow)
     const HWND form = Form(c.form);
     if (c.showMenu) {
         EXPECT_FALSE(IsWindowVisible(form)) << "created hidden";
-        EXPECT_EQ(GetWindow(form, GW_OWNER), Form1()) << "no taskbar button of its own";
+        EXPECT_EQ(GetWindow(form, GW_OWNER), nullptr) << "minimised alone, never with the main window";
+        EXPECT_TRUE(GetWindowLongW(form, GWL_EXSTYLE) & WS_EX_APPWINDOW) << "a taskbar button of its own";
         Menu(c.showMenu);
     }
     EXPECT_TRUE(IsWindowVisible(form));
@@ -40,8 +41,8 @@ TEST_P(Frames, SizeStyleIconAndCentredFirstShow)
 
     RECT client{};
     GetClientRect(form, &client);
-    EXPECT_EQ(client.right, c.clientWidth);
-    EXPECT_EQ(client.bottom, c.clientHeight);
+    EXPECT_EQ(client.right, c.client.width);
+    EXPECT_EQ(client.bottom, c.client.height);
     const DWORD style = static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE));
     EXPECT_EQ(style & c.required, c.required);
     EXPECT_EQ(style & c.excluded, 0u);
@@ -59,10 +60,10 @@ TEST_P(Frames, SizeStyleIconAndCentredFirstShow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, Frames, ::testing::Values(
-    FrameCase{"Form1", 1, 0, L"Offtide", 163, 105, WS_POPUP,
+    FrameCase{"Form1", 1, 0, L"Offtide", layout::kForm1Client, WS_POPUP,
               WS_CAPTION | WS_SYSMENU | kResizing | WS_BORDER},
-    FrameCase{"Form2", 2, IDM_SETTIME1, L"设定   ", 249, 146, kDialogFrame, kResizing},
-    FrameCase{"Form3", 3, IDM_ABOUT1, L"About", 270, 173, kDialogFrame, kResizing}),
+    FrameCase{"Form2", 2, IDM_SETTIME1, L"设定   ", layout::kForm2Client, kDialogFrame, kResizing},
+    FrameCase{"Form3", 3, IDM_ABOUT1, L"About", layout::kForm3Client, kDialogFrame, kResizing}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, MainWindowIsExactlyItsClientArea)
@@ -70,8 +71,8 @@ TEST_F(UiTest, MainWindowIsExactlyItsClientArea)
     Start();
     RECT window{};
     GetWindowRect(Form1(), &window);
-    EXPECT_EQ(window.right - window.left, 163);
-    EXPECT_EQ(window.bottom - window.top, 105);
+    EXPECT_EQ(window.right - window.left, layout::kForm1Client.width);
+    EXPECT_EQ(window.bottom - window.top, layout::kForm1Client.height);
 }
 
 struct ControlCase {
@@ -79,8 +80,14 @@ struct ControlCase {
     int id;
     const wchar_t* cls;
     const wchar_t* caption;  // nullptr: not checked
-    int x, y, width, height;
+    layout::Box box;         // in the window's client coordinates
 };
+
+// Form2's labels and fields are given in GroupBox1's coordinates.
+constexpr layout::Box InGroupBox1(layout::Box box)
+{
+    return {box.x + layout::kForm2GroupBox1.x, box.y + layout::kForm2GroupBox1.y, box.width, box.height};
+}
 
 class Controls : public UiTest, public ::testing::WithParamInterface<ControlCase> {};
 
@@ -98,35 +105,32 @@ TEST_P(Controls, PlaceSizeKindAndCaption)
         EXPECT_EQ(Text(control), c.caption);
     }
     const RECT r = RectInParent(control);
-    EXPECT_EQ(r.left, c.x);
-    EXPECT_EQ(r.top, c.y);
-    EXPECT_EQ(r.right - r.left, c.width);
-    EXPECT_EQ(r.bottom - r.top, c.height);
+    EXPECT_EQ(r.left, c.box.x);
+    EXPECT_EQ(r.top, c.box.y);
+    EXPECT_EQ(r.right - r.left, c.box.width);
+    EXPECT_EQ(r.bottom - r.top, c.box.height);
 }
 
 // Form2's group frames only draw; the controls inside them are the
-// dialog's own children, at the frame's 8, 8 plus their place in it.
+// dialog's own children.
 INSTANTIATE_TEST_SUITE_P(AllWindows, Controls, ::testing::Values(
-    ControlCase{1, IDC_FORM1_LABEL1, L"Static", L"剩余时间 :", 27, 24, 80, 15},
-    ControlCase{1, IDC_FORM1_VRCLOCK1, L"OfftideLcd", nullptr, 24, 48, 73, 26},
-    ControlCase{1, IDC_FORM1_VRNUM1, L"OfftideLcd", nullptr, 104, 56, 25, 17},
-    ControlCase{2, IDC_FORM2_BUTTON1, L"Button", L"确定", 16, 112, 41, 25},
-    ControlCase{2, IDC_FORM2_BUTTON2, L"Button", L"撤消", 72, 112, 49, 25},
-    ControlCase{2, IDC_FORM2_GROUPBOX1, L"Button", L"什么时候", 8, 8, 113, 89},
-    // The two labels reach to just before their fields (72), so that the
-    // colon after the blanks is not cut off.
-    ControlCase{2, IDC_FORM2_LABEL1, L"Static", L"   时:", 8 + 22, 8 + 24, 40, 13},
-    ControlCase{2, IDC_FORM2_LABEL2, L"Static", L"    分:", 8 + 13, 8 + 56, 49, 13},
-    ControlCase{2, IDC_FORM2_EDIT1, L"Edit", L"", 8 + 64, 8 + 24, 33, 21},
-    ControlCase{2, IDC_FORM2_EDIT2, L"Edit", L"", 8 + 64, 8 + 56, 33, 21},
-    ControlCase{2, IDC_FORM2_RADIOGROUP1, L"Button", L"做什么", 136, 8, 105, 129},
-    ControlCase{2, IDC_FORM2_RADIOBUTTON1 + 0, L"Button", L"关机    ", 152, 32, 73, 17},
-    ControlCase{2, IDC_FORM2_RADIOBUTTON1 + 1, L"Button", L"重新启动", 152, 56, 73, 17},
-    ControlCase{2, IDC_FORM2_RADIOBUTTON1 + 2, L"Button", L"关闭电源", 152, 80, 73, 17},
-    ControlCase{2, IDC_FORM2_RADIOBUTTON1 + 3, L"Button", L"关闭网络", 152, 104, 73, 17},
-    // Above the contact lines, which are wider than the room left of 167, 130.
-    ControlCase{3, IDC_FORM3_BUTTON1, L"Button", L"OK", 167, 130, 61, 25},
-    ControlCase{3, IDC_FORM3_IMAGE1, L"Static", nullptr, 8, 16, 33, 33}));
+    ControlCase{1, IDC_FORM1_LABEL1, L"Static", L"剩余时间 :", layout::kForm1Label1},
+    ControlCase{1, IDC_FORM1_VRCLOCK1, L"OfftideLcd", nullptr, layout::kForm1VrClock1},
+    ControlCase{1, IDC_FORM1_VRNUM1, L"OfftideLcd", nullptr, layout::kForm1VrNum1},
+    ControlCase{2, IDC_FORM2_BUTTON1, L"Button", L"确定", layout::kForm2Button1},
+    ControlCase{2, IDC_FORM2_BUTTON2, L"Button", L"撤消", layout::kForm2Button2},
+    ControlCase{2, IDC_FORM2_GROUPBOX1, L"Button", L"什么时候", layout::kForm2GroupBox1},
+    ControlCase{2, IDC_FORM2_LABEL1, L"Static", L"   时:", InGroupBox1(layout::kForm2Label1)},
+    ControlCase{2, IDC_FORM2_LABEL2, L"Static", L"    分:", InGroupBox1(layout::kForm2Label2)},
+    ControlCase{2, IDC_FORM2_EDIT1, L"Edit", L"", InGroupBox1(layout::kForm2Edit1)},
+    ControlCase{2, IDC_FORM2_EDIT2, L"Edit", L"", InGroupBox1(layout::kForm2Edit2)},
+    ControlCase{2, IDC_FORM2_RADIOGROUP1, L"Button", L"做什么", layout::kForm2RadioGroup1},
+    ControlCase{2, IDC_FORM2_RADIOBUTTON1 + 0, L"Button", L"关机    ", layout::kForm2RadioButtons[0]},
+    ControlCase{2, IDC_FORM2_RADIOBUTTON1 + 1, L"Button", L"重新启动", layout::kForm2RadioButtons[1]},
+    ControlCase{2, IDC_FORM2_RADIOBUTTON1 + 2, L"Button", L"关闭电源", layout::kForm2RadioButtons[2]},
+    ControlCase{2, IDC_FORM2_RADIOBUTTON1 + 3, L"Button", L"关闭网络", layout::kForm2RadioButtons[3]},
+    ControlCase{3, IDC_FORM3_BUTTON1, L"Button", L"OK", layout::kForm3Button1},
+    ControlCase{3, IDC_FORM3_IMAGE1, L"Static", nullptr, layout::kForm3Image1}));
 
 LONG ButtonType(HWND button)
 {

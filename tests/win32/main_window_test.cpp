@@ -56,6 +56,7 @@ struct StateCase {
     bool checked;
     bool timer;
     std::size_t requests;
+    bool holdAnswer = false;  // the request's answer has not come yet
 };
 
 class MenuStates : public UiTest, public ::testing::WithParamInterface<StateCase> {};
@@ -63,6 +64,7 @@ class MenuStates : public UiTest, public ::testing::WithParamInterface<StateCase
 TEST_P(MenuStates, Pause1AndTimer1FollowTheCountdown)
 {
     const StateCase& c = GetParam();
+    power.hold = c.holdAnswer;
     Start(c.args);
     for (const Step& step : c.steps)
         for (int i = 0; i < step.times; ++i)
@@ -88,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(Lifetime, MenuStates, ::testing::Values(
     StateCase{"Expired", kOneMinute, {{Step::Tick, 61}}, CountdownState::Expired, false, false, false, 1},
     StateCase{"PausedAfterExpiry", kOneMinute, {{Step::Tick, 61}, {Step::Pause}}, CountdownState::Paused, false, true, false, 1},
     StateCase{"ResumedAfterExpiryFiresAgain", kOneMinute, {{Step::Tick, 61}, {Step::Pause, 2}, {Step::Tick}},
-              CountdownState::Expired, false, false, false, 2}),
+              CountdownState::Expired, false, false, false, 2},
+    StateCase{"Requesting", kOneMinute, {{Step::Tick, 61}}, CountdownState::Requesting, true, false, false, 1, true},
+    StateCase{"PauseIgnoredWhileRequesting", kOneMinute, {{Step::Tick, 61}, {Step::Pause}, {Step::Tick, 3}},
+              CountdownState::Requesting, true, false, false, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, PopupMenuItemsInOrderWithTheirBlanks)
@@ -182,11 +187,12 @@ TEST_F(UiTest, EachEventRepaintsAndThe61stAsksOnce)
 
 TEST_F(UiTest, RefusedRequestIsShownAndTheWindowStaysExpired)
 {
-    power.answer = PowerResult::Failure("Access is denied. (error 5)");
+    power.answer = PowerResult::Failure("Access is denied.", "Windows error 5");
     Start({"reboot", "0", "1"});
     Tick(61);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Could not restart: Access is denied. (error 5)");
+    EXPECT_EQ(messages.shown[0].message.text, "Could not restart: Access is denied.");
+    EXPECT_EQ(messages.shown[0].message.details, "Windows error 5");
     EXPECT_EQ(messages.shown[0].owner, Form1());
     EXPECT_EQ(Model().State(), CountdownState::Expired);
     EXPECT_TRUE(IsWindow(Form1()));
@@ -202,19 +208,97 @@ TEST_F(UiTest, RefusedRequestIsShownAndTheWindowStaysExpired)
     EXPECT_FALSE(Timer1IsSetThenKill());
 }
 
+// ---- A command line that is not used ------------------------------------
+
+struct StartupCase {
+    const char* name;
+    Args args;
+    bool told;  // a message window says why
+};
+
+class StartupMessage : public UiTest, public ::testing::WithParamInterface<StartupCase> {};
+
+TEST_P(StartupMessage, ShownBesideTheRunningWindowOrNotAtAll)
+{
+    Start(GetParam().args);
+    ASSERT_EQ(messages.shown.size(), GetParam().told ? 1u : 0u);
+    if (GetParam().told) {
+        EXPECT_EQ(messages.shown[0].owner, Form1());
+        EXPECT_FALSE(messages.shown[0].message.text.empty());
+    }
+    EXPECT_TRUE(IsWindowVisible(Form1()));
+    EXPECT_TRUE(IsWindowEnabled(Form1()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, StartupMessage, ::testing::Values(
+    StartupCase{"Bare", {}, false},
+    StartupCase{"KeywordZeroZero", {"shut", "0", "0"}, false},
+    StartupCase{"Valid", {"shut", "0", "5"}, false},
+    StartupCase{"WrongCount", {"shut", "5"}, true},
+    StartupCase{"UnknownKeyword", {"Shut", "0", "5"}, true},
+    StartupCase{"OutOfRange", {"shut", "100", "0"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- While the request waits for its answer ------------------------------
+
+class Waiting : public UiTest {
+protected:
+    void SetUp() override
+    {
+        power.hold = true;
+        Start({"reboot", "0", "1"});
+        Tick(61);
+        ASSERT_EQ(Model().State(), CountdownState::Requesting);
+    }
+};
+
+TEST_F(Waiting, DisplaysShowZeroAndALateFailureIsShown)
+{
+    ExpectShows(Item(Form1(), IDC_FORM1_VRCLOCK1), RenderClock(ClockAt(0, 0)));
+    ExpectShows(Item(Form1(), IDC_FORM1_VRNUM1), RenderNum(NumAt(0)));
+    power.Answer(PowerResult::Failure("Interactive authentication required."));
+    EXPECT_EQ(Model().State(), CountdownState::Expired);
+    EXPECT_EQ(Pause1State() & MF_GRAYED, 0u) << "the menu follows the answer";
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].message.text, "Could not restart: Interactive authentication required.");
+}
+
+TEST_F(Waiting, TheDialogArmsANewCountdown)
+{
+    Menu(IDM_SETTIME1);
+    SetEdits(L"0", L"2");
+    Click(Form2(), IDC_FORM2_BUTTON1);
+    EXPECT_EQ(Model().State(), CountdownState::Running);
+    // The old answer, a success, leaves the new countdown alone.
+    power.Answer(PowerResult::Success());
+    EXPECT_EQ(Model().State(), CountdownState::Running);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(Timer1IsSetThenKill());
+}
+
+TEST_F(Waiting, ExitEndsAtOnceWithoutASecondRequest)
+{
+    const HWND form1 = Form1();
+    Menu(IDM_EXIT1);
+    EXPECT_FALSE(IsWindow(form1));
+    EXPECT_EQ(power.requests.size(), 1u);
+    power.Answer(PowerResult::Failure("late"));  // after the window: dropped quietly
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 // ---- The window itself ----------------------------------------------------
 
 TEST_F(UiTest, BackgroundIsUnscaledAtTheTopLeftOnSilver)
 {
     Start();
     const Capture shot = PrintClient(Form1());
-    ASSERT_EQ(shot.width, 163);
-    ASSERT_EQ(shot.height, 105);
-    constexpr std::uint32_t silver = 0xC0C0C0;
+    ASSERT_EQ(shot.width, layout::kForm1Client.width);
+    ASSERT_EQ(shot.height, layout::kForm1Client.height);
+    constexpr std::uint32_t silver = layout::kForm1Colour;
     // The picture's colours (white, 191 and 127 grey, black) are never silver.
     int silverInside = 0, notSilverOutside = 0;
-    for (int y = 0; y < 105; ++y)
-        for (int x = 0; x < 163; ++x) {
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
             const bool inside = x < 151 && y < 99;
             const bool isSilver = shot.At(x, y) == silver;
             silverInside += inside && isSilver;

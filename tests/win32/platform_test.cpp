@@ -1,8 +1,10 @@
 // The parts of the Windows program below the windows: the command line,
-// the error text of a refused request, the version resource.
+// what a request asks of the system, the error text of a refused one, the
+// version resource.
 #include "application.h"
 #include "power_win32.h"
 #include "text.h"
+#include "version.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -44,18 +46,97 @@ TEST(Utf8, RoundTripsThroughUtf16)
     EXPECT_EQ(Narrow(Widen(text)), text);
 }
 
-TEST(DescribeError, SystemTextTrimmedWithTheCode)
+TEST(SystemErrorText, TrimmedWordsAndTheCodeApart)
 {
     for (DWORD code : {DWORD(ERROR_ACCESS_DENIED), DWORD(ERROR_NOT_ALL_ASSIGNED)}) {
-        const std::string text = DescribeError(code);
-        const std::string suffix = " (error " + std::to_string(code) + ")";
-        ASSERT_GT(text.size(), suffix.size()) << text;
-        EXPECT_EQ(text.substr(text.size() - suffix.size()), suffix);
+        const std::string text = SystemErrorText(code);
+        ASSERT_FALSE(text.empty());
         EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
         EXPECT_NE(text.front(), ' ');
+        EXPECT_NE(text.back(), ' ');
     }
-    // A code the system has no text for still says which it was.
-    EXPECT_EQ(DescribeError(0x2000ABCD), "(error 536914893)");
+    // A code the system has no text for: no words, and the code says which.
+    EXPECT_EQ(SystemErrorText(0x2000ABCD), "");
+    EXPECT_EQ(ErrorCodeText(5), "Windows error 5");
+}
+
+// ---- What a request asks of the system, through a fake of its two calls --
+
+class RecordingCalls : public ShutdownCalls {
+public:
+    DWORD EnableShutdownPrivilege() override
+    {
+        calls.push_back("privilege");
+        return privilegeError;
+    }
+    DWORD StartExit(UINT flags, DWORD reason) override
+    {
+        calls.push_back("exit");
+        exitFlags.push_back(flags);
+        reasons.push_back(reason);
+        return exitError;
+    }
+    std::vector<std::string> calls;
+    std::vector<UINT> exitFlags;
+    std::vector<DWORD> reasons;
+    DWORD privilegeError = ERROR_SUCCESS;
+    DWORD exitError = ERROR_SUCCESS;
+};
+
+struct FlagCase {
+    const char* name;
+    PowerAction action;
+    UINT flags;             // what ExitWindowsEx gets: never EWX_FORCE
+    bool needsPrivilege;
+};
+
+class ExitWindowsRequest : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(ExitWindowsRequest, EachActionPassesItsOwnFlagOnceAndAnswersAtOnce)
+{
+    const FlagCase& c = GetParam();
+    RecordingCalls fake;
+    Win32PowerControl power(fake);
+    std::vector<PowerResult> answers;
+    power.PowerRequest(c.action, [&](PowerResult r) { answers.push_back(r); });
+    ASSERT_EQ(answers.size(), 1u) << "answered inside the call";
+    EXPECT_TRUE(answers[0].ok);
+    EXPECT_EQ(fake.exitFlags, std::vector<UINT>{c.flags});
+    EXPECT_EQ(fake.reasons, std::vector<DWORD>{0});
+    const std::vector<std::string> expected =
+        c.needsPrivilege ? std::vector<std::string>{"privilege", "exit"} : std::vector<std::string>{"exit"};
+    EXPECT_EQ(fake.calls, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, ExitWindowsRequest, ::testing::Values(
+    FlagCase{"Shutdown", PowerAction::Shutdown, EWX_SHUTDOWN, true},
+    FlagCase{"Reboot", PowerAction::Reboot, EWX_REBOOT, true},
+    FlagCase{"PowerOff", PowerAction::PowerOff, EWX_POWEROFF, true},
+    FlagCase{"Logoff", PowerAction::Logoff, EWX_LOGOFF, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExitWindowsRequest, RefusalsAnswerWithTheSystemsWordsAndTheCode)
+{
+    RecordingCalls noPrivilege;
+    noPrivilege.privilegeError = ERROR_NOT_ALL_ASSIGNED;
+    Win32PowerControl power(noPrivilege);
+    std::vector<PowerResult> answers;
+    power.PowerRequest(PowerAction::Reboot, [&](PowerResult r) { answers.push_back(r); });
+    // Without the privilege nothing is asked of ExitWindowsEx.
+    EXPECT_EQ(noPrivilege.calls, std::vector<std::string>{"privilege"});
+
+    RecordingCalls refused;
+    refused.exitError = ERROR_ACCESS_DENIED;
+    Win32PowerControl power2(refused);
+    power2.PowerRequest(PowerAction::Logoff, [&](PowerResult r) { answers.push_back(r); });
+
+    ASSERT_EQ(answers.size(), 2u);
+    const DWORD codes[] = {ERROR_NOT_ALL_ASSIGNED, ERROR_ACCESS_DENIED};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_FALSE(answers[i].ok);
+        EXPECT_EQ(answers[i].reason, SystemErrorText(codes[i]));
+        EXPECT_EQ(answers[i].detail, ErrorCodeText(codes[i]));
+    }
 }
 
 std::wstring VersionString(const std::vector<char>& block, const wchar_t* name)
@@ -77,10 +158,29 @@ TEST(Resources, VersionInfoNamesTheProduct)
     std::vector<char> block(size);
     ASSERT_TRUE(GetFileVersionInfoW(self, 0, size, block.data()));
     EXPECT_EQ(VersionString(block, L"ProductName"), L"Offtide");
-    EXPECT_EQ(VersionString(block, L"FileVersion"), L"1.04");
-    EXPECT_EQ(VersionString(block, L"ProductVersion"), L"1.04");
+    EXPECT_EQ(VersionString(block, L"FileVersion"), Widen(kVersion));
+    EXPECT_EQ(VersionString(block, L"ProductVersion"), Widen(kVersion));
     EXPECT_EQ(VersionString(block, L"CompanyName"), L"the Offtide developers");
     EXPECT_EQ(VersionString(block, L"LegalCopyright"), L"Copyright \u00A9 2026 the Offtide developers");
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    const DWORD numbers = DWORD(OFFTIDE_VERSION_MAJOR) << 16 | DWORD(OFFTIDE_VERSION_MINOR);
+    EXPECT_EQ(fixed->dwFileVersionMS, numbers);
+    EXPECT_EQ(fixed->dwProductVersionMS, numbers);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+}
+
+TEST(Resources, ManifestCarriesTheSameVersion)
+{
+    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_TRUE(found);
+    const char* data = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
+    const std::string manifest(data, SizeofResource(nullptr, found));
+    const std::string identity = "name=\"Offtide\" version=\"" + std::to_string(OFFTIDE_VERSION_MAJOR) +
+                                 "." + std::to_string(OFFTIDE_VERSION_MINOR) + ".0.0\"";
+    EXPECT_NE(manifest.find(identity), std::string::npos) << manifest;
 }
 
 }  // namespace

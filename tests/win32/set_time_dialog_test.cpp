@@ -101,7 +101,7 @@ TEST_P(DialogRejects, RangeMessageAndStaysOpenAsTyped)
     Click(Form2(), IDC_FORM2_BUTTON1);
 
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, kRangeMessage);
+    EXPECT_EQ(messages.shown[0].message.text, kRangeMessage);
     EXPECT_EQ(messages.shown[0].owner, Form2());
     EXPECT_TRUE(IsWindowVisible(Form2()));
     EXPECT_EQ(Text(Item(Form2(), IDC_FORM2_EDIT1)), c.hours);

@@ -18,25 +18,64 @@
 
 namespace offtide::win32::testing_support {
 
+// Answers at once, as ExitWindowsEx does, unless told to hold the answer
+// back; then Answer() gives it later, as from the event loop.
 class RecordingPower : public PowerControl {
 public:
-    PowerResult PowerRequest(PowerAction action) override
+    void PowerRequest(PowerAction action, Done done) override
     {
         requests.push_back(action);
-        return answer;
+        if (hold)
+            pending.push_back(std::move(done));
+        else
+            done(answer);
+    }
+    void Answer(const PowerResult& result)
+    {
+        auto done = std::move(pending.front());
+        pending.erase(pending.begin());
+        done(result);
     }
     std::vector<PowerAction> requests;
     PowerResult answer = PowerResult::Success();
+    bool hold = false;
+    std::vector<Done> pending;
 };
 
 class RecordingMessages : public MessageSink {
 public:
     struct Shown {
         HWND owner;
-        std::string text;
+        Message message;
     };
-    void Show(HWND owner, std::string_view text) override { shown.push_back({owner, std::string(text)}); }
+    using MessageSink::Show;
+    void Show(HWND owner, const Message& message) override { shown.push_back({owner, message}); }
     std::vector<Shown> shown;
+};
+
+// The notification area as the warning uses it.
+class RecordingNotify : public NotifyCalls {
+public:
+    struct Call {
+        DWORD message;
+        HWND window;
+        UINT id;
+        std::wstring info;
+        DWORD flags;
+    };
+    bool NotifyIcon(DWORD message, const NOTIFYICONDATAW& data) override
+    {
+        calls.push_back({message, data.hWnd, data.uID, data.szInfo, data.uFlags});
+        return true;
+    }
+    std::vector<Call> calls;
+};
+
+class RecordingSleep : public SleepBlock {
+public:
+    void Hold(std::string_view why) override { events.push_back("hold: " + std::string(why)); }
+    void Release() override { events.push_back("release"); }
+    std::vector<std::string> events;
 };
 
 // Client pixels of a window as 0x00RRGGBB, drawn through WM_PRINTCLIENT
@@ -105,7 +144,7 @@ protected:
     // Start-up as wWinMain does it, with these arguments.
     void Start(std::vector<std::string> args = {})
     {
-        app_ = std::make_unique<Application>(power, messages);
+        app_ = std::make_unique<Application>(power, messages, &sleep, &notify);
         ASSERT_TRUE(app_->Create(std::move(args)));
         app_->Form1().Show(SW_SHOWNORMAL);
     }
@@ -152,6 +191,8 @@ protected:
 
     RecordingPower power;
     RecordingMessages messages;
+    RecordingSleep sleep;
+    RecordingNotify notify;
     std::unique_ptr<Application> app_;
 };
 

@@ -84,9 +84,10 @@ offtide_wine_reg_file() {
             printf '"%s"=hex:%s\r\n' "$_m" "$(offtide_logfont_hex -12 SimSun)"
         done
         printf '\r\n'
-        if [ "$2" = x11 ]; then
+        if [ "$2" = x11 ] && [ "${OFFTIDE_WINE_DESKTOP:-yes}" = yes ]; then
             # A Wine desktop window of its own: with no window manager in
-            # Xvfb, Wine then draws the title bars itself.
+            # Xvfb, Wine then draws the title bars itself. Set
+            # OFFTIDE_WINE_DESKTOP=no for windows of the host's desktop.
             printf '[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n'
             printf '"Desktop"="Default"\r\n\r\n'
             printf '[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n'

@@ -1,0 +1,68 @@
+// Messages go through this interface, so a test can record them. The real
+// one shows each in a small window of its own that never blocks the
+// countdown window: no modal loop, no disabled owner.
+#pragma once
+
+#include "base_window.h"
+#include "countdown.h"  // Message
+#include "ui.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace offtide::win32 {
+
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual void Show(HWND owner, const Message& message) = 0;
+    void Show(HWND owner, std::string_view text) { Show(owner, Message{std::string(text), {}}); }
+    // Tab, Enter and Escape in a message window; true when msg was for one.
+    virtual bool DialogKeys(MSG&) { return false; }
+};
+
+// One message: a warning icon, the sentence as plain text, the details (if
+// any) below it in a read-only field that scrolls, and OK.
+class MessageWindow : public BaseWindow<MessageWindow> {
+public:
+    // Room for the details; beyond it the field scrolls, so the window fits
+    // a 1024 x 768 screen whatever the system said.
+    static constexpr int kClientWidth = 360;
+    static constexpr int kMaxDetailsHeight = 200;
+    static constexpr int kOkId = IDOK;
+    static constexpr int kTextId = 4001;
+    static constexpr int kDetailsId = 4002;
+    static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+    static constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
+
+    MessageWindow();
+    ~MessageWindow() { DestroyOwnWindow(); }
+
+    bool Create(HWND owner, const Message& message);
+
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
+private:
+    Font font_;
+};
+
+// The real sink: as many message windows as there are messages, each gone
+// when its OK is clicked.
+class MessageWindows final : public MessageSink {
+public:
+    using MessageSink::Show;
+    void Show(HWND owner, const Message& message) override;
+    bool DialogKeys(MSG& msg) override;
+    // The windows still open, oldest first.
+    std::vector<HWND> Open();
+    void CloseAll() { windows_.clear(); }
+
+private:
+    void Prune();
+    std::vector<std::unique_ptr<MessageWindow>> windows_;
+};
+
+}  // namespace offtide::win32

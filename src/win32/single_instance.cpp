@@ -1,0 +1,81 @@
+#include "single_instance.h"
+
+#include "countdown.h"
+#include "text.h"
+
+namespace offtide::win32 {
+
+std::string PackArguments(const std::vector<std::string>& args)
+{
+    std::string packed;
+    for (const std::string& arg : args) {
+        packed += arg;
+        packed += '\0';
+    }
+    return packed;
+}
+
+std::optional<std::vector<std::string>> UnpackArguments(const COPYDATASTRUCT& data)
+{
+    if (data.dwData != kArgumentsCopyData || data.cbData > kMaxArgumentsBytes)
+        return std::nullopt;
+    if (data.cbData == 0)
+        return std::vector<std::string>{};
+    if (!data.lpData)
+        return std::nullopt;
+    const std::string_view bytes(static_cast<const char*>(data.lpData), data.cbData);
+    if (bytes.back() != '\0')
+        return std::nullopt;
+    std::vector<std::string> args;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find('\0', start);
+        args.emplace_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    return args;
+}
+
+InstanceLock::InstanceLock(const wchar_t* name)
+{
+    mutex_ = CreateMutexW(nullptr, FALSE, name);
+    // Without a mutex the program runs on its own, as it always did.
+    first_ = !(mutex_ && GetLastError() == ERROR_ALREADY_EXISTS);
+}
+
+InstanceLock::~InstanceLock()
+{
+    if (mutex_)
+        CloseHandle(mutex_);
+}
+
+HWND FindRunningMainWindow()
+{
+    // The first start may hold the mutex a moment before its window exists.
+    const std::wstring title = Widen(kProgramTitle);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (const HWND window = FindWindowW(kMainWindowClass, title.c_str()))
+            return window;
+        Sleep(100);
+    }
+    return nullptr;
+}
+
+bool HandOver(HWND running, const std::vector<std::string>& args)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(running, &process);
+    // Only the foreground process may hand the foreground on.
+    AllowSetForegroundWindow(process);
+    const std::string packed = PackArguments(args);
+    COPYDATASTRUCT data{};
+    data.dwData = kArgumentsCopyData;
+    data.cbData = static_cast<DWORD>(packed.size());
+    data.lpData = packed.empty() ? nullptr : const_cast<char*>(packed.data());
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                               SMTO_ABORTIFHUNG, 10000, &result) != 0 &&
+           result == TRUE;
+}
+
+}  // namespace offtide::win32
