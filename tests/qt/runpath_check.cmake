@@ -4,6 +4,8 @@
 # binary. Run as
 #   cmake -DREADELF=... -DPROGRAM=... -DBUILD_DIR=... -DINSTALL_DIR=... -P runpath_check.cmake
 
+cmake_minimum_required(VERSION 3.25)
+
 foreach(var READELF PROGRAM BUILD_DIR INSTALL_DIR)
     if(NOT ${var})
         message(FATAL_ERROR "${var} not given")
