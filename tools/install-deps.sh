@@ -2,6 +2,7 @@
 # Installs the Debian 12 packages Offtide needs. Usage:
 #   tools/install-deps.sh run    what building and starting the Linux program needs
 #   tools/install-deps.sh test   everything the whole test suite needs (both builds)
+#   tools/install-deps.sh bench  everything bench/run.sh needs (both builds, X tools)
 # Packages already present are skipped, so a second run only checks.
 set -euo pipefail
 
@@ -11,11 +12,16 @@ run_pkgs=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-base-dev-tools qt6
 test_pkgs=("${run_pkgs[@]}" googletest clang libclang-rt-14-dev
     dbus-daemon python3 python3-dbus python3-dbusmock
     g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb)
+# The benchmark: a headless X server, the X measuring tool's headers, strace
+# for the files a start opens.
+bench_pkgs=("${run_pkgs[@]}" dbus-daemon python3 python3-dbus python3-dbusmock
+    g++-mingw-w64-i686 binutils-mingw-w64-i686 gcc xvfb libx11-dev libxdamage-dev strace)
 
 case $what in
     run) pkgs=("${run_pkgs[@]}") ;;
     test) pkgs=("${test_pkgs[@]}") ;;
-    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+    bench) pkgs=("${bench_pkgs[@]}") ;;
+    *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac
 
 sudo=()

@@ -1,0 +1,416 @@
+#!/usr/bin/python3
+"""Start-up, footprint and idle cost of Offtide beside a bare Qt 6 window
+(and KShutdown when installed), measured side by side on a private Xvfb with
+private D-Bus buses; then the expiry of `reboot 0 1` at a mock logind, and
+the Windows program's size and imports. Normally started by bench/run.sh.
+
+Per start, each program runs under bench's xwatch, which reports the X
+server's MapNotify and first DamageNotify for its window. Starts are
+interleaved (one of each program per round, the order turning each round).
+
+  exec -> mapped / first frame   ms from just before the fork to MapNotify,
+                                 to the window's first DamageNotify
+  RSS after 3 s                  VmRSS 3 s after exec (MB = 10^6 bytes)
+  wakeups/s                      voluntary context switches of all threads per
+                                 second, in the idle window after those 3 s,
+                                 pooled over all starts
+  CPU ms/s                       CPU time of all threads (schedstat) per second
+                                 in the same windows
+  failed openat                  in one start of 3 s under strace, and how many
+                                 of those looked in the current directory
+
+Nothing here can reach this machine's buses: every program gets the address
+of a dbus-daemon started here, on which python3-dbusmock plays logind.
+"""
+
+import argparse
+import os
+import platform
+import re
+import select
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+import dbus
+
+LOGIND = 'org.freedesktop.login1'
+MANAGER_PATH = '/org/freedesktop/login1'
+MOCK = 'org.freedesktop.DBus.Mock'
+START_TIMEOUT_MS = 10000
+SETTLE = 3.0          # RSS is read this long after exec
+EXPIRY_TIMEOUT = 150.0
+
+
+class Failure(Exception):
+    pass
+
+
+def read(path):
+    try:
+        with open(path, encoding='utf-8', errors='replace') as f:
+            return f.read()
+    except OSError:
+        return ''
+
+
+def stop(process, sig=signal.SIGTERM):
+    if process is None or process.poll() is not None:
+        return
+    process.send_signal(sig)
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(timeout=10)
+
+
+def read_line(stream, deadline, what):
+    """One line from a child's pipe, or Failure when none comes in time."""
+    line = b''
+    while not line.endswith(b'\n'):
+        left = deadline - time.monotonic()
+        if left <= 0:
+            raise Failure(f'no answer from {what}')
+        ready, _, _ = select.select([stream], [], [], left)
+        if ready:
+            chunk = os.read(stream.fileno(), 1)
+            if not chunk:
+                raise Failure(f'{what} closed its output')
+            line += chunk
+    return line.decode().strip()
+
+
+class Counters:
+    """CPU time (ns) and voluntary switches of every thread of a process."""
+
+    def __init__(self, pid):
+        self.threads = {}
+        for tid in os.listdir(f'/proc/{pid}/task'):
+            schedstat = read(f'/proc/{pid}/task/{tid}/schedstat').split()
+            status = read(f'/proc/{pid}/task/{tid}/status')
+            m = re.search(r'^voluntary_ctxt_switches:\s*(\d+)', status, re.M)
+            if schedstat and m:
+                self.threads[tid] = (int(schedstat[0]), int(m.group(1)))
+
+    def since(self, earlier):
+        """(CPU ns, switches) from earlier to now; threads that came meanwhile
+        count from zero, threads that ended are lost."""
+        cpu = switches = 0
+        for tid, (c, s) in self.threads.items():
+            c0, s0 = earlier.threads.get(tid, (0, 0))
+            cpu += c - c0
+            switches += s - s0
+        return cpu, switches
+
+
+def rss_mb(pid):
+    m = re.search(r'^VmRSS:\s*(\d+) kB', read(f'/proc/{pid}/status'), re.M)
+    if not m:
+        raise Failure(f'no VmRSS for pid {pid}')
+    return int(m.group(1)) * 1024 / 1e6
+
+
+def sleep_until(at):
+    left = at - time.monotonic()
+    if left > 0:
+        time.sleep(left)
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.tmp = tempfile.mkdtemp(prefix='offtide-bench-')
+        self.xvfb = self.daemon = self.mock = None
+        self.display = self.address = self.bus = None
+
+    def path(self, *names):
+        return os.path.join(self.tmp, *names)
+
+    # --- the private X server and bus -----------------------------------
+
+    def start_xvfb(self):
+        read_end, write_end = os.pipe()
+        with open(self.path('xvfb.err'), 'wb') as err:
+            self.xvfb = subprocess.Popen(
+                ['Xvfb', '-displayfd', str(write_end), '-nolisten', 'tcp', '-noreset',
+                 '-screen', '0', '1280x1024x24', '+extension', 'DAMAGE'],
+                stdout=subprocess.DEVNULL, stderr=err, pass_fds=(write_end,),
+                start_new_session=True)
+        os.close(write_end)
+        reader = os.fdopen(read_end, 'rb')
+        try:
+            number = read_line(reader, time.monotonic() + 20, 'Xvfb')
+        except Failure as e:
+            raise Failure(f'{e}; stderr: {read(self.path("xvfb.err"))}') from e
+        finally:
+            reader.close()
+        self.display = ':' + number
+
+    def start_bus(self):
+        nowhere = 'unix:path=' + self.path('no-bus-here')
+        with open(self.path('dbus-daemon.err'), 'wb') as err:
+            self.daemon = subprocess.Popen(
+                [self.args.dbus_daemon, '--config-file=' + self.args.bus_config,
+                 '--address=unix:path=' + self.path('bus_socket'), '--print-address=1', '--nofork'],
+                stdout=subprocess.PIPE, stderr=err, env=self.env(nowhere), start_new_session=True)
+        line = read_line(self.daemon.stdout, time.monotonic() + 20, 'dbus-daemon')
+        if not line.startswith('unix:path=' + self.tmp + '/'):
+            raise Failure('dbus-daemon listens somewhere unexpected: ' + line)
+        self.address = line
+        self.bus = dbus.bus.BusConnection(self.address)
+        with open(self.path('dbusmock.err'), 'wb') as err:
+            self.mock = subprocess.Popen(
+                [sys.executable, '-m', 'dbusmock', '--template', 'logind'],
+                stdout=subprocess.DEVNULL, stderr=err, env=self.env(self.address),
+                start_new_session=True)
+        deadline = time.monotonic() + 20
+        while not self.bus.name_has_owner(LOGIND):
+            if self.mock.poll() is not None or time.monotonic() > deadline:
+                raise Failure('dbusmock did not take ' + LOGIND + '; stderr: ' +
+                              read(self.path('dbusmock.err')))
+            time.sleep(0.05)
+
+    def env(self, bus_address=None):
+        """A fresh user's environment on the private display and bus."""
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(('DBUS_', 'XDG_', 'QT_', 'WAYLAND', 'KDE', 'DESKTOP'))}
+        home = self.path('home')
+        runtime = self.path('runtime')
+        for d in (home, runtime):
+            os.makedirs(d, mode=0o700, exist_ok=True)
+        address = bus_address or self.address
+        env.update(HOME=home, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM='xcb',
+                   DBUS_SYSTEM_BUS_ADDRESS=address, DBUS_SESSION_BUS_ADDRESS=address,
+                   LC_ALL='C.UTF-8')
+        if self.display:
+            env['DISPLAY'] = self.display
+        return env
+
+    # --- one start ------------------------------------------------------
+
+    def one_start(self, command):
+        try:
+            return self.measure_start(command)
+        except Failure as e:
+            raise Failure(f'{e}; stderr: {read(self.path("start.err"))}') from e
+
+    def measure_start(self, command):
+        with open(self.path('start.err'), 'wb') as err:
+            watch = subprocess.Popen([self.args.xwatch, str(START_TIMEOUT_MS)] + command,
+                                     stdout=subprocess.PIPE, stderr=err,
+                                     env=self.env(), start_new_session=True)
+        deadline = time.monotonic() + START_TIMEOUT_MS / 1000 + 5
+        try:
+            start = float(read_line(watch.stdout, deadline, 'xwatch').split()[1])
+            pid = int(read_line(watch.stdout, deadline, 'xwatch').split()[1])
+            seen = {}
+            while 'frame' not in seen:
+                words = read_line(watch.stdout, deadline, 'xwatch').split()
+                if words[0] in ('timeout', 'exited'):
+                    raise Failure(f'{command[0]}: {words[0]} before its first frame; '
+                                  'stderr: ' + read(self.path('start.err')))
+                seen[words[0]] = float(words[1])
+            sleep_until(start + SETTLE)
+            rss = rss_mb(pid)
+            before = Counters(pid)
+            t0 = time.monotonic()
+            time.sleep(self.args.idle)
+            after = Counters(pid)
+            seconds = time.monotonic() - t0
+            cpu_ns, switches = after.since(before)
+            return {'mapped': seen['mapped'], 'frame': seen['frame'], 'rss': rss,
+                    'switches': switches, 'cpu_ms': cpu_ns / 1e6, 'seconds': seconds}
+        finally:
+            # The program is xwatch's child, in xwatch's session.
+            try:
+                os.killpg(watch.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            stop(watch)
+            watch.stdout.close()
+
+    def failed_openat(self, command):
+        """Failed openat calls in one start of SETTLE seconds, and how many of
+        them were relative to the current directory."""
+        trace = self.path('strace.out')
+        workdir = self.path('cwd')
+        os.makedirs(workdir, exist_ok=True)
+        traced = subprocess.Popen(
+            ['strace', '-f', '-qq', '-e', 'trace=openat,open', '-e', 'status=failed',
+             '-o', trace, '--'] + command,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.env(), cwd=workdir,
+            start_new_session=True)
+        time.sleep(SETTLE)
+        try:
+            os.killpg(traced.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        stop(traced)
+        calls = [l for l in read(trace).splitlines() if 'open' in l and '= -1' in l]
+        here = [l for l in calls if re.search(r'open(at)?\((AT_FDCWD, )?"(?!/)', l)]
+        return len(calls), len(here)
+
+    # --- the expiry -----------------------------------------------------
+
+    def expiry(self, program):
+        """Seconds from exec of `reboot 0 1` to the Reboot call at the mock,
+        timed by dbus-monitor's receipt of the call."""
+        manager = dbus.Interface(self.bus.get_object(LOGIND, MANAGER_PATH), MOCK)
+        manager.ClearCalls()
+        monitor = subprocess.Popen(
+            ['dbus-monitor', '--address', self.address,
+             f"type='method_call',interface='{LOGIND}.Manager'"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env(),
+            start_new_session=True)
+        program_process = None
+        try:
+            # dbus-monitor prints its own NameAcquired signal once it listens.
+            read_line(monitor.stdout, time.monotonic() + 20, 'dbus-monitor')
+            wall = time.time()
+            program_process = subprocess.Popen(
+                [program, 'reboot', '0', '1'], stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL, env=self.env(), start_new_session=True)
+            deadline = time.monotonic() + EXPIRY_TIMEOUT
+            while True:
+                line = read_line(monitor.stdout, deadline, 'the mock logind (no call)')
+                m = re.match(r'method call time=([\d.]+) .*member=(\w+)', line)
+                if m and m.group(2) in ('Reboot', 'PowerOff', 'Terminate', 'TerminateSession'):
+                    calls = ['{}({})'.format(c[1], ', '.join(str(a).lower() if isinstance(a, dbus.Boolean)
+                                                             else str(a) for a in c[2]))
+                             for c in manager.GetCalls()]
+                    return float(m.group(1)) - wall, m.group(2), calls
+        finally:
+            stop(program_process)
+            stop(monitor)
+            monitor.stdout.close()
+
+    def close(self):
+        for process in (self.mock, self.daemon, self.xvfb):
+            stop(process)
+        if self.daemon is not None:
+            self.daemon.stdout.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def exe_facts(objdump, exe):
+    if not exe or not os.path.exists(exe):
+        return None
+    out = subprocess.run([objdump, '-p', exe], capture_output=True, text=True, check=True).stdout
+    return os.path.getsize(exe), re.findall(r'DLL Name: (\S+)', out)
+
+
+def machine():
+    cpu = re.search(r'^model name\s*:\s*(.+)$', read('/proc/cpuinfo'), re.M)
+    mem = re.search(r'^MemTotal:\s*(\d+)', read('/proc/meminfo'), re.M)
+    distro = re.search(r'^PRETTY_NAME="?([^"\n]+)', read('/etc/os-release'), re.M)
+    return (f'{cpu.group(1) if cpu else platform.processor()}, {os.cpu_count()} CPUs, '
+            f'{int(mem.group(1)) // 1024 // 1024 if mem else "?"} GiB, '
+            f'{distro.group(1) if distro else platform.system()}, Linux {platform.release()}')
+
+
+def ratio(value, base):
+    return f' ({value / base:.2f}×)' if base else ''
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--offtide', required=True, help='the Linux program (a Release build)')
+    parser.add_argument('--baseline', required=True, help="bench's bare_window")
+    parser.add_argument('--xwatch', required=True, help="bench's xwatch")
+    parser.add_argument('--exe', help='offtide.exe of the Windows build')
+    parser.add_argument('--objdump', default='i686-w64-mingw32-objdump')
+    parser.add_argument('--dbus-daemon', default='dbus-daemon')
+    parser.add_argument('--bus-config', required=True)
+    parser.add_argument('--kshutdown', default=shutil.which('kshutdown'))
+    parser.add_argument('-n', '--starts', type=int, default=50, help='starts of each program')
+    parser.add_argument('--idle', type=float, default=2.0,
+                        help='seconds of counting over which wakeups and CPU are measured')
+    parser.add_argument('--no-expiry', action='store_true', help='skip the 61 s expiry run')
+    parser.add_argument('--label', default='', help='said above the table')
+    parser.add_argument('--compare', help='another build of the Linux program, measured in the same run')
+    parser.add_argument('--compare-exe', help='another build of offtide.exe')
+    parser.add_argument('--compare-label', default='earlier build', help='what the other builds are')
+    args = parser.parse_args()
+
+    programs = [('Offtide `shut 1 30`', [args.offtide, 'shut', '1', '30']),
+                ('bare Qt 6 frameless 163 × 105 window, 1 s precise timer', [args.baseline])]
+    if args.compare:
+        programs.insert(1, (f'Offtide `shut 1 30`, {args.compare_label}',
+                            [args.compare, 'shut', '1', '30']))
+    if args.kshutdown:
+        programs.append(('KShutdown (`--halt 90m`)', [args.kshutdown, '--halt', '90m']))
+    baseline = programs[2 if args.compare else 1][0]
+
+    bench = Bench(args)
+    try:
+        bench.start_xvfb()
+        bench.start_bus()
+        results = {name: [] for name, _ in programs}
+        for round_ in range(args.starts):
+            turn = round_ % len(programs)
+            for name, command in programs[turn:] + programs[:turn]:
+                results[name].append(bench.one_start(command))
+            print(f'\rround {round_ + 1}/{args.starts}', end='', file=sys.stderr, flush=True)
+        print(file=sys.stderr)
+        opens = {name: bench.failed_openat(command) for name, command in programs}
+        expiry = None if args.no_expiry else bench.expiry(args.offtide)
+    except (Failure, dbus.exceptions.DBusException) as e:
+        print('bench failed: ' + str(e), file=sys.stderr)
+        return 1
+    finally:
+        bench.close()
+
+    keys = [('mapped', 'exec → window mapped', '{:.1f} ms'),
+            ('frame', 'exec → first frame', '{:.1f} ms'),
+            ('rss', 'RSS after 3 s', '{:.1f} MB'),
+            ('wakeups', 'wakeups/s counting', '{:.1f}'),
+            ('cpu', 'CPU ms/s', '{:.2f}')]
+    medians = {}
+    for name, runs in results.items():
+        medians[name] = {k: statistics.median(r[k] for r in runs) for k in ('mapped', 'frame', 'rss')}
+        # A few seconds of one start hold only a handful of wakeups, so their
+        # medians would be coarse steps: the idle figures pool every start.
+        seconds = sum(r['seconds'] for r in runs)
+        medians[name]['wakeups'] = sum(r['switches'] for r in runs) / seconds
+        medians[name]['cpu'] = sum(r['cpu_ms'] for r in runs) / seconds
+
+    print(f'Offtide benchmark {time.strftime("%Y-%m-%d %H:%M %Z")}' +
+          (f' — {args.label}' if args.label else ''))
+    print(f'Machine: {machine()}')
+    print(f'Xvfb, private D-Bus buses; {args.starts} interleaved starts of each program: '
+          f'medians of the start-up and RSS figures; wakeups and CPU pooled over the '
+          f'{args.idle:g} s after the first {SETTLE:g} s of every start; (×) = ratio to the bare window')
+    print()
+    print('| | ' + ' | '.join(title for _, title, _ in keys) + ' | failed openat (in cwd) |')
+    print('|---' * (len(keys) + 2) + '|')
+    for name, _ in programs:
+        cells = [fmt.format(medians[name][k]) +
+                 ('' if name == baseline else ratio(medians[name][k], medians[baseline][k]))
+                 for k, _, fmt in keys]
+        failed, here = opens[name]
+        print(f'| {name} | ' + ' | '.join(cells) + f' | {failed} ({here}) |')
+    print()
+    if expiry:
+        seconds, member, calls = expiry
+        print(f'Expiry of `offtide reboot 0 1`: {member} reached the mock logind '
+              f'{seconds:.2f} s after exec; all calls the mock saw: {", ".join(calls)}')
+    exes = [('offtide.exe', args.exe)]
+    if args.compare_exe:
+        exes.append((f'offtide.exe, {args.compare_label}', args.compare_exe))
+    for name, exe in exes:
+        facts = exe_facts(args.objdump, exe)
+        if facts:
+            size, dlls = facts
+            print(f'{name}: {size:,} bytes ({size / 1024:.0f} KiB), imports {", ".join(dlls)}')
+        else:
+            print(f'{name}: not built')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
