@@ -212,8 +212,7 @@ class Bench:
             while 'frame' not in seen:
                 words = read_line(watch.stdout, deadline, 'xwatch').split()
                 if words[0] in ('timeout', 'exited'):
-                    raise Failure(f'{command[0]}: {words[0]} before its first frame; '
-                                  'stderr: ' + read(self.path('start.err')))
+                    raise Failure(f'{command[0]}: {words[0]} before its first frame')
                 seen[words[0]] = float(words[1])
             sleep_until(start + SETTLE)
             rss = rss_mb(pid)
@@ -280,7 +279,7 @@ class Bench:
                 line = read_line(monitor.stdout, deadline, 'the mock logind (no call)')
                 m = re.match(r'method call time=([\d.]+) .*member=(\w+)', line)
                 if m and m.group(2) in ('Reboot', 'PowerOff', 'Terminate', 'TerminateSession'):
-                    calls = ['{}({})'.format(c[1], ', '.join(str(a).lower() if isinstance(a, dbus.Boolean)
+                    calls = ['{}({})'.format(c[1], ', '.join(('true' if a else 'false') if isinstance(a, dbus.Boolean)
                                                              else str(a) for a in c[2]))
                              for c in manager.GetCalls()]
                     return float(m.group(1)) - wall, m.group(2), calls
