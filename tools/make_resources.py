@@ -12,6 +12,7 @@ on which one CI happens to have.  The files are a few KB either way.
 """
 
 import argparse
+import re
 import filecmp
 import os
 import struct
@@ -318,6 +319,113 @@ def encode_bmp(rows):
     return header + info + bytes(pixels)
 
 
+# The main window's caption "剩余时间 :", drawn as a picture: a bitmap font
+# of its own, 11 pixels high like the 11-pixel bitmap face it stands in for,
+# so the window needs no font machinery before its first frame. Each glyph
+# is a cell of its advance width; '#' = ink.
+CAPTION_GLYPHS = {
+    "剩": [
+        ".....##...#.",
+        "####.#....#.",
+        "...#....#.#.",
+        "######..#.#.",
+        "..#.#...#.#.",
+        "###.###.#.#.",
+        "..#.#...#.#.",
+        "###.###.#.#.",
+        "...#......#.",
+        "..#.#.....#.",
+        ".#...#...##.",
+    ],
+    "余": [
+        ".....#......",
+        "....#.#.....",
+        "...#...#....",
+        "..#######...",
+        "##...#...##.",
+        ".....#......",
+        "#########...",
+        ".....#......",
+        "..#..#..#...",
+        ".#...#...#..",
+        "....##......",
+    ],
+    "时": [
+        ".........#..",
+        "####.....#..",
+        "#..#.#####..",
+        "#..#.....#..",
+        "####.#...#..",
+        "#..#..#..#..",
+        "#..#..#..#..",
+        "####.....#..",
+        "#........#..",
+        ".........#..",
+        "........##..",
+    ],
+    "间": [
+        ".#..........",
+        "..#.######..",
+        "#........#..",
+        "#..####..#..",
+        "#..#..#..#..",
+        "#..####..#..",
+        "#..#..#..#..",
+        "#..####..#..",
+        "#........#..",
+        "#........#..",
+        "#.......##..",
+    ],
+    " ": ["......"] * 11,
+    ":": [
+        "...",
+        "...",
+        "...",
+        "##.",
+        "##.",
+        "...",
+        "...",
+        "...",
+        "##.",
+        "##.",
+        "...",
+    ],
+}
+CAPTION_TOP = 2  # rows above the glyphs in the label's box
+CAPTION_INK = (255, 255, 0)   # clYellow
+CAPTION_GROUND = (0, 0, 0)
+
+
+def _from_source(path, pattern):
+    """A value the program itself defines, so it is written once."""
+    with open(os.path.join(ROOT, path), encoding="utf-8") as f:
+        found = re.search(pattern, f.read())
+    if not found:
+        raise SystemExit("make_resources: %s no longer defines %s" % (path, pattern))
+    return found.groups()
+
+
+def caption():
+    """Label1's box with its caption, as rows of RGB tuples."""
+    text, = _from_source("src/core/captions.h", r'kLabel1Caption = "([^"]*)";')
+    w, h = (int(v) for v in _from_source(
+        "src/core/layout.h", r"kForm1Label1\{\s*\d+,\s*\d+,\s*(\d+),\s*(\d+)\s*\}"))
+    rows = [[CAPTION_GROUND] * w for _ in range(h)]
+    x = 0
+    for ch in text:
+        glyph = CAPTION_GLYPHS.get(ch)
+        if glyph is None:
+            raise SystemExit("make_resources: no caption glyph for %r" % ch)
+        for gy, line in enumerate(glyph):
+            for gx, ink in enumerate(line):
+                if ink == "#":
+                    if x + gx >= w or CAPTION_TOP + gy >= h:
+                        raise SystemExit("make_resources: the caption does not fit its label")
+                    rows[CAPTION_TOP + gy][x + gx] = CAPTION_INK
+        x += len(glyph[0])
+    return rows
+
+
 # --- output ----------------------------------------------------------------
 
 def build():
@@ -338,6 +446,7 @@ def build():
         files["question-%d.png" % n] = encode_png(question[n])
         files["info-%d.png" % n] = encode_png(info[n])
     files["background.bmp"] = encode_bmp(background())
+    files["caption.bmp"] = encode_bmp(caption())
     return files
 
 
@@ -543,6 +652,15 @@ def self_check(folder):
                "field is not all black")
 
     run("background.bmp", check_bmp)
+
+    def check_caption(data):
+        rows = read_bmp(data)
+        colours = {p for row in rows for p in row}
+        expect(colours == {CAPTION_INK, CAPTION_GROUND}, "caption colours %s" % sorted(colours))
+        ink = sum(p == CAPTION_INK for row in rows for p in row)
+        expect(ink > 100, "caption has only %d lit pixels" % ink)
+
+    run("caption.bmp", check_caption)
     return problems
 
 

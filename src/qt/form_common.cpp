@@ -1,8 +1,11 @@
 #include "form_common.h"
 
+#include "bmp.h"
 #include "captions.h"
 #include "countdown.h"
+#include "lcd_image.h"
 
+#include <QFile>
 #include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
@@ -28,6 +31,16 @@ QFont CaptionFont()
                       QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(offtide::layout::kFontPixels);
     return font;
+}
+
+QImage ResourcePicture(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const auto picture = offtide::DecodeBmp(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    return picture ? ToImage(*picture) : QImage();
 }
 
 QIcon PngIcon(const QString& name)

@@ -11,7 +11,6 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QMenu>
 #include <QTimer>
 
@@ -23,7 +22,6 @@ TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& ar
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(FromUtf8(offtide::kProgramTitle));
-    setWindowIcon(PngIcon(QStringLiteral("offtide")));
     setFixedSize(place::kForm1Client.width, place::kForm1Client.height);
     setFont(CaptionFont());
     // The window has no visible control: say where the commands are. The
@@ -35,8 +33,7 @@ TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& ar
     setAutoFillBackground(true);
 
     // Created bottom to top: later siblings are drawn over earlier ones.
-    // BMP is read by Qt itself, without an image plugin.
-    Image1 = new ImageWidget(QImage(QStringLiteral(":/background.bmp")), this);
+    Image1 = new ImageWidget(ResourcePicture(QStringLiteral(":/background.bmp")), this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(rect());
 
@@ -51,20 +48,12 @@ TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& ar
     VrClock1->setObjectName(QStringLiteral("VrClock1"));
     VrClock1->move(place::kForm1VrClock1.x, place::kForm1VrClock1.y);
 
-    Label1 = new QLabel(FromUtf8(offtide::kLabel1Caption), this);
+    // The caption comes drawn: the window shows it in its first frame
+    // without setting up fonts first.
+    Label1 = new ImageWidget(ResourcePicture(QStringLiteral(":/caption.bmp")), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(ToRect(place::kForm1Label1));
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont fixedsys(FromUtf8(place::kLabel1Face));
-    fixedsys.setPixelSize(place::kLabel1FontPixels);
-    // Fixedsys is a bitmap font: crisp, fully yellow strokes.
-    fixedsys.setStyleStrategy(QFont::NoAntialias);
-    Label1->setFont(fixedsys);
-    QPalette yellowOnBlack = Label1->palette();
-    yellowOnBlack.setColor(QPalette::Window, QColor::fromRgb(place::kLabel1Ground));
-    yellowOnBlack.setColor(QPalette::WindowText, QColor::fromRgb(place::kLabel1Text));
-    Label1->setPalette(yellowOnBlack);
-    Label1->setAutoFillBackground(true);
+    Label1->setAccessibleName(FromUtf8(offtide::kLabel1Caption));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -181,6 +170,17 @@ void TForm1::showEvent(QShowEvent* event)
         CentreOnScreen(this);
     }
     QWidget::showEvent(event);
+}
+
+void TForm1::paintEvent(QPaintEvent* event)
+{
+    // The icon is only for the window manager's task list: it follows the
+    // first frame instead of holding it up while the image reader starts.
+    if (!iconSet_) {
+        iconSet_ = true;
+        QTimer::singleShot(0, this, [this] { setWindowIcon(PngIcon(QStringLiteral("offtide"))); });
+    }
+    QWidget::paintEvent(event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -12,7 +12,6 @@
 #include <vector>
 
 class QAction;
-class QLabel;
 class QMenu;
 class QTimer;
 class TForm2;
@@ -53,6 +52,7 @@ public slots:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -69,11 +69,12 @@ private:
     bool shownOnce_ = false;
     std::uint32_t timerPhase_ = 0;
     bool onTop_ = false;
+    bool iconSet_ = false;
 
     ImageWidget* Image1;
     LcdWidget* VrNum1;
     LcdWidget* VrClock1;
-    QLabel* Label1;
+    ImageWidget* Label1;
     QMenu* PopupMenu1;
     QAction* SetTime1;
     QAction* About1;

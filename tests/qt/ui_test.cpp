@@ -684,6 +684,9 @@ void UiTest::windowsSizesAndFrames()
         {&p.form2, {249, 146}, QStringLiteral("设定   ")},
         {&p.form3, {270, 173}, QStringLiteral("About")},
     };
+    // The main window takes its icon right after its first frame.
+    p.form1.show();
+    QTRY_VERIFY(!p.form1.windowIcon().isNull());
     for (const auto& w : windows) {
         QCOMPARE(w.window->size(), w.size);
         QCOMPARE(w.window->minimumSize(), w.size);  // not resizable
