@@ -68,6 +68,8 @@ inline constexpr std::array<std::string_view, kPowerActionCount> kSleepBlockReas
 inline constexpr std::string_view kWrongCountMessage = "expected an action, hours and minutes, got ";
 inline constexpr std::string_view kUnknownActionMessage = "unknown action \"";
 inline constexpr std::string_view kUnknownActionHint = "\": use shut, reboot, power or log";
+// A second start whose running Offtide did not take its command line.
+inline constexpr std::string_view kInstanceNoAnswerMessage = "another Offtide is running but did not answer";
 inline constexpr std::string_view kNoDisplayMessage =
     "cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)";
 

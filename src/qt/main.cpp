@@ -1,6 +1,7 @@
 #include "captions.h"
 #include "countdown.h"
 #include "dbus_call.h"
+#include "instance.h"
 #include "linux_power.h"
 #include "linux_sleep_block.h"
 #include "notification_warning.h"
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,26 @@ void OpeningDisplayHandler(QtMsgType type, const QMessageLogContext& context, co
     g_heldBack += text.toLocal8Bit() + '\n';
 }
 
+using offtide::linux_port::BusOpener;
+
+// The countdown and its windows, made only once this start knows it is the
+// one to count down.
+struct Running {
+    Running(const BusOpener& systemBus, const BusOpener& sessionBus, const std::vector<std::string>& args)
+        : power(systemBus, sessionBus),
+          sleep(systemBus, sessionBus),
+          warning(sessionBus),
+          countdown(power, &sleep, &warning),
+          form1(countdown, args)
+    {
+    }
+    offtide::linux_port::LinuxPower power;
+    offtide::linux_port::LinuxSleepBlock sleep;
+    NotificationWarning warning;
+    offtide::Countdown countdown;
+    TForm1 form1;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -83,25 +105,31 @@ int main(int argc, char* argv[])
     const auto systemBus = StandardBus(QDBusConnection::SystemBus);
     const auto sessionBus = StandardBus(QDBusConnection::SessionBus);
 
-    // A second start hands its command line to the first and ends.
+    // A second start hands its command line to the first and ends; the
+    // answer comes from the event loop, and no window exists until then.
     SingleInstance instance(sessionBus);
-    if (instance.Claim(args) == SingleInstance::Role::HandedOver)
-        return 0;
-
-    offtide::linux_port::LinuxPower power(systemBus, sessionBus);
-    offtide::linux_port::LinuxSleepBlock sleep(systemBus, sessionBus);
-    NotificationWarning warning(sessionBus);
-    offtide::Countdown countdown(power, &sleep, &warning);
-
-    TForm1 form1(countdown, args);
-    if (!form1.Startup().diagnostic.empty())
-        PrintError(form1.Startup().diagnostic);
-    QObject::connect(&warning, &NotificationWarning::pauseRequested, &form1, &TForm1::PauseFromWarning);
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &form1,
-                     [&form1](const std::vector<std::string>& handed) {
-                         if (const std::string why = form1.HandOver(handed); !why.empty())
-                             PrintError(why);
-                     });
-    form1.show();
+    std::unique_ptr<Running> running;
+    QObject::connect(&instance, &SingleInstance::claimed, &app, [&](SingleInstance::Role role) {
+        const offtide::AfterClaim after = offtide::AfterInstanceClaim(role);
+        if (!after.run) {
+            if (!after.message.empty())
+                PrintError(after.message);
+            QCoreApplication::exit(after.exitStatus);
+            return;
+        }
+        running = std::make_unique<Running>(systemBus, sessionBus, args);
+        TForm1& form1 = running->form1;
+        if (!form1.Startup().diagnostic.empty())
+            PrintError(form1.Startup().diagnostic);
+        QObject::connect(&running->warning, &NotificationWarning::pauseRequested, &form1,
+                         &TForm1::PauseFromWarning);
+        QObject::connect(&instance, &SingleInstance::argumentsReceived, &form1,
+                         [&form1](const std::vector<std::string>& handed) {
+                             if (const std::string why = form1.HandOver(handed); !why.empty())
+                                 PrintError(why);
+                         });
+        form1.show();
+    });
+    instance.Claim(args);
     return app.exec();
 }

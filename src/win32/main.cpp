@@ -1,9 +1,12 @@
 // Program entry: one Offtide per session (a second start hands its command
-// line over and ends), the command line, the three windows, the message loop.
+// line over and ends, or says the running one did not answer), the command line, the three windows, the message loop.
 #include "application.h"
+#include "captions.h"
 #include "desktop_win32.h"
+#include "instance.h"
 #include "power_win32.h"
 #include "single_instance.h"
+#include "text.h"
 
 #include <windows.h>
 
@@ -11,12 +14,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
 {
     using namespace offtide::win32;
     const auto args = ArgumentsOf(GetCommandLineW());
-    const InstanceLock lock;
-    if (!lock.First()) {
-        // The running one takes it from here, whatever it makes of it.
-        if (const HWND running = FindRunningMainWindow(); running && HandOver(running, args))
-            return 0;
-        // None answered (it is ending, or hung): run on our own.
+    InstanceLock lock;
+    if (const offtide::AfterClaim after = offtide::AfterInstanceClaim(ClaimInstance(lock, args)); !after.run) {
+        // No window and no countdown exist yet: this box is all there is.
+        if (!after.message.empty())
+            MessageBoxW(nullptr, Widen(after.message).c_str(), Widen(offtide::kProgramTitle).c_str(),
+                        MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+        return after.exitStatus;
     }
     SystemShutdownCalls calls;
     Win32PowerControl power(calls);

@@ -36,17 +36,29 @@ std::optional<std::vector<std::string>> UnpackArguments(const COPYDATASTRUCT& da
     return args;
 }
 
-InstanceLock::InstanceLock(const wchar_t* name)
+InstanceLock::InstanceLock(const wchar_t* name) : name_(name)
 {
-    mutex_ = CreateMutexW(nullptr, FALSE, name);
-    // Without a mutex the program runs on its own, as it always did.
-    first_ = !(mutex_ && GetLastError() == ERROR_ALREADY_EXISTS);
+    Make();
 }
 
 InstanceLock::~InstanceLock()
 {
     if (mutex_)
         CloseHandle(mutex_);
+}
+
+void InstanceLock::Make()
+{
+    mutex_ = CreateMutexW(nullptr, FALSE, name_.c_str());
+    first_ = !(mutex_ && GetLastError() == ERROR_ALREADY_EXISTS);
+}
+
+void InstanceLock::Retake()
+{
+    // Ours may be the last handle; then the mutex made next is new.
+    if (mutex_)
+        CloseHandle(mutex_);
+    Make();
 }
 
 HWND FindRunningMainWindow()

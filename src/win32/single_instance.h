@@ -1,7 +1,10 @@
 // One Offtide per session: the first start holds a named mutex in the
 // session's namespace; a second start hands its command line to the
-// running main window with WM_COPYDATA and ends.
+// running main window with WM_COPYDATA. This only finds out how the claim
+// went; what a start then does is the core's rule (instance.h).
 #pragma once
+
+#include "instance.h"
 
 #include <windows.h>
 
@@ -34,10 +37,17 @@ public:
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
+    // False when no mutex could be made (then nobody can hold it).
+    bool Made() const { return mutex_ != nullptr; }
     // False when another process of this session holds it already.
     bool First() const { return first_; }
+    // Lets go of it and makes it again: whoever held it may have ended.
+    void Retake();
 
 private:
+    void Make();
+
+    std::wstring name_;
     HANDLE mutex_ = nullptr;
     bool first_ = true;
 };
@@ -48,5 +58,30 @@ HWND FindRunningMainWindow();
 // Hands the arguments over and lets the running window come forward.
 // False when it could not be delivered.
 bool HandOver(HWND running, const std::vector<std::string>& args);
+
+// How the claim went: the mutex's, then (when it is held) the hand-over's
+// to the window findRunning() gives. A failed hand-over makes the mutex
+// once more, for an owner that ended meanwhile.
+template <typename FindRunning>
+InstanceClaim ClaimInstance(InstanceLock& lock, const std::vector<std::string>& args, FindRunning findRunning)
+{
+    if (!lock.Made())
+        return InstanceClaim::Alone;
+    if (lock.First())
+        return InstanceClaim::First;
+    // The running one takes it from here, whatever it makes of it.
+    if (const HWND running = findRunning(); running && HandOver(running, args))
+        return InstanceClaim::HandedOver;
+    // None answered: it may have ended meanwhile, then this start is the
+    // first; otherwise it is hung or not ours.
+    lock.Retake();
+    return lock.Made() && lock.First() ? InstanceClaim::First : InstanceClaim::NoAnswer;
+}
+
+// The same with the running Offtide's main window.
+inline InstanceClaim ClaimInstance(InstanceLock& lock, const std::vector<std::string>& args)
+{
+    return ClaimInstance(lock, args, FindRunningMainWindow);
+}
 
 }  // namespace offtide::win32

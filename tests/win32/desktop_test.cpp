@@ -245,6 +245,65 @@ TEST(InstanceLock, TheSecondInTheSessionIsNotFirst)
     EXPECT_TRUE(other.First());
 }
 
+// A held mutex whose owner does not take the line ends the start; one
+// whose owner has just ended makes this start the first; only a mutex that
+// cannot be made at all leaves it alone.
+constexpr wchar_t kClaimName[] = L"Local\\Offtide.Test.Claim";
+
+TEST(ClaimInstance, TheFirstNeedsNobody)
+{
+    InstanceLock lock(kClaimName);
+    int asked = 0;
+    EXPECT_EQ(ClaimInstance(lock, {"reboot", "0", "1"}, [&] { ++asked; return HWND(nullptr); }),
+              InstanceClaim::First);
+    EXPECT_EQ(asked, 0);
+}
+
+TEST(ClaimInstance, NoMutexNoOneToAsk)
+{
+    // No such directory in the session's namespace: the mutex cannot be made.
+    InstanceLock lock(L"Offtide.Test.NoSuchDirectory\\Claim");
+    ASSERT_FALSE(lock.Made());
+    EXPECT_EQ(ClaimInstance(lock, {}, [] { return HWND(nullptr); }), InstanceClaim::Alone);
+}
+
+TEST(ClaimInstance, HeldWithoutAnAnswerEndsTheStart)
+{
+    const InstanceLock running(kClaimName);
+    // A window that is not ours: it refuses the command line.
+    const HWND stranger = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(stranger);
+    for (const HWND found : {HWND(nullptr), stranger}) {
+        InstanceLock second(kClaimName);
+        EXPECT_EQ(ClaimInstance(second, {"reboot", "0", "1"}, [found] { return found; }),
+                  InstanceClaim::NoAnswer)
+            << (found ? "a window that refuses" : "no window");
+    }
+    DestroyWindow(stranger);
+}
+
+TEST(ClaimInstance, AnOwnerThatEndedMeanwhileLeavesItToThisStart)
+{
+    auto running = std::make_unique<InstanceLock>(kClaimName);
+    InstanceLock second(kClaimName);
+    EXPECT_EQ(ClaimInstance(second, {}, [&] {
+                  running.reset();  // ends while its window is looked for
+                  return HWND(nullptr);
+              }),
+              InstanceClaim::First);
+    EXPECT_FALSE(InstanceLock(kClaimName).First()) << "the second now holds it";
+}
+
+TEST_F(HandedOver, TheClaimGivesTheLineToTheRunningWindow)
+{
+    Start({"shut", "0", "30"});
+    const InstanceLock running(kClaimName);
+    InstanceLock second(kClaimName);
+    EXPECT_EQ(ClaimInstance(second, {"reboot", "0", "1"}, [this] { return Form1(); }), InstanceClaim::HandedOver);
+    EXPECT_EQ(Model().LeftMinutes(), 1);
+    EXPECT_EQ(Model().Choice(), PowerAction::Reboot);
+}
+
 // ---- The main window's tooltip -------------------------------------------
 
 TEST_F(UiTest, MainWindowTooltipNamesTheMenuOverTheDisplaysToo)

@@ -5,12 +5,14 @@
 #include "messages.h"
 
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include <QDBusPendingCall>
 #include <QStringList>
 #include <QVariantMap>
 
 namespace {
+
+using offtide::linux_port::CallAsync;
+using offtide::linux_port::kQtDefaultTimeout;
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
@@ -36,7 +38,7 @@ QDBusMessage Call(const QString& method)
 
 }  // namespace
 
-NotificationWarning::NotificationWarning(const BusOpener& openBus, QObject* parent)
+NotificationWarning::NotificationWarning(const offtide::linux_port::BusOpener& openBus, QObject* parent)
     : QObject(parent), bus_(openBus())
 {
     if (!bus_.isConnected())
@@ -79,28 +81,36 @@ void NotificationWarning::Next()
     if (wanted_ && stale_) {
         stale_ = false;
         busy_ = true;
-        // Asked each time: the server may have been replaced since.
-        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(Call(QStringLiteral("GetCapabilities"))), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, &NotificationWarning::OnCapabilities);
+        // Asked each time: the server may have been replaced since. A server
+        // that does not answer at all holds the next change back only for
+        // Qt's usual time limit.
+        CallAsync(
+            bus_, Call(QStringLiteral("GetCapabilities")), this,
+            [this](const QDBusMessage& reply) { OnCapabilities(reply.arguments().value(0).toStringList()); },
+            [this](const QDBusError&) { OnFailed(); }, kQtDefaultTimeout);
     } else if (!wanted_ && id_ != 0) {
         bus_.asyncCall(Call(QStringLiteral("CloseNotification")) << id_);
         id_ = 0;
     }
 }
 
-void NotificationWarning::OnCapabilities(QDBusPendingCallWatcher* watcher)
+void NotificationWarning::OnFailed()
 {
-    watcher->deleteLater();
-    const QDBusPendingReply<QStringList> reply = *watcher;
-    // No server, or withdrawn while asking: nothing to show.
-    if (reply.isError() || !wanted_) {
+    busy_ = false;
+    Next();
+}
+
+void NotificationWarning::OnCapabilities(const QStringList& capabilities)
+{
+    // Withdrawn while asking: nothing to show.
+    if (!wanted_) {
         busy_ = false;
         Next();
         return;
     }
     // Whatever Show asked for meanwhile is in this Notify.
     stale_ = false;
-    const bool hasButton = reply.value().contains(QStringLiteral("actions"));
+    const bool hasButton = capabilities.contains(QStringLiteral("actions"));
     QStringList actions;
     if (hasButton)
         actions << kPauseKey << Text(offtide::kWarningPauseButton);
@@ -112,19 +122,16 @@ void NotificationWarning::OnCapabilities(QDBusPendingCallWatcher* watcher)
     QDBusMessage notify = Call(QStringLiteral("Notify"));
     notify << title << id_ << kIconName << title << QString::fromStdString(offtide::WarningText(*wanted_, hasButton))
            << actions << hints << kNoExpiry;
-    auto* next = new QDBusPendingCallWatcher(bus_.asyncCall(notify), this);
-    connect(next, &QDBusPendingCallWatcher::finished, this, &NotificationWarning::OnNotified);
+    CallAsync(
+        bus_, notify, this, [this](const QDBusMessage& reply) { OnNotified(reply); },
+        [this](const QDBusError&) { OnFailed(); }, kQtDefaultTimeout);
 }
 
-void NotificationWarning::OnNotified(QDBusPendingCallWatcher* watcher)
+void NotificationWarning::OnNotified(const QDBusMessage& reply)
 {
-    watcher->deleteLater();
     busy_ = false;
-    const QDBusPendingReply<uint> reply = *watcher;
-    if (!reply.isError()) {
-        id_ = reply.value();
-        server_ = reply.reply().service();
-    }
+    id_ = reply.arguments().value(0).toUInt();
+    server_ = reply.service();
     // A Withdraw that came first closes it now that its id is known.
     Next();
 }

@@ -4,6 +4,7 @@
 // countdown window comes forward anyway.
 #pragma once
 
+#include "dbus_call.h"
 #include "power.h"
 
 #include <QDBusConnection>
@@ -12,19 +13,14 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
-
-class QDBusPendingCallWatcher;
 
 class NotificationWarning : public QObject, public offtide::Warning {
     Q_OBJECT
 public:
-    // How to open the session bus; called once, here. Tests pass a private
-    // bus.
-    using BusOpener = std::function<QDBusConnection()>;
-
-    explicit NotificationWarning(const BusOpener& openBus, QObject* parent = nullptr);
+    // openBus opens the session bus; called once, here. Tests pass a
+    // private bus.
+    explicit NotificationWarning(const offtide::linux_port::BusOpener& openBus, QObject* parent = nullptr);
     ~NotificationWarning() override;
 
     void Show(offtide::PowerAction action) override;
@@ -40,8 +36,11 @@ private slots:
 
 private:
     void Next();
-    void OnCapabilities(QDBusPendingCallWatcher* watcher);
-    void OnNotified(QDBusPendingCallWatcher* watcher);
+    void OnCapabilities(const QStringList& capabilities);
+    void OnNotified(const QDBusMessage& reply);
+    // A call answered with an error: nothing is shown, and the next change
+    // may try again.
+    void OnFailed();
 
     QDBusConnection bus_;
     // What should be on screen: an action, or nothing once withdrawn.

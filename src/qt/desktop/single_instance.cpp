@@ -1,9 +1,9 @@
 #include "single_instance.h"
 
+#include "dbus_names.h"
+
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QStringList>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -15,13 +15,8 @@ const QString SingleInstance::kInterface = QStringLiteral("org.example.Offtide")
 
 namespace {
 
-const QString kBusService = QStringLiteral("org.freedesktop.DBus");
-const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
-const QString kBusInterface = QStringLiteral("org.freedesktop.DBus");
-
-// Start-up waits this long for each answer; a session bus answers in
-// milliseconds, and no window exists yet to look frozen.
-constexpr int kStartupTimeoutMs = 3000;
+using offtide::linux_port::BusDaemonCall;
+using offtide::linux_port::CallAsync;
 
 // RequestName's flag and answers (the D-Bus protocol's numbers).
 constexpr uint kDoNotQueue = 4;
@@ -29,16 +24,14 @@ constexpr uint kPrimaryOwner = 1;
 constexpr uint kExists = 3;
 constexpr uint kAlreadyOwner = 4;
 
-QDBusMessage BusCall(const QString& method)
-{
-    return QDBusMessage::createMethodCall(kBusService, kBusPath, kBusInterface, method);
-}
+// Asked again at most this often, each time the owner had just left.
+constexpr int kMaxPasses = 2;
 
-// The owner went away between our two calls.
-bool OwnerLeft(const QDBusMessage& reply)
+// The name had no owner by the time our hand-over reached the bus.
+bool OwnerLeft(const QDBusError& error)
 {
-    return reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown") ||
-           reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
+    return error.name() == offtide::linux_port::kErrorServiceUnknown ||
+           error.name() == offtide::linux_port::kErrorNameHasNoOwner;
 }
 
 }  // namespace
@@ -59,31 +52,31 @@ public slots:
         // waits for the bus to name the caller's user, without blocking.
         message.setDelayedReply(true);
         QDBusConnection bus = owner_.bus_;
-        auto* watcher = new QDBusPendingCallWatcher(
-            bus.asyncCall(BusCall(QStringLiteral("GetConnectionUnixUser")) << message.service()), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                [this, bus, args, message](QDBusPendingCallWatcher* done) mutable {
-                    done->deleteLater();
-                    const QDBusPendingReply<uint> uid = *done;
-                    if (uid.isError() || uid.value() != ::getuid()) {
-                        bus.send(message.createErrorReply(QDBusError::AccessDenied,
-                                                          QStringLiteral("not this session's user")));
-                        return;
-                    }
-                    bus.send(message.createReply());
-                    std::vector<std::string> utf8;
-                    utf8.reserve(std::size_t(args.size()));
-                    for (const QString& arg : args)
-                        utf8.push_back(arg.toStdString());
-                    emit owner_.argumentsReceived(utf8);
-                });
+        auto refuse = [bus, message]() mutable {
+            bus.send(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not this session's user")));
+        };
+        CallAsync(
+            bus, BusDaemonCall(QStringLiteral("GetConnectionUnixUser")) << message.service(), this,
+            [this, bus, args, message, refuse](const QDBusMessage& reply) mutable {
+                if (reply.signature() != QStringLiteral("u") || reply.arguments().value(0).toUInt() != ::getuid()) {
+                    refuse();
+                    return;
+                }
+                bus.send(message.createReply());
+                std::vector<std::string> utf8;
+                utf8.reserve(std::size_t(args.size()));
+                for (const QString& arg : args)
+                    utf8.push_back(arg.toStdString());
+                emit owner_.argumentsReceived(utf8);
+            },
+            [refuse](const QDBusError&) mutable { refuse(); });
     }
 
 private:
     SingleInstance& owner_;
 };
 
-SingleInstance::SingleInstance(BusOpener openBus, QObject* parent)
+SingleInstance::SingleInstance(offtide::linux_port::BusOpener openBus, QObject* parent)
     : QObject(parent), openBus_(std::move(openBus)), bus_(QString())
 {
 }
@@ -112,44 +105,77 @@ void SingleInstance::Unexport()
     endpoint_ = nullptr;
 }
 
-SingleInstance::Role SingleInstance::Claim(const std::vector<std::string>& args)
+void SingleInstance::Claim(const std::vector<std::string>& args)
 {
-    bus_ = openBus_();
-    if (!bus_.isConnected())
-        return Role::Alone;
-
-    QStringList list;
-    list.reserve(qsizetype(args.size()));
+    args_.clear();
+    args_.reserve(qsizetype(args.size()));
     for (const std::string& arg : args)
-        list << QString::fromStdString(arg);
-
-    // A second pass only when the owner left between asking for the name
-    // and handing over to it.
-    for (int pass = 0; pass < 2; ++pass) {
-        // In place before the name is ours, so no caller finds the name
-        // without the method.
-        if (!Export())
-            return Role::Alone;
-        const QDBusMessage owned = bus_.call(BusCall(QStringLiteral("RequestName")) << kServiceName << kDoNotQueue,
-                                             QDBus::Block, kStartupTimeoutMs);
-        const uint answer = owned.type() == QDBusMessage::ReplyMessage ? owned.arguments().value(0).toUInt() : 0;
-        if (answer == kPrimaryOwner || answer == kAlreadyOwner)
-            return Role::First;
-        Unexport();
-        if (answer != kExists)
-            return Role::Alone;
-
-        QDBusMessage handOver = QDBusMessage::createMethodCall(kServiceName, kObjectPath, kInterface,
-                                                               QStringLiteral("HandOver"));
-        handOver.setAutoStartService(false);
-        handOver << list;
-        const QDBusMessage handed = bus_.call(handOver, QDBus::Block, kStartupTimeoutMs);
-        if (handed.type() == QDBusMessage::ReplyMessage)
-            return Role::HandedOver;
-        if (!OwnerLeft(handed))
-            return Role::Alone;
+        args_ << QString::fromStdString(arg);
+    passes_ = 0;
+    bus_ = openBus_();
+    // Without a session bus there is nobody to ask.
+    if (!bus_.isConnected()) {
+        QTimer::singleShot(0, this, [this] { emit claimed(Role::Alone); });
+        return;
     }
-    return Role::Alone;
+    RequestName();
+}
+
+void SingleInstance::RequestName()
+{
+    ++passes_;
+    // Once a hand-over failed, the name was held: from here on anything but
+    // getting it means the running one did not answer.
+    const Role otherwise = passes_ == 1 ? Role::Alone : Role::NoAnswer;
+    // In place before the name is ours, so no caller finds the name without
+    // the method. Failing that, or a bus that will not give out names, is
+    // like a mutex that cannot be made: nobody else can hold it either.
+    if (!Export()) {
+        QTimer::singleShot(0, this, [this, otherwise] { emit claimed(otherwise); });
+        return;
+    }
+    CallAsync(
+        bus_, BusDaemonCall(QStringLiteral("RequestName")) << kServiceName << kDoNotQueue, this,
+        [this, otherwise](const QDBusMessage& reply) {
+            const uint answer = reply.arguments().value(0).toUInt();
+            if (answer == kPrimaryOwner || answer == kAlreadyOwner) {
+                emit claimed(Role::First);
+                return;
+            }
+            Unexport();
+            // A second owner is asked only when the first had left before
+            // our line reached it.
+            if (answer == kExists && (passes_ == 1 || ownerLeft_))
+                HandOver();
+            else
+                emit claimed(answer == kExists ? Role::NoAnswer : otherwise);
+        },
+        [this, otherwise](const QDBusError&) {
+            Unexport();
+            emit claimed(otherwise);
+        },
+        kAnswerTimeoutMs);
+}
+
+void SingleInstance::HandOver()
+{
+    QDBusMessage handOver = QDBusMessage::createMethodCall(kServiceName, kObjectPath, kInterface,
+                                                           QStringLiteral("HandOver"));
+    handOver.setAutoStartService(false);
+    handOver << args_;
+    CallAsync(
+        bus_, handOver, this, [this](const QDBusMessage&) { emit claimed(Role::HandedOver); },
+        [this](const QDBusError& error) {
+            // The owner may have ended meanwhile, before or while it was
+            // asked: then the name is free, and this start the first.
+            if (passes_ < kMaxPasses) {
+                ownerLeft_ = OwnerLeft(error);
+                RequestName();
+            } else {
+                emit claimed(Role::NoAnswer);
+            }
+        },
+        kAnswerTimeoutMs);
 }
 
 #include "single_instance.moc"

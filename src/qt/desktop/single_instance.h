@@ -1,14 +1,17 @@
 // One Offtide per desktop session. The first start owns a well-known name
 // on the session bus and takes command lines from later starts; a later
-// start hands its own over and ends. Without a session bus, or when anything
-// in this goes wrong, the program simply runs on its own.
+// start hands its own over. This only finds out how the claim went; what a
+// start then does is the core's rule (instance.h).
 #pragma once
+
+#include "dbus_call.h"
+#include "instance.h"
 
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,38 +20,44 @@ class InstanceEndpoint;
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    using BusOpener = std::function<QDBusConnection()>;
-
-    enum class Role {
-        First,       // we own the name: run, and listen for argumentsReceived
-        HandedOver,  // a running Offtide has our command line: exit 0
-        Alone,       // no bus or no answer: run on our own
-    };
+    using Role = offtide::InstanceClaim;
 
     static const QString kServiceName;
     static const QString kObjectPath;
     static const QString kInterface;
+    // How long a start waits for each answer, the bus's and the running
+    // Offtide's: both come in milliseconds when they come at all.
+    static constexpr int kAnswerTimeoutMs = 3000;
 
     // openBus is called once, by Claim.
-    explicit SingleInstance(BusOpener openBus, QObject* parent = nullptr);
+    explicit SingleInstance(offtide::linux_port::BusOpener openBus, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Call once, after the application object exists and before any window
-    // does: it waits (briefly) for the bus. args are the command line after
-    // the program's path, in UTF-8.
-    Role Claim(const std::vector<std::string>& args);
+    // does. Returns at once; claimed comes later, from the event loop, once.
+    // args are the command line after the program's path, in UTF-8.
+    void Claim(const std::vector<std::string>& args);
 
 signals:
+    void claimed(SingleInstance::Role role);
     // A later start's command line (UTF-8, possibly empty), from our own
-    // user only.
+    // user only. Only after claimed(First).
     void argumentsReceived(const std::vector<std::string>& args);
 
 private:
     friend class InstanceEndpoint;
     bool Export();
     void Unexport();
+    void RequestName();
+    void HandOver();
 
-    BusOpener openBus_;
+    offtide::linux_port::BusOpener openBus_;
     QDBusConnection bus_;
     InstanceEndpoint* endpoint_ = nullptr;
+    QStringList args_;
+    // RequestName is asked again once after a failed hand-over, for an
+    // owner that ended meanwhile: then this start is the first.
+    int passes_ = 0;
+    // The failed hand-over found nobody owning the name.
+    bool ownerLeft_ = false;
 };

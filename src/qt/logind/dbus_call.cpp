@@ -4,19 +4,12 @@
 #include <QDBusPendingReply>
 #include <QTimer>
 
-#include <limits>
 #include <memory>
 #include <utility>
 
 namespace offtide::linux_port {
 
 namespace {
-
-// libdbus reads INT_MAX as "no timeout"; Qt's default would be 25 s. The
-// bus daemon has a limit of its own, reply_timeout, which is "never" unless
-// its configuration sets one; a NoReply that comes all the same (that limit,
-// or a service that quit without answering) is shown in the bus's words.
-constexpr int kNoTimeout = std::numeric_limits<int>::max();
 
 BusOpener Reconnecting(std::function<QDBusConnection(const QString&)> connect, QString stem)
 {
@@ -56,7 +49,7 @@ BusOpener BusAt(const QString& address)
 
 void CallAsync(const QDBusConnection& bus, QDBusMessage call, QObject* context,
                std::function<void(const QDBusMessage&)> onReply,
-               std::function<void(const QDBusError&)> onError)
+               std::function<void(const QDBusError&)> onError, int timeoutMs)
 {
     if (!bus.isConnected()) {
         // Qt hands out a pending call that never finishes here; say why
@@ -69,7 +62,7 @@ void CallAsync(const QDBusConnection& bus, QDBusMessage call, QObject* context,
     }
     // polkit may ask the user instead of refusing outright.
     call.setInteractiveAuthorizationAllowed(true);
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kNoTimeout), context);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs), context);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
                      [watcher, onReply = std::move(onReply), onError = std::move(onError)] {
                          // Dropped first, so that a descriptor in the reply is

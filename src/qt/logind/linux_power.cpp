@@ -1,5 +1,7 @@
 #include "linux_power.h"
 
+#include "dbus_names.h"
+
 #include <QCoreApplication>
 #include <QDBusObjectPath>
 #include <QStringList>
@@ -15,10 +17,6 @@ namespace {
 
 using offtide::PowerAction;
 using offtide::PowerResult;
-
-const QString kBusService = QStringLiteral("org.freedesktop.DBus");
-const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
-const QString kUnknownMethod = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
 
 const QString kLogind = QStringLiteral("org.freedesktop.login1");
 const QString kLogindPath = QStringLiteral("/org/freedesktop/login1");
@@ -145,7 +143,7 @@ private:
             [this, bus, &manager, index, count = methods.size()](const QDBusError& error) {
                 // Only a method the service does not have is a reason to try
                 // its other name; any other refusal is the desktop's answer.
-                if (error.name() == kUnknownMethod && index + 1 < count)
+                if (error.name() == kErrorUnknownMethod && index + 1 < count)
                     TryMethod(bus, manager, index + 1);
                 else
                     Finish(FailureFrom(error));
@@ -213,8 +211,7 @@ void LinuxPower::PowerRequest(PowerAction action, Done done)
     }
     // Which desktop runs is what owns a name on the session bus, not what
     // the environment variables claim.
-    const QDBusMessage listNames =
-        QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService, QStringLiteral("ListNames"));
+    const QDBusMessage listNames = BusDaemonCall(QStringLiteral("ListNames"));
     CallAsync(
         session, listNames, request,
         [this, request, session](const QDBusMessage& reply) {

@@ -1,5 +1,7 @@
 #include "linux_sleep_block.h"
 
+#include "dbus_names.h"
+
 #include <QDebug>
 #include <QStringList>
 #include <QVariant>
@@ -90,9 +92,7 @@ void LinuxSleepBlock::HoldDesktops(const QString& why)
     if (!bus.isConnected())
         return;
     listing_ = true;
-    const QDBusMessage listNames =
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
+    const QDBusMessage listNames = BusDaemonCall(QStringLiteral("ListNames"));
     CallAsync(
         bus, listNames, this,
         [this, bus, why](const QDBusMessage& reply) {

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -42,6 +43,35 @@ QString Utf8(std::string_view text)
 struct Call {
     QString method;
     QVariantList args;
+};
+
+using Role = SingleInstance::Role;
+
+// Exit statuses of the instance peer, one per role.
+constexpr int kPeerHandedOver = 0;
+constexpr int kPeerFirst = 10;
+constexpr int kPeerAlone = 20;
+constexpr int kPeerNoAnswer = 30;
+
+// Owns the instance name and takes a hand-over without ever answering it,
+// then leaves the bus: a first start that ends while it is asked.
+class LeavingOwner : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.example.Offtide")
+public:
+    explicit LeavingOwner(QString connection) : connection_(std::move(connection)) {}
+    int asked = 0;
+
+public slots:
+    Q_SCRIPTABLE void HandOver(const QStringList&, const QDBusMessage& message)
+    {
+        ++asked;
+        message.setDelayedReply(true);
+        QTimer::singleShot(0, this, [this] { QDBusConnection::disconnectFromBus(connection_); });
+    }
+
+private:
+    QString connection_;
 };
 
 }  // namespace
@@ -68,7 +98,9 @@ private slots:
     void laterStartHandsOver_data();
     void laterStartHandsOver();
     void laterStartAloneIsFirst();
-    void foreignOwnerRunsAlone();
+    void heldButNotAnsweredEndsTheStart_data();
+    void heldButNotAnsweredEndsTheStart();
+    void ownerLeavingWhileAskedMakesTheStartFirst();
     void noSessionBusRunsAlone();
 
 private:
@@ -82,7 +114,12 @@ private:
     // and its answer handled: answers on one connection come in order.
     void Settle();
     void EmitFromMock(const QString& name, const QString& signature, const QVariantList& args);
-    int RunPeer(const QString& address, const QStringList& args);
+    // A later start as a child process; its exit status. With serve false
+    // this test's own connections are not served meanwhile, as a hung
+    // program's would not be.
+    int RunPeer(const QString& address, const QStringList& args, bool serve = true);
+    // Claims for instance and waits for its one answer.
+    std::optional<Role> ClaimOf(SingleInstance& instance, const std::vector<std::string>& args);
 
     std::unique_ptr<PrivateBus> bus_;
     QProcess mock_;
@@ -377,14 +414,17 @@ void DesktopTest::noBus()
     QDBusConnection::disconnectFromBus(QStringLiteral("dead"));
 }
 
-int DesktopTest::RunPeer(const QString& address, const QStringList& args)
+int DesktopTest::RunPeer(const QString& address, const QStringList& args, bool serve)
 {
     QProcess peer;
     peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     peer.start(QStringLiteral(OFFTIDE_INSTANCE_PEER), QStringList{address} + args);
     if (!peer.waitForStarted(kWaitMs))
         return -1;
-    // Not waitForFinished: the first instance answers from this event loop.
+    if (!serve)
+        peer.waitForFinished(kWaitMs);
+    // Otherwise not waitForFinished: the first instance answers from this
+    // event loop.
     const QDeadlineTimer deadline(kWaitMs);
     while (peer.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -398,11 +438,30 @@ int DesktopTest::RunPeer(const QString& address, const QStringList& args)
     return peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
 }
 
+std::optional<Role> DesktopTest::ClaimOf(SingleInstance& instance, const std::vector<std::string>& args)
+{
+    std::vector<Role> roles;
+    QObject context;
+    connect(&instance, &SingleInstance::claimed, &context, [&roles](Role role) { roles.push_back(role); });
+    instance.Claim(args);
+    // Never from inside Claim: the caller connects and then claims.
+    if (!roles.empty())
+        return std::nullopt;
+    const QDeadlineTimer deadline(kWaitMs);
+    while (roles.empty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Once: a second answer would start a second countdown.
+    QCoreApplication::processEvents();
+    if (roles.size() != 1)
+        return std::nullopt;
+    return roles.front();
+}
+
 void DesktopTest::firstOwnsName()
 {
     QDBusConnection bus = bus_->Connect(QStringLiteral("first"));
     SingleInstance first([bus] { return bus; });
-    QCOMPARE(first.Claim({"shut", "0", "30"}), SingleInstance::Role::First);
+    QCOMPARE(ClaimOf(first, {"shut", "0", "30"}), std::optional(Role::First));
     const QDBusReply<QString> owner =
         bus_->Connect(QStringLiteral("probe")).interface()->serviceOwner(SingleInstance::kServiceName);
     QVERIFY2(owner.isValid(), qPrintable(owner.error().message()));
@@ -423,12 +482,12 @@ void DesktopTest::laterStartHandsOver()
     QFETCH(QStringList, args);
     QDBusConnection bus = bus_->Connect(QStringLiteral("first"));
     SingleInstance first([bus] { return bus; });
-    QCOMPARE(first.Claim({}), SingleInstance::Role::First);
+    QCOMPARE(ClaimOf(first, {}), std::optional(Role::First));
     std::vector<std::vector<std::string>> received;
     connect(&first, &SingleInstance::argumentsReceived, this,
             [&received](const std::vector<std::string>& got) { received.push_back(got); });
 
-    QCOMPARE(RunPeer(bus_->Address(), args), 0);
+    QCOMPARE(RunPeer(bus_->Address(), args), kPeerHandedOver);
     QCOMPARE(received.size(), std::size_t(1));
     std::vector<std::string> expected;
     for (const QString& arg : args)
@@ -438,25 +497,57 @@ void DesktopTest::laterStartHandsOver()
 
 void DesktopTest::laterStartAloneIsFirst()
 {
-    QCOMPARE(RunPeer(bus_->Address(), {QStringLiteral("reboot"), QStringLiteral("0"), QStringLiteral("1")}), 10);
+    QCOMPARE(RunPeer(bus_->Address(), {QStringLiteral("reboot"), QStringLiteral("0"), QStringLiteral("1")}),
+             kPeerFirst);
 }
 
-void DesktopTest::foreignOwnerRunsAlone()
+void DesktopTest::heldButNotAnsweredEndsTheStart_data()
 {
+    QTest::addColumn<bool>("hung");
     // The name is taken by something that does not take command lines.
-    QDBusConnection squatter = bus_->Connect(QStringLiteral("squatter"));
-    QVERIFY(squatter.registerService(SingleInstance::kServiceName));
-    QCOMPARE(RunPeer(bus_->Address(), {QStringLiteral("reboot"), QStringLiteral("0"), QStringLiteral("1")}), 20);
+    QTest::newRow("foreign owner") << false;
+    // A first Offtide that does not serve its bus (its call times out).
+    QTest::newRow("hung first") << true;
+}
+
+void DesktopTest::heldButNotAnsweredEndsTheStart()
+{
+    QFETCH(bool, hung);
+    QDBusConnection owner = bus_->Connect(QStringLiteral("owner"));
+    SingleInstance first([owner] { return owner; });
+    if (hung)
+        QCOMPARE(ClaimOf(first, {}), std::optional(Role::First));
+    else
+        QVERIFY(owner.registerService(SingleInstance::kServiceName));
+    // Neither runs a countdown of its own beside the one that holds the name.
+    QCOMPARE(RunPeer(bus_->Address(), {QStringLiteral("reboot"), QStringLiteral("0"), QStringLiteral("1")},
+                     /*serve=*/false),
+             kPeerNoAnswer);
+}
+
+void DesktopTest::ownerLeavingWhileAskedMakesTheStartFirst()
+{
+    const QString name = QStringLiteral("leaving");
+    LeavingOwner leaving(name);
+    {
+        // No copy may outlive this, or leaving would not close it.
+        QDBusConnection owner = bus_->Connect(name);
+        QVERIFY(owner.registerObject(SingleInstance::kObjectPath, &leaving, QDBusConnection::ExportScriptableSlots));
+        QVERIFY(owner.registerService(SingleInstance::kServiceName));
+    }
+    QCOMPARE(RunPeer(bus_->Address(), {QStringLiteral("reboot"), QStringLiteral("0"), QStringLiteral("1")}),
+             kPeerFirst);
+    QCOMPARE(leaving.asked, 1);
 }
 
 void DesktopTest::noSessionBusRunsAlone()
 {
     const QString dead = bus_->DeadAddress();
     SingleInstance alone([dead] { return QDBusConnection::connectToBus(dead, QStringLiteral("dead")); });
-    QCOMPARE(alone.Claim({"reboot", "0", "1"}), SingleInstance::Role::Alone);
+    QCOMPARE(ClaimOf(alone, {"reboot", "0", "1"}), std::optional(Role::Alone));
     QDBusConnection::disconnectFromBus(QStringLiteral("dead"));
     // The same through the session bus of a later start.
-    QCOMPARE(RunPeer(dead, {}), 20);
+    QCOMPARE(RunPeer(dead, {}), kPeerAlone);
 }
 
 QTEST_GUILESS_MAIN(DesktopTest)

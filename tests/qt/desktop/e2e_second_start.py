@@ -11,6 +11,10 @@ only these addresses, so nothing can reach the machine's own buses; a bus or
 mock that does not come up fails the test. Time limits only make a silent
 program fail; nothing here asserts how long anything took, apart from the
 request not coming before the 61st timer event could have.
+
+With --mode no-answer, the instance name is held by a connection that never
+reads its messages, as a hung Offtide's would not: `offtide reboot 0 1` must
+then end with status 1 and one line on standard error, and never ask logind.
 """
 
 import argparse
@@ -57,7 +61,12 @@ class Run:
     def program(self, name, args):
         if not self.args.program:
             raise Failure('no program given: is the offtide target missing?')
-        env = e2e_power.child_env(self.system.address, self.session.address, QT_QPA_PLATFORM='offscreen')
+        # A runtime directory of its own, so that Qt has nothing to say about
+        # it on standard error.
+        runtime = self.path('runtime')
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env = e2e_power.child_env(self.system.address, self.session.address, QT_QPA_PLATFORM='offscreen',
+                                  XDG_RUNTIME_DIR=runtime)
         env.pop('DISPLAY', None)
         env.pop('WAYLAND_DISPLAY', None)
         out = open(self.path(name + '.out'), 'wb')
@@ -65,6 +74,17 @@ class Run:
         self.outputs += [out, err]
         return subprocess.Popen([self.args.program] + args, stdout=out, stderr=err,
                                 env=env, preexec_fn=die_with_parent)
+
+    def second_start(self):
+        """`offtide reboot 0 1`, to its end; its exit status."""
+        second = self.program('second', ['reboot', '0', '1'])
+        try:
+            status = second.wait(timeout=HANDOVER_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            stop(second)
+            raise Failure(f'the second offtide was still running after {HANDOVER_TIMEOUT:.0f} s; ' +
+                          self.output('second')) from None
+        return status
 
     def output(self, name):
         return (f'{name} stdout: ' + read_file(self.path(name + '.out')) +
@@ -86,13 +106,7 @@ class Run:
             time.sleep(0.05)
 
         handed = time.monotonic()
-        second = self.program('second', ['reboot', '0', '1'])
-        try:
-            status = second.wait(timeout=HANDOVER_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            stop(second)
-            raise Failure(f'the second offtide was still running after {HANDOVER_TIMEOUT:.0f} s; ' +
-                          self.output('second')) from None
+        status = self.second_start()
         if status != 0:
             raise Failure(f'the second offtide ended with {status}; ' + self.output('second'))
         print('the second offtide handed over and ended with 0')
@@ -125,6 +139,25 @@ class Run:
                           self.output('first'))
         print('logind saw exactly one call: Reboot(true)')
 
+    def check_no_answer(self):
+        self.system.start()
+        self.session.start()
+        self.buses.start_logind()
+        # This test's own connection: no main loop ever reads what comes to it.
+        self.session.connection.request_name(INSTANCE_NAME, dbus.bus.NAME_FLAG_DO_NOT_QUEUE)
+        if not self.session.connection.name_has_owner(INSTANCE_NAME):
+            raise Failure(f'the test could not take {INSTANCE_NAME}')
+        status = self.second_start()
+        with open(self.path('second.err'), encoding='utf-8', errors='replace') as f:
+            err = f.read()
+        expected = 'offtide: another Offtide is running but did not answer\n'
+        if status != 1 or err != expected:
+            raise Failure(f'the second offtide ended with {status} and stderr {err!r}; expected 1 and '
+                          f'{expected!r}')
+        if self.power_calls():
+            raise Failure(f'logind was asked {self.power_calls()}')
+        print('the second offtide said the running one did not answer and ended with 1')
+
     def close(self):
         stop(self.first)
         for output in self.outputs:
@@ -137,11 +170,16 @@ def main():
     parser.add_argument('--program', required=True, help='the offtide executable')
     parser.add_argument('--dbus-daemon', default='dbus-daemon')
     parser.add_argument('--config', required=True, help='the private bus configuration')
+    parser.add_argument('--mode', choices=['hand-over', 'no-answer'], default='hand-over')
     args = parser.parse_args()
+    no_answer = args.mode == 'no-answer'
 
     run = Run(args)
     try:
-        run.check()
+        if no_answer:
+            run.check_no_answer()
+        else:
+            run.check()
     except (Failure, dbus.exceptions.DBusException) as e:
         print('FAIL: ' + str(e), file=sys.stderr)
         return 1

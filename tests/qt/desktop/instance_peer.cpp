@@ -25,13 +25,23 @@ int main(int argc, char* argv[])
     QCoreApplication app(qtArgc, argv);
 
     SingleInstance instance([] { return QDBusConnection::sessionBus(); });
-    switch (instance.Claim(std::vector<std::string>(argv + 2, argv + argc))) {
-    case SingleInstance::Role::HandedOver:
-        return 0;
-    case SingleInstance::Role::First:
-        return 10;
-    case SingleInstance::Role::Alone:
-        return 20;
-    }
-    return 2;
+    QObject::connect(&instance, &SingleInstance::claimed, &app, [](SingleInstance::Role role) {
+        switch (role) {
+        case SingleInstance::Role::HandedOver:
+            QCoreApplication::exit(0);
+            return;
+        case SingleInstance::Role::First:
+            QCoreApplication::exit(10);
+            return;
+        case SingleInstance::Role::Alone:
+            QCoreApplication::exit(20);
+            return;
+        case SingleInstance::Role::NoAnswer:
+            QCoreApplication::exit(30);
+            return;
+        }
+        QCoreApplication::exit(2);
+    });
+    instance.Claim(std::vector<std::string>(argv + 2, argv + argc));
+    return app.exec();
 }
