@@ -9,7 +9,9 @@
 
 namespace offtide {
 
+inline constexpr std::string_view kProgramTitle = "Offtide";
 inline constexpr std::string_view kCaptionFace = "宋体";
+inline constexpr std::string_view kOkButtonCaption = "OK";
 
 // Main window.
 inline constexpr std::string_view kLabel1Caption = "剩余时间 :";
@@ -56,7 +58,8 @@ inline constexpr std::array<std::string_view, kPowerActionCount> kWarningTexts{
     "Offtide will power off this computer in 1 minute.",
     "Offtide will log you off in 1 minute."};
 // Where the notification has no button of its own.
-inline constexpr std::string_view kWarningHowToStop = "To stop it, right-click the Offtide window and choose \"暂停 \".";
+// ... followed by the pause command's caption in quotes and a full stop.
+inline constexpr std::string_view kWarningHowToStop = "To stop it, right-click the Offtide window and choose ";
 inline constexpr std::string_view kWarningPauseButton = "Pause";
 // What the system's list of sleep blockers shows.
 inline constexpr std::array<std::string_view, kPowerActionCount> kSleepBlockReasons{

@@ -174,6 +174,14 @@ void Countdown::PauseToggle()
     }
 }
 
+void Countdown::SetChoice(PowerAction action)
+{
+    const bool changed = action != choice_;
+    choice_ = action;
+    if (changed && warningShown_ && warning_)
+        warning_->Show(action);
+}
+
 void Countdown::Pause()
 {
     if (state_ == CountdownState::Running)

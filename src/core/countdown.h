@@ -4,6 +4,7 @@
 // warning. Front ends forward events here and show the state.
 #pragma once
 
+#include "captions.h"
 #include "lcd.h"
 #include "messages.h"
 #include "power.h"
@@ -16,7 +17,6 @@
 
 namespace offtide {
 
-inline constexpr std::string_view kProgramTitle = "Offtide";
 inline constexpr std::int32_t kMaxTotalMinutes = 99 * 60 + 59;
 // An echoed keyword is cut to this many characters.
 inline constexpr std::size_t kEchoMaxChars = 40;
@@ -108,7 +108,8 @@ public:
     // The dialog's radio buttons. The choice checked at expiry is the one
     // request issued.
     PowerAction Choice() const { return choice_; }
-    void SetChoice(PowerAction action) { choice_ = action; }
+    // A new choice while the warning is up replaces what it says.
+    void SetChoice(PowerAction action);
 
     CountdownState State() const { return state_; }
     // The menu's and the timer's view of the state.

@@ -142,6 +142,8 @@ std::string TForm1::HandOver(const std::vector<std::string>& args)
 {
     const offtide::StartupOutcome outcome = countdown_.Arguments(args);
     Follow();
+    if (form2_)
+        form2_->ShowChoice();
     ShowAndRaise(this);
     return outcome.diagnostic;
 }
@@ -210,7 +212,11 @@ void TForm1::Follow()
         onTop_ = onTop;
         const bool visible = isVisible();
         setWindowFlag(Qt::WindowStaysOnTopHint, onTop);  // hides the window
-        if (visible)
+        // Forward for the warning; back in the stack quietly when it ends,
+        // without taking the focus from what the user is doing.
+        if (visible && onTop)
             ShowAndRaise(this);
+        else if (visible)
+            show();
     }
 }

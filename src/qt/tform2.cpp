@@ -85,7 +85,7 @@ TForm2::TForm2(offtide::Countdown& countdown, QWidget* parent)
     RadioButton2 = radios[1];
     RadioButton3 = radios[2];
     RadioButton4 = radios[3];
-    RadioFor(countdown_.Choice())->setChecked(true);
+    ShowChoice();
 
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, Edit1);
@@ -125,13 +125,18 @@ void TForm2::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) {
         // The command line's keyword may have chosen the action meanwhile.
-        RadioFor(countdown_.Choice())->setChecked(true);
+        ShowChoice();
         if (!shownOnce_) {
             shownOnce_ = true;
             CentreOnScreen(this);
         }
     }
     QDialog::showEvent(event);
+}
+
+void TForm2::ShowChoice()
+{
+    RadioFor(countdown_.Choice())->setChecked(true);
 }
 
 QRadioButton* TForm2::RadioFor(offtide::PowerAction action) const

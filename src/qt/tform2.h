@@ -19,6 +19,10 @@ class TForm2 : public QDialog {
 public:
     explicit TForm2(offtide::Countdown& countdown, QWidget* parent = nullptr);
 
+    // Checks the radio button of the countdown's choice of the moment (a
+    // command line handed over may have changed it).
+    void ShowChoice();
+
 public slots:
     void Button1Click();
     void Button2Click();

@@ -39,7 +39,7 @@ TForm3::TForm3(QWidget* parent)
     Label6 = AddLabel("Label6", FromUtf8(offtide::kAboutMailLabel), place::kForm3Label6);
     Label8 = AddLabel("Label8", FromUtf8(offtide::kAboutMail), place::kForm3Label8);
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1 = new QPushButton(FromUtf8(offtide::kOkButtonCaption), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(ToRect(place::kForm3Button1));
     Button1->setDefault(true);

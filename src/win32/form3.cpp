@@ -32,7 +32,7 @@ bool TForm3::Create()
 
 void TForm3::CreateControls()
 {
-    MakeControl(hwnd_, L"BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, layout::kForm3Button1,
+    MakeControl(hwnd_, L"BUTTON", kOkButtonCaption, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, layout::kForm3Button1,
                 IDC_FORM3_BUTTON1, font_.Handle());
     image1Icon_ = LoadIconSized(IDI_OFFTIDE_APP, layout::kForm3IconSize);
     MakeControl(hwnd_, L"STATIC", "", SS_OWNERDRAW, layout::kForm3Image1, IDC_FORM3_IMAGE1, nullptr);

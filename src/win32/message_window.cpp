@@ -74,7 +74,7 @@ bool MessageWindow::Create(HWND owner, const Message& message)
         SetWindowTextW(field, details.c_str());
         y += height + kGap;
     }
-    HWND ok = MakeControl(hwnd_, L"BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
+    HWND ok = MakeControl(hwnd_, L"BUTTON", kOkButtonCaption, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
                           (kClientWidth - kOkWidth) / 2, y, kOkWidth, kOkHeight, kOkId, font);
     const SIZE outer = OuterSize(kStyle, kExStyle, kClientWidth, y + kOkHeight + kMargin);
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -572,6 +572,8 @@ TEST(WarningTest, OnceInTheLastMinuteOfEachArming)
          {"show 1", "withdraw", "show 1"}, true},
         {"the choice of the moment", [&](Countdown& c) { c.StartCountdown(0, 2); c.SetChoice(PowerAction::Logoff); ticks(c, 60); },
          {"show 3"}, true},
+        {"a new choice while shown", [&](Countdown& c) { c.StartCountdown(0, 1); c.SetChoice(PowerAction::PowerOff); c.SetChoice(PowerAction::PowerOff); },
+         {"show 1", "show 2"}, true},
     };
     for (const Case& c : cases) {
         RecordingPower power;

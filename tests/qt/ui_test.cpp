@@ -612,6 +612,12 @@ void UiTest::handedOverCommandLine()
     QVERIFY(p.form1.isVisible());
     QVERIFY(!p.form1.HandOver({"reboot", "x"}).empty());
     QCOMPARE(p.Shown(), "00:03 00");
+    // An open dialog shows the choice handed over, not the one it had.
+    p.form1.SetTime1Click();
+    QVERIFY(p.Radio(2)->isChecked());
+    QCOMPARE(p.form1.HandOver({"log", "0", "0"}), std::string());
+    QVERIFY(p.Radio(4)->isChecked());
+    QCOMPARE(p.countdown.Choice(), offtide::PowerAction::Logoff);
 }
 
 void UiTest::tooltipNamesTheMenu()

@@ -130,6 +130,8 @@ public:
         Finish(PowerResult::Failure("unknown power action"));
     }
 
+    void Fail(PowerResult result) { Finish(std::move(result)); }
+
 private:
     void TryMethod(const QDBusConnection& bus, const SessionManager& manager, std::size_t index)
     {
@@ -224,9 +226,15 @@ void LinuxPower::PowerRequest(PowerAction action, Done done)
             }
             request->AskLogind(systemBus_());
         },
-        // A session bus that cannot even list its names has no session
-        // manager to ask.
-        [this, request](const QDBusError&) { request->AskLogind(systemBus_()); });
+        // A session bus that is gone has no session manager to ask. One that
+        // is there but cannot list its names may still have one: ending the
+        // session behind its back is worse than saying so.
+        [this, request](const QDBusError& error) {
+            if (error.type() == QDBusError::Disconnected)
+                request->AskLogind(systemBus_());
+            else
+                request->Fail(FailureFrom(error));
+        });
 }
 
 }  // namespace offtide::linux_port
