@@ -50,6 +50,13 @@ class Failure(Exception):
     pass
 
 
+def die_with_parent():
+    # A benchmark that is stopped must not leave its display, buses or
+    # programs behind.
+    import ctypes
+    ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
 def read(path):
     try:
         with open(path, encoding='utf-8', errors='replace') as f:
@@ -136,7 +143,7 @@ class Bench:
     def start_xvfb(self):
         read_end, write_end = os.pipe()
         with open(self.path('xvfb.err'), 'wb') as err:
-            self.xvfb = subprocess.Popen(
+            self.xvfb = subprocess.Popen(preexec_fn=die_with_parent, args=
                 ['Xvfb', '-displayfd', str(write_end), '-nolisten', 'tcp', '-noreset',
                  '-screen', '0', '1280x1024x24', '+extension', 'DAMAGE'],
                 stdout=subprocess.DEVNULL, stderr=err, pass_fds=(write_end,),
@@ -154,7 +161,7 @@ class Bench:
     def start_bus(self):
         nowhere = 'unix:path=' + self.path('no-bus-here')
         with open(self.path('dbus-daemon.err'), 'wb') as err:
-            self.daemon = subprocess.Popen(
+            self.daemon = subprocess.Popen(preexec_fn=die_with_parent, args=
                 [self.args.dbus_daemon, '--config-file=' + self.args.bus_config,
                  '--address=unix:path=' + self.path('bus_socket'), '--print-address=1', '--nofork'],
                 stdout=subprocess.PIPE, stderr=err, env=self.env(nowhere), start_new_session=True)
@@ -164,7 +171,7 @@ class Bench:
         self.address = line
         self.bus = dbus.bus.BusConnection(self.address)
         with open(self.path('dbusmock.err'), 'wb') as err:
-            self.mock = subprocess.Popen(
+            self.mock = subprocess.Popen(preexec_fn=die_with_parent, args=
                 [sys.executable, '-m', 'dbusmock', '--template', 'logind'],
                 stdout=subprocess.DEVNULL, stderr=err, env=self.env(self.address),
                 start_new_session=True)
@@ -201,7 +208,7 @@ class Bench:
 
     def measure_start(self, command):
         with open(self.path('start.err'), 'wb') as err:
-            watch = subprocess.Popen([self.args.xwatch, str(START_TIMEOUT_MS)] + command,
+            watch = subprocess.Popen(preexec_fn=die_with_parent, args=[self.args.xwatch, str(START_TIMEOUT_MS)] + command,
                                      stdout=subprocess.PIPE, stderr=err,
                                      env=self.env(), start_new_session=True)
         deadline = time.monotonic() + START_TIMEOUT_MS / 1000 + 5
@@ -239,7 +246,7 @@ class Bench:
         trace = self.path('strace.out')
         workdir = self.path('cwd')
         os.makedirs(workdir, exist_ok=True)
-        traced = subprocess.Popen(
+        traced = subprocess.Popen(preexec_fn=die_with_parent, args=
             ['strace', '-f', '-qq', '-e', 'trace=openat,open', '-e', 'status=failed',
              '-o', trace, '--'] + command,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.env(), cwd=workdir,
@@ -261,7 +268,7 @@ class Bench:
         timed by dbus-monitor's receipt of the call."""
         manager = dbus.Interface(self.bus.get_object(LOGIND, MANAGER_PATH), MOCK)
         manager.ClearCalls()
-        monitor = subprocess.Popen(
+        monitor = subprocess.Popen(preexec_fn=die_with_parent, args=
             ['dbus-monitor', '--address', self.address,
              f"type='method_call',interface='{LOGIND}.Manager'"],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env(),
@@ -271,7 +278,7 @@ class Bench:
             # dbus-monitor prints its own NameAcquired signal once it listens.
             read_line(monitor.stdout, time.monotonic() + 20, 'dbus-monitor')
             wall = time.time()
-            program_process = subprocess.Popen(
+            program_process = subprocess.Popen(preexec_fn=die_with_parent, args=
                 [program, 'reboot', '0', '1'], stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL, env=self.env(), start_new_session=True)
             deadline = time.monotonic() + EXPIRY_TIMEOUT

@@ -15,7 +15,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,10 +104,13 @@ int main(int argc, char* argv[])
     const auto systemBus = StandardBus(QDBusConnection::SystemBus);
     const auto sessionBus = StandardBus(QDBusConnection::SessionBus);
 
-    // A second start hands its command line to the first and ends; the
-    // answer comes from the event loop, and no window exists until then.
+    // A second start hands its command line to the first and ends. The
+    // claim's answer comes from the event loop; the windows are built
+    // meanwhile and shown only when the countdown is ours to run.
     SingleInstance instance(sessionBus);
-    std::unique_ptr<Running> running;
+    instance.Claim(args);
+    Running running(systemBus, sessionBus, args);
+    TForm1& form1 = running.form1;
     QObject::connect(&instance, &SingleInstance::claimed, &app, [&](SingleInstance::Role role) {
         const offtide::AfterClaim after = offtide::AfterInstanceClaim(role);
         if (!after.run) {
@@ -117,11 +119,9 @@ int main(int argc, char* argv[])
             QCoreApplication::exit(after.exitStatus);
             return;
         }
-        running = std::make_unique<Running>(systemBus, sessionBus, args);
-        TForm1& form1 = running->form1;
         if (!form1.Startup().diagnostic.empty())
             PrintError(form1.Startup().diagnostic);
-        QObject::connect(&running->warning, &NotificationWarning::pauseRequested, &form1,
+        QObject::connect(&running.warning, &NotificationWarning::pauseRequested, &form1,
                          &TForm1::PauseFromWarning);
         QObject::connect(&instance, &SingleInstance::argumentsReceived, &form1,
                          [&form1](const std::vector<std::string>& handed) {
@@ -130,6 +130,5 @@ int main(int argc, char* argv[])
                          });
         form1.show();
     });
-    instance.Claim(args);
     return app.exec();
 }
