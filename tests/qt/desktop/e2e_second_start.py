@@ -17,7 +17,6 @@ reads its messages, as a hung Offtide's would not: `offtide reboot 0 1` must
 then end with status 1 and one line on standard error, and never ask logind.
 """
 
-import argparse
 import os
 import subprocess
 import sys
@@ -166,27 +165,11 @@ class Run:
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument('--program', required=True, help='the offtide executable')
-    parser.add_argument('--dbus-daemon', default='dbus-daemon')
-    parser.add_argument('--config', required=True, help='the private bus configuration')
+    parser = e2e_power.arguments(__doc__.splitlines()[0])
     parser.add_argument('--mode', choices=['hand-over', 'no-answer'], default='hand-over')
     args = parser.parse_args()
-    no_answer = args.mode == 'no-answer'
-
     run = Run(args)
-    try:
-        if no_answer:
-            run.check_no_answer()
-        else:
-            run.check()
-    except (Failure, dbus.exceptions.DBusException) as e:
-        print('FAIL: ' + str(e), file=sys.stderr)
-        return 1
-    finally:
-        run.close()
-    print('PASS')
-    return 0
+    return e2e_power.report(run, run.check_no_answer if args.mode == 'no-answer' else run.check)
 
 
 if __name__ == '__main__':

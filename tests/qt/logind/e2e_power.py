@@ -290,17 +290,19 @@ class Run:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def arguments(description):
+    """The options every end-to-end script of the program takes."""
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument('--program', required=True, help='the offtide executable')
     parser.add_argument('--dbus-daemon', default='dbus-daemon')
     parser.add_argument('--config', required=True, help='the private bus configuration')
-    parser.add_argument('--case', required=True, choices=sorted(CASES))
-    args = parser.parse_args()
+    return parser
 
-    run = Run(args)
+
+def report(run, check):
+    """Runs check, says PASS or why not, and always tears the run down."""
     try:
-        run.check()
+        check()
     except (Failure, dbus.exceptions.DBusException) as e:
         print('FAIL: ' + str(e), file=sys.stderr)
         return 1
@@ -308,6 +310,14 @@ def main():
         run.close()
     print('PASS')
     return 0
+
+
+def main():
+    parser = arguments(__doc__.splitlines()[0])
+    parser.add_argument('--case', required=True, choices=sorted(CASES))
+    args = parser.parse_args()
+    run = Run(args)
+    return report(run, run.check)
 
 
 if __name__ == '__main__':
