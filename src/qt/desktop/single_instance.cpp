@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <utility>
 
 const QString SingleInstance::kServiceName = QStringLiteral("org.example.Offtide");
@@ -81,11 +82,6 @@ SingleInstance::SingleInstance(offtide::linux_port::BusOpener openBus, QObject* 
 {
 }
 
-SingleInstance::~SingleInstance()
-{
-    Unexport();
-}
-
 bool SingleInstance::Export()
 {
     endpoint_ = new InstanceEndpoint(*this);
@@ -111,50 +107,91 @@ void SingleInstance::Claim(const std::vector<std::string>& args)
     args_.reserve(qsizetype(args.size()));
     for (const std::string& arg : args)
         args_ << QString::fromStdString(arg);
-    passes_ = 0;
-    bus_ = openBus_();
-    // Without a session bus there is nobody to ask.
-    if (!bus_.isConnected()) {
-        QTimer::singleShot(0, this, [this] { emit claimed(Role::Alone); });
-        return;
+    passes_ = 1;
+    // Connecting and asking wait for the bus daemon several times: that is
+    // done on a thread of its own while the program starts. The method's
+    // object is made here, so that calls to it come to this thread.
+    endpoint_ = new InstanceEndpoint(*this);
+    std::promise<FirstPass> promise;
+    firstPass_ = promise.get_future();
+    opening_ = std::thread([this, promise = std::move(promise)]() mutable {
+        FirstPass pass{openBus_(), {}};
+        if (pass.bus.isConnected() &&
+            pass.bus.registerObject(kObjectPath, endpoint_, QDBusConnection::ExportScriptableSlots))
+            pass.reply = pass.bus.call(NameRequest(), QDBus::Block, kAnswerTimeoutMs);
+        promise.set_value(std::move(pass));
+        QMetaObject::invokeMethod(this, &SingleInstance::Settle, Qt::QueuedConnection);
+    });
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (opening_.joinable())
+        opening_.join();
+    Unexport();
+}
+
+bool SingleInstance::Settle()
+{
+    using namespace std::chrono_literals;
+    if (!firstPass_.valid() || firstPass_.wait_for(0s) != std::future_status::ready)
+        return false;
+    FirstPass pass = firstPass_.get();
+    opening_.join();  // it has nothing left to do
+    bus_ = pass.bus;
+    // Without a session bus there is nobody to ask. A bus that would not
+    // take the method is like a mutex that cannot be made: nobody else can
+    // hold it either.
+    if (pass.reply.type() == QDBusMessage::InvalidMessage) {
+        Unexport();
+        emit claimed(Role::Alone);
+    } else {
+        Answered(pass.reply);
     }
-    RequestName();
+    return true;
+}
+
+QDBusMessage SingleInstance::NameRequest()
+{
+    return BusDaemonCall(QStringLiteral("RequestName")) << kServiceName << kDoNotQueue;
 }
 
 void SingleInstance::RequestName()
 {
     ++passes_;
-    // Once a hand-over failed, the name was held: from here on anything but
-    // getting it means the running one did not answer.
-    const Role otherwise = passes_ == 1 ? Role::Alone : Role::NoAnswer;
     // In place before the name is ours, so no caller finds the name without
-    // the method. Failing that, or a bus that will not give out names, is
-    // like a mutex that cannot be made: nobody else can hold it either.
+    // the method.
     if (!Export()) {
-        QTimer::singleShot(0, this, [this, otherwise] { emit claimed(otherwise); });
+        QTimer::singleShot(0, this, [this] { emit claimed(Role::NoAnswer); });
         return;
     }
     CallAsync(
-        bus_, BusDaemonCall(QStringLiteral("RequestName")) << kServiceName << kDoNotQueue, this,
-        [this, otherwise](const QDBusMessage& reply) {
-            const uint answer = reply.arguments().value(0).toUInt();
-            if (answer == kPrimaryOwner || answer == kAlreadyOwner) {
-                emit claimed(Role::First);
-                return;
-            }
-            Unexport();
-            // A second owner is asked only when the first had left before
-            // our line reached it.
-            if (answer == kExists && (passes_ == 1 || ownerLeft_))
-                HandOver();
-            else
-                emit claimed(answer == kExists ? Role::NoAnswer : otherwise);
-        },
-        [this, otherwise](const QDBusError&) {
-            Unexport();
-            emit claimed(otherwise);
-        },
-        kAnswerTimeoutMs);
+        bus_, NameRequest(), this, [this](const QDBusMessage& reply) { Answered(reply); },
+        [this](const QDBusError& error) { Answered(QDBusMessage::createError(error)); }, kAnswerTimeoutMs);
+}
+
+void SingleInstance::Answered(const QDBusMessage& reply)
+{
+    // Once a hand-over failed, the name was held: from here on anything but
+    // getting it means the running one did not answer.
+    const Role otherwise = passes_ == 1 ? Role::Alone : Role::NoAnswer;
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        Unexport();
+        emit claimed(otherwise);
+        return;
+    }
+    const uint answer = reply.arguments().value(0).toUInt();
+    if (answer == kPrimaryOwner || answer == kAlreadyOwner) {
+        emit claimed(Role::First);
+        return;
+    }
+    Unexport();
+    // A second owner is asked only when the first had left before our line
+    // reached it.
+    if (answer == kExists && (passes_ == 1 || ownerLeft_))
+        HandOver();
+    else
+        emit claimed(answer == kExists ? Role::NoAnswer : otherwise);
 }
 
 void SingleInstance::HandOver()

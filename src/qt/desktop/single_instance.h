@@ -8,11 +8,14 @@
 #include "instance.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 class InstanceEndpoint;
@@ -29,14 +32,21 @@ public:
     // Offtide's: both come in milliseconds when they come at all.
     static constexpr int kAnswerTimeoutMs = 3000;
 
-    // openBus is called once, by Claim.
+    // openBus is called once, by Claim, on a thread of its own.
     explicit SingleInstance(offtide::linux_port::BusOpener openBus, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Call once, after the application object exists and before any window
-    // does. Returns at once; claimed comes later, from the event loop, once.
+    // Call once, before any window exists; the program calls it even before
+    // the application object, so that the bus answers while Qt starts.
+    // Returns at once, without waiting for the bus; claimed comes later,
+    // from the event loop, once.
     // args are the command line after the program's path, in UTF-8.
     void Claim(const std::vector<std::string>& args);
+    // If the bus has answered Claim by now, takes the answer at once
+    // (claimed may come from inside) and returns true; it never waits. The
+    // program calls it once its windows are built, so that a start whose
+    // answer is already in does not wait for the event loop to show them.
+    bool Settle();
 
 signals:
     void claimed(SingleInstance::Role role);
@@ -48,10 +58,22 @@ private:
     friend class InstanceEndpoint;
     bool Export();
     void Unexport();
+    // What Claim's thread found: the bus, and RequestName's answer (an
+    // invalid message when it could not be asked).
+    struct FirstPass {
+        QDBusConnection bus;
+        QDBusMessage reply;
+    };
+
+    static QDBusMessage NameRequest();
     void RequestName();
+    void Answered(const QDBusMessage& reply);
     void HandOver();
 
     offtide::linux_port::BusOpener openBus_;
+    // Opens the bus and asks for the name, once, at Claim.
+    std::thread opening_;
+    std::future<FirstPass> firstPass_;
     QDBusConnection bus_;
     InstanceEndpoint* endpoint_ = nullptr;
     QStringList args_;

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace offtide::linux_port {
@@ -14,11 +15,16 @@ namespace {
 BusOpener Reconnecting(std::function<QDBusConnection(const QString&)> connect, QString stem)
 {
     struct State {
+        std::mutex mutex;
         int generation = 0;
         QString name;
     };
     auto state = std::make_shared<State>();
     return [state, connect = std::move(connect), stem = std::move(stem)] {
+        // The single-instance claim opens the session bus on a thread of its
+        // own; a caller on the UI thread then waits for that connection
+        // instead of making a second one.
+        const std::lock_guard lock(state->mutex);
         if (!state->name.isEmpty()) {
             QDBusConnection existing(state->name);
             if (existing.isConnected())
@@ -62,7 +68,13 @@ void CallAsync(const QDBusConnection& bus, QDBusMessage call, QObject* context,
     }
     // polkit may ask the user instead of refusing outright.
     call.setInteractiveAuthorizationAllowed(true);
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs), context);
+    WatchCall(bus.asyncCall(call, timeoutMs), context, std::move(onReply), std::move(onError));
+}
+
+void WatchCall(const QDBusPendingCall& pending, QObject* context, std::function<void(const QDBusMessage&)> onReply,
+               std::function<void(const QDBusError&)> onError)
+{
+    auto* watcher = new QDBusPendingCallWatcher(pending, context);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
                      [watcher, onReply = std::move(onReply), onError = std::move(onError)] {
                          // Dropped first, so that a descriptor in the reply is

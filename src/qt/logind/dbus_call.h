@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QString>
 
 #include <functional>
@@ -12,9 +13,9 @@
 
 namespace offtide::linux_port {
 
-// Opens (or reuses) a connection to one bus. Called at each request, never
-// at start-up, so a bus daemon that restarted in the meantime is simply
-// connected to again.
+// Opens (or reuses) a connection to one bus. Called at each request, so a
+// bus daemon that restarted in the meantime is simply connected to again.
+// The standard ones below may be called from any thread.
 using BusOpener = std::function<QDBusConnection()>;
 
 // The machine's system or session bus, as the environment names it. Qt
@@ -44,5 +45,10 @@ inline constexpr int kQtDefaultTimeout = -1;
 void CallAsync(const QDBusConnection& bus, QDBusMessage call, QObject* context,
                std::function<void(const QDBusMessage&)> onReply,
                std::function<void(const QDBusError&)> onError, int timeoutMs = kNoTimeout);
+
+// CallAsync's second half, for a call already sent (from any thread): one of
+// the two runs from context's event loop.
+void WatchCall(const QDBusPendingCall& pending, QObject* context, std::function<void(const QDBusMessage&)> onReply,
+               std::function<void(const QDBusError&)> onError);
 
 }  // namespace offtide::linux_port

@@ -23,8 +23,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 using offtide::PowerAction;
 
@@ -102,6 +104,8 @@ private slots:
     void heldButNotAnsweredEndsTheStart();
     void ownerLeavingWhileAskedMakesTheStartFirst();
     void noSessionBusRunsAlone();
+    void settleTakesAnAnswerAlreadyIn_data();
+    void settleTakesAnAnswerAlreadyIn();
 
 private:
     // The notification daemon on the private bus, offering caps; its log
@@ -548,6 +552,40 @@ void DesktopTest::noSessionBusRunsAlone()
     QDBusConnection::disconnectFromBus(QStringLiteral("dead"));
     // The same through the session bus of a later start.
     QCOMPARE(RunPeer(dead, {}), kPeerAlone);
+}
+
+void DesktopTest::settleTakesAnAnswerAlreadyIn_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::newRow("the name is ours") << true;
+    QTest::newRow("no session bus") << false;
+}
+
+// The program builds its windows while the bus answers, then takes an answer
+// that is already in without going through the event loop; either way there
+// is exactly one answer.
+void DesktopTest::settleTakesAnAnswerAlreadyIn()
+{
+    QFETCH(bool, live);
+    const Role expected = live ? Role::First : Role::Alone;
+    const QString address = live ? bus_->Address() : bus_->DeadAddress();
+    SingleInstance instance([address] { return QDBusConnection::connectToBus(address, QStringLiteral("settle")); });
+    std::vector<Role> roles;
+    connect(&instance, &SingleInstance::claimed, this, [&roles](Role role) { roles.push_back(role); });
+    instance.Claim({});
+    QVERIFY(roles.empty());
+    // No events served meanwhile, as while the windows are built.
+    const QDeadlineTimer deadline(kWaitMs);
+    bool settled = false;
+    while (!(settled = instance.Settle()) && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QVERIFY(settled);
+    QCOMPARE(roles, std::vector<Role>{expected});
+    QVERIFY(!instance.Settle());
+    // The claim's own reminder to settle finds nothing left to take.
+    QCoreApplication::processEvents();
+    QCOMPARE(roles.size(), std::size_t(1));
+    QDBusConnection::disconnectFromBus(QStringLiteral("settle"));
 }
 
 QTEST_GUILESS_MAIN(DesktopTest)
