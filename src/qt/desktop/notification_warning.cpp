@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace {
 
 using offtide::linux_port::CallAsync;
@@ -38,17 +40,25 @@ QDBusMessage Call(const QString& method)
 
 }  // namespace
 
-NotificationWarning::NotificationWarning(const offtide::linux_port::BusOpener& openBus, QObject* parent)
-    : QObject(parent), bus_(openBus())
+NotificationWarning::NotificationWarning(offtide::linux_port::BusOpener openBus, QObject* parent)
+    : QObject(parent), openBus_(std::move(openBus)), bus_(QString())
 {
+}
+
+bool NotificationWarning::Open()
+{
+    if (std::exchange(opened_, true))
+        return bus_.isConnected();
+    bus_ = openBus_();
     if (!bus_.isConnected())
-        return;
+        return false;
     // Subscribed for any sender, because naming the service makes Qt look
     // its owner up with a blocking call; the sender is checked on arrival.
     bus_.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                  SLOT(OnActionInvoked(uint, QString, QDBusMessage)));
     bus_.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                  SLOT(OnNotificationClosed(uint, uint, QDBusMessage)));
+    return true;
 }
 
 NotificationWarning::~NotificationWarning()
@@ -60,6 +70,7 @@ NotificationWarning::~NotificationWarning()
 
 void NotificationWarning::Show(offtide::PowerAction action)
 {
+    Open();
     wanted_ = action;
     stale_ = true;
     Next();

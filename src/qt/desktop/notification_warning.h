@@ -18,9 +18,10 @@
 class NotificationWarning : public QObject, public offtide::Warning {
     Q_OBJECT
 public:
-    // openBus opens the session bus; called once, here. Tests pass a
-    // private bus.
-    explicit NotificationWarning(const offtide::linux_port::BusOpener& openBus, QObject* parent = nullptr);
+    // openBus opens the session bus; called once, at the first Show, since
+    // most countdowns never warn and start-up need not wait for the bus.
+    // Tests pass a private bus.
+    explicit NotificationWarning(offtide::linux_port::BusOpener openBus, QObject* parent = nullptr);
     ~NotificationWarning() override;
 
     void Show(offtide::PowerAction action) override;
@@ -35,6 +36,8 @@ private slots:
     void OnNotificationClosed(uint id, uint reason, const QDBusMessage& signal);
 
 private:
+    // Opens the bus and subscribes to the server's signals, the first time.
+    bool Open();
     void Next();
     void OnCapabilities(const QStringList& capabilities);
     void OnNotified(const QDBusMessage& reply);
@@ -42,6 +45,8 @@ private:
     // may try again.
     void OnFailed();
 
+    offtide::linux_port::BusOpener openBus_;
+    bool opened_ = false;
     QDBusConnection bus_;
     // What should be on screen: an action, or nothing once withdrawn.
     std::optional<offtide::PowerAction> wanted_;

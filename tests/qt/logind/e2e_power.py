@@ -11,7 +11,8 @@ Cases:
 The call must not come before 60 s have gone by: it belongs to the 61st
 timer event. Nothing else about time is checked; 150 s is only there so a
 silent program fails. logind's sleep block (Inhibit) is not a power call
-and is left out of the count, but if taken it must be Offtide's sleep block.
+and is left out of the count, but it must have been taken, exactly once
+and as Offtide's sleep block, by the time the request comes.
 
 Each bus is a dbus-daemon started here on a socket in a fresh temporary
 directory; the program gets the system one as DBUS_SYSTEM_BUS_ADDRESS and
@@ -214,13 +215,15 @@ class Run:
 
     def calls(self):
         """Every power call as (service, path, member, args); logind's sleep
-        block is checked and left out."""
+        block is checked, counted in self.inhibits and left out."""
         found = []
+        self.inhibits = 0
         for path in (MANAGER_PATH, SESSION_PATH):
             for member, args in self.system.calls(LOGIND, path):
                 if member == 'Inhibit':
                     if args[0] != 'sleep' or args[1] != 'Offtide' or args[3] != 'block':
                         raise Failure(f'an Inhibit that is not the sleep block: {args}')
+                    self.inhibits += 1
                     continue
                 found.append((LOGIND, path, member, args))
         if self.desktop is not None:
@@ -271,6 +274,9 @@ class Run:
                               self.program_output())
             time.sleep(POLL)
         print(f'first call seen in a poll sent {sent:.1f} s after start')
+        if self.inhibits != 1:
+            raise Failure(f'the sleep block was asked for {self.inhibits} times before the request, '
+                          'expected once')
 
         time.sleep(SETTLE)
         calls = self.calls()

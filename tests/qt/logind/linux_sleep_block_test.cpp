@@ -37,6 +37,8 @@ private slots:
     void holdWhileHeldAsksOnce();
     void releaseBeforeTheAnswer();
     void destroyedWhileHeld();
+    void postponedUntilBegin_data();
+    void postponedUntilBegin();
     void silentWithoutLogind_data();
     void silentWithoutLogind();
     void desktopInhibitors_data();
@@ -156,6 +158,41 @@ void LinuxSleepBlockTest::destroyedWhileHeld()
     QCOMPARE(Inhibitors().size(), 1);
     block.reset();
     QTRY_COMPARE(Inhibitors(), QStringList{});
+}
+
+void LinuxSleepBlockTest::postponedUntilBegin_data()
+{
+    QTest::addColumn<bool>("releasedBefore");
+    QTest::newRow("still wanted at Begin") << false;
+    QTest::newRow("released before Begin") << true;
+}
+
+// At start-up the program holds the block back until its window is on
+// screen: nothing goes to the bus before Begin, and Begin asks only for a
+// block that is still wanted, with the reason it was wanted for.
+void LinuxSleepBlockTest::postponedUntilBegin()
+{
+    QFETCH(bool, releasedBefore);
+    LinuxSleepBlock block(BusAt(system_.Address()), BusAt(session_.Address()));
+    block.Postpone();
+    block.Hold(kWhy);
+    if (releasedBefore)
+        block.Release();
+    QVERIFY(!block.Waiting());
+    QTest::qWait(100);  // time for a call to reach the mock, were one sent
+    QCOMPARE(InhibitCalls(), QStringList{});
+
+    block.Begin();
+    if (releasedBefore) {
+        QVERIFY(!block.Waiting());
+        QTest::qWait(100);
+        QCOMPARE(InhibitCalls(), QStringList{});
+        return;
+    }
+    QTRY_VERIFY(block.Held());
+    QCOMPARE(Inhibitors(), QStringList{"sleep|Offtide|Counting down to restart|block"});
+    block.Begin();  // once only
+    QCOMPARE(InhibitCalls().size(), 1);
 }
 
 void LinuxSleepBlockTest::silentWithoutLogind_data()
