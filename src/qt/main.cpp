@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,8 +55,19 @@ void OpeningDisplayHandler(QtMsgType type, const QMessageLogContext& context, co
 
 using offtide::linux_port::BusOpener;
 
-// The countdown and its windows, made only once this start knows it is the
-// one to count down.
+// The sleep block waits for the window's first frame; a window that is not
+// on screen has none, so it is taken after this long at the latest.
+constexpr int kSleepBlockLatestMs = 1000;
+
+struct StartupSleepBlock : offtide::linux_port::LinuxSleepBlock {
+    StartupSleepBlock(const BusOpener& systemBus, const BusOpener& sessionBus) : LinuxSleepBlock(systemBus, sessionBus)
+    {
+        Postpone();
+    }
+};
+
+// The countdown and its windows, built while the single-instance claim is
+// answered and shown only if this start is the one to count down.
 struct Running {
     Running(const BusOpener& systemBus, const BusOpener& sessionBus, const std::vector<std::string>& args)
         : power(systemBus, sessionBus),
@@ -66,7 +78,7 @@ struct Running {
     {
     }
     offtide::linux_port::LinuxPower power;
-    offtide::linux_port::LinuxSleepBlock sleep;
+    StartupSleepBlock sleep;
     NotificationWarning warning;
     offtide::Countdown countdown;
     TForm1 form1;
@@ -89,6 +101,17 @@ int main(int argc, char* argv[])
         break;
     }
 
+    // A second start hands its command line to the first and ends. Asking
+    // the session bus who runs takes a few round trips: they are made on a
+    // thread of the claim's own while Qt connects to the display and the
+    // windows are built, and the answer comes from the event loop. The
+    // windows are shown only when the countdown is ours to run.
+    using offtide::linux_port::StandardBus;
+    const auto systemBus = StandardBus(QDBusConnection::SystemBus);
+    const auto sessionBus = StandardBus(QDBusConnection::SessionBus);
+    SingleInstance instance(sessionBus);
+    instance.Claim(args);
+
     int qtArgc = 1;
     g_qtHandler = qInstallMessageHandler(OpeningDisplayHandler);
     g_openingDisplay = true;
@@ -100,15 +123,6 @@ int main(int argc, char* argv[])
 
     QGuiApplication::setDesktopFileName(QStringLiteral("offtide"));
 
-    using offtide::linux_port::StandardBus;
-    const auto systemBus = StandardBus(QDBusConnection::SystemBus);
-    const auto sessionBus = StandardBus(QDBusConnection::SessionBus);
-
-    // A second start hands its command line to the first and ends. The
-    // claim's answer comes from the event loop; the windows are built
-    // meanwhile and shown only when the countdown is ours to run.
-    SingleInstance instance(sessionBus);
-    instance.Claim(args);
     Running running(systemBus, sessionBus, args);
     TForm1& form1 = running.form1;
     QObject::connect(&instance, &SingleInstance::claimed, &app, [&](SingleInstance::Role role) {
@@ -116,7 +130,10 @@ int main(int argc, char* argv[])
         if (!after.run) {
             if (!after.message.empty())
                 PrintError(after.message);
-            QCoreApplication::exit(after.exitStatus);
+            // Queued: the answer may come before the event loop runs, and
+            // exit() does nothing then.
+            QMetaObject::invokeMethod(&app, [status = after.exitStatus] { QCoreApplication::exit(status); },
+                                      Qt::QueuedConnection);
             return;
         }
         if (!form1.Startup().diagnostic.empty())
@@ -128,7 +145,13 @@ int main(int argc, char* argv[])
                              if (const std::string why = form1.HandOver(handed); !why.empty())
                                  PrintError(why);
                          });
+        QObject::connect(&form1, &TForm1::firstFrameShown, &running.sleep,
+                         &offtide::linux_port::LinuxSleepBlock::Begin);
+        QTimer::singleShot(kSleepBlockLatestMs, &running.sleep, &offtide::linux_port::LinuxSleepBlock::Begin);
         form1.show();
     });
+    // Usually the bus has answered while Qt started: then the window is
+    // shown now, as soon as a window could be.
+    instance.Settle();
     return app.exec();
 }

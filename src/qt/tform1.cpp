@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <utility>
+
 namespace place = offtide::layout;
 
 TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& args,
@@ -53,7 +55,6 @@ TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& ar
     Label1 = new ImageWidget(ResourcePicture(QStringLiteral(":/caption.bmp")), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(ToRect(place::kForm1Label1));
-    Label1->setAccessibleName(FromUtf8(offtide::kLabel1Caption));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -77,6 +78,9 @@ TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& ar
     // The countdown counts events, so the events themselves must not drift.
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+
+    // Placed before it is first shown: moved after, it would be drawn twice.
+    CentreOnScreen(this);
 
     countdown_.SetObserver(this);
     timerPhase_ = countdown_.TimerPhase();
@@ -165,22 +169,18 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event)
     PopupMenu1->popup(event->globalPos());
 }
 
-void TForm1::showEvent(QShowEvent* event)
-{
-    if (!shownOnce_ && !event->spontaneous()) {
-        shownOnce_ = true;
-        CentreOnScreen(this);
-    }
-    QWidget::showEvent(event);
-}
-
 void TForm1::paintEvent(QPaintEvent* event)
 {
-    // The icon is only for the window manager's task list: it follows the
-    // first frame instead of holding it up while the image reader starts.
-    if (!iconSet_) {
-        iconSet_ = true;
-        QTimer::singleShot(0, this, [this] { setWindowIcon(PngIcon(QStringLiteral("offtide"))); });
+    // The icon is only for the window manager's task list, and the caption's
+    // name only for a screen reader (setting it has Qt's accessibility build
+    // its view of every child, about a millisecond): both follow the first
+    // frame instead of holding it up.
+    if (!std::exchange(painted_, true)) {
+        QTimer::singleShot(0, this, [this] {
+            setWindowIcon(PngIcon(QStringLiteral("offtide")));
+            Label1->setAccessibleName(FromUtf8(offtide::kLabel1Caption));
+            emit firstFrameShown();
+        });
     }
     QWidget::paintEvent(event);
 }

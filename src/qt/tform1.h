@@ -49,9 +49,13 @@ public slots:
     // one, then the window comes forward. Returns why it was not used.
     std::string HandOver(const std::vector<std::string>& args);
 
+signals:
+    // Once, from the event loop, after the window's first frame: what the
+    // program does not need before it waits until then.
+    void firstFrameShown();
+
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -66,10 +70,9 @@ private:
     offtide::StartupOutcome startup_;
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TForm3> form3_;
-    bool shownOnce_ = false;
     std::uint32_t timerPhase_ = 0;
     bool onTop_ = false;
-    bool iconSet_ = false;
+    bool painted_ = false;
 
     ImageWidget* Image1;
     LcdWidget* VrNum1;
