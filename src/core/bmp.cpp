@@ -42,13 +42,12 @@ std::optional<Pixmap> DecodeBmp(std::string_view data)
         return std::nullopt;
 
     Pixmap picture(width, int(rows), 0);
+    Rgb* to = picture.pixels.data();
     for (int y = 0; y < picture.height; ++y) {
         const int stored = height > 0 ? picture.height - 1 - y : y;
-        const std::size_t line = offset + std::size_t(stored) * stride;
-        for (int x = 0; x < picture.width; ++x) {
-            const std::size_t at = line + std::size_t(x) * 3;  // blue, green, red
-            picture.Set(x, y, Le(data, at, 3));
-        }
+        const auto* from = reinterpret_cast<const unsigned char*>(data.data()) + offset + std::size_t(stored) * stride;
+        for (int x = 0; x < picture.width; ++x, from += 3)  // blue, green, red
+            *to++ = Rgb(from[0]) | Rgb(from[1]) << 8 | Rgb(from[2]) << 16;
     }
     return picture;
 }

@@ -5,8 +5,10 @@
 #include "countdown.h"
 #include "lcd_image.h"
 
-#include <QFile>
+#include <QImageReader>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QResource>
 #include <QScreen>
 #include <QWidget>
 
@@ -35,19 +37,24 @@ QFont CaptionFont()
 
 QImage ResourcePicture(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
+    // Read in place, without a file object: the pictures are stored
+    // uncompressed in the program for that.
+    const QResource resource(path);
+    const QByteArray bytes = resource.uncompressedData();
     const auto picture = offtide::DecodeBmp(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     return picture ? ToImage(*picture) : QImage();
 }
 
 QIcon PngIcon(const QString& name)
 {
+    // Read as PNG, which Qt has built in: a reader free to look at the
+    // contents first loads every image plugin there is to ask it.
     QIcon icon;
-    for (int size : {16, 32})
-        icon.addFile(QStringLiteral(":/%1-%2.png").arg(name).arg(size), QSize(size, size));
+    for (int size : {16, 32}) {
+        QImageReader reader(QStringLiteral(":/%1-%2.png").arg(name).arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 

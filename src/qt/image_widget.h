@@ -1,6 +1,6 @@
 // Image1 of the main window and of the About box: a picture drawn unscaled
-// at the top-left corner. Painted directly, so nothing is decoded or scaled
-// in the background.
+// at the top-left corner. Painted directly, on this thread alone, so nothing
+// is decoded or scaled in the background.
 #pragma once
 
 #include <QImage>

@@ -3,10 +3,11 @@
 QImage ToImage(const offtide::Pixmap& pixmap)
 {
     QImage image(pixmap.width, pixmap.height, QImage::Format_RGB32);
-    for (int y = 0; y < pixmap.height; ++y) {
+    const offtide::Rgb* from = pixmap.pixels.data();
+    for (int y = 0; y < pixmap.height; ++y, from += pixmap.width) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < pixmap.width; ++x)
-            line[x] = pixmap.At(x, y) | 0xFF000000u;  // RGB32 wants the alpha byte set
+            line[x] = from[x] | 0xFF000000u;  // RGB32 wants the alpha byte set
     }
     return image;
 }

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -117,6 +119,8 @@ class UiTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // First: it looks for threads, and no earlier test may have started any.
+    void firstFrameOnThisThreadAlone();
     void pauseItemFollowsCountdown_data();
     void pauseItemFollowsCountdown();
     void rightClickAnywhereOpensMenu_data();
@@ -152,6 +156,48 @@ private slots:
     void closingMainWindowEndsProgram_data();
     void closingMainWindowEndsProgram();
 };
+
+// Threads of Qt's own pools, by the name Qt gives them.
+int PooledThreads()
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "Thread (pooled)")
+            ++count;
+    }
+    return count;
+}
+
+// Whether an image format plugin is loaded into this process.
+bool ImagePluginLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+
+// The main window's first frame (the background picture, the caption, the
+// displays) is drawn without starting threads that would idle on; what
+// follows the frame comes once, after it, and its icon needs no image
+// plugin.
+void UiTest::firstFrameOnThisThreadAlone()
+{
+    RecordingPower power;
+    offtide::Countdown countdown{power};
+    TForm1 form1(countdown, {"shut", "1", "30"});
+    QSignalSpy afterFrame(&form1, &TForm1::firstFrameShown);
+    QCOMPARE(PooledThreads(), 0);
+    form1.show();
+    QVERIFY(afterFrame.wait());
+    QCOMPARE(PooledThreads(), 0);
+    QVERIFY(!form1.windowIcon().isNull());
+    QVERIFY(!ImagePluginLoaded());
+    QCOMPARE(form1.findChild<QWidget*>(QStringLiteral("Label1"))->accessibleName(), QStringLiteral("剩余时间 :"));
+    form1.repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(afterFrame.count(), 1);
+}
 
 // ---- main window and menu ----
 
