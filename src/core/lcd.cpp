@@ -1,10 +1,20 @@
 #include "lcd.h"
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 
 namespace offtide {
+
+namespace {
+
+// Both displays keep every value in 0..99. Written out by hand: printf would
+// bring a whole formatting library into the Windows program for two digits.
+std::string TwoDigits(int value)
+{
+    return {char('0' + value / 10), char('0' + value % 10)};
+}
+
+}  // namespace
 
 void VrClock::SetHours(std::int32_t hours)
 {
@@ -20,9 +30,7 @@ void VrClock::SetMinutes(std::int32_t minutes)
 
 std::string VrClock::Text() const
 {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%.2d:%.2d", hours_, minutes_);
-    return buf;
+    return TwoDigits(hours_) + ':' + TwoDigits(minutes_);
 }
 
 int VrNum::Shown() const
@@ -34,9 +42,7 @@ int VrNum::Shown() const
 
 std::string VrNum::Text() const
 {
-    char buf[4];
-    std::snprintf(buf, sizeof buf, "%.2d", Shown());
-    return buf;
+    return TwoDigits(Shown());
 }
 
 std::uint8_t SegmentsOf(int digit)
