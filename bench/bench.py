@@ -6,7 +6,9 @@ the Windows program's size and imports. Normally started by bench/run.sh.
 
 Per start, each program runs under bench's xwatch, which reports the X
 server's MapNotify and first DamageNotify for its window. Starts are
-interleaved (one of each program per round, the order turning each round).
+interleaved (one of each program per round, the order turning each round),
+and the start-up times are also given paired by round, as ratios to the
+bare window's start in the same round.
 
   exec -> mapped / first frame   ms from just before the fork to MapNotify,
                                  to the window's first DamageNotify
@@ -400,6 +402,21 @@ def main():
                  for k, _, fmt in keys]
         failed, here = opens[name]
         print(f'| {name} | ' + ' | '.join(cells) + f' | {failed} ({here}) |')
+    print()
+    # The machine's speed drifts between rounds more than the programs
+    # differ; a start over the bare window's start of the same round leaves
+    # the drift out, and the quartiles show how far one round can stray.
+    print("Paired by round (each start over the bare window's start in the same round: "
+          'median, quartiles):')
+    for name, _ in programs:
+        if name == baseline:
+            continue
+        cells = []
+        for k, title in (('mapped', 'exec → mapped'), ('frame', 'exec → first frame')):
+            ratios = [r[k] / b[k] for r, b in zip(results[name], results[baseline])]
+            low, _, high = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else ratios * 3
+            cells.append(f'{title} {statistics.median(ratios):.2f}× ({low:.2f}–{high:.2f})')
+        print(f'- {name}: ' + ', '.join(cells))
     print()
     if expiry:
         seconds, member, calls = expiry
