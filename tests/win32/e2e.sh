@@ -23,7 +23,7 @@ exe=$1
 work=$(offtide_wine_abs "$2")
 prefix=$work/prefix
 log=$work/relay.log
-command -v wine >/dev/null || { echo "FAIL: wine is not installed" >&2; exit 1; }
+offtide_wine_need
 
 # Fresh every run: nothing left over from an earlier one.
 mkdir -p "$work"

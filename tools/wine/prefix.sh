@@ -5,6 +5,13 @@
 # parallel test jobs sharing a prefix wait for one another instead of racing
 # wineboot.
 
+# Ends the script with one line when Wine is not installed.
+offtide_wine_need() {
+    command -v wine >/dev/null && return 0
+    echo "FAIL: wine is not installed (tools/install-deps.sh test installs it)" >&2
+    exit 1
+}
+
 # A path made absolute (Wine insists on it), whether or not it exists yet.
 offtide_wine_abs() {
     case $1 in

@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 prefix=$1
 shift
-command -v wine >/dev/null || { echo "wine is not installed" >&2; exit 1; }
+offtide_wine_need
 offtide_wine_prefix "$prefix" null
 offtide_wine_env "$prefix"
 exec wine "$@"

@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/prefix.sh"
 exe=$1
 shift
-command -v wine >/dev/null || { echo "wine is not installed (tools/install-deps.sh test)" >&2; exit 1; }
+offtide_wine_need
 if [ -z "${DISPLAY:-}" ]; then
     echo "no X display (DISPLAY is not set)" >&2
     exit 1

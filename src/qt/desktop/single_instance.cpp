@@ -82,10 +82,15 @@ SingleInstance::SingleInstance(offtide::linux_port::BusOpener openBus, QObject* 
 {
 }
 
+bool SingleInstance::Register(QDBusConnection bus) const
+{
+    return bus.registerObject(kObjectPath, endpoint_, QDBusConnection::ExportScriptableSlots);
+}
+
 bool SingleInstance::Export()
 {
     endpoint_ = new InstanceEndpoint(*this);
-    if (bus_.registerObject(kObjectPath, endpoint_, QDBusConnection::ExportScriptableSlots))
+    if (Register(bus_))
         return true;
     delete endpoint_;
     endpoint_ = nullptr;
@@ -116,8 +121,7 @@ void SingleInstance::Claim(const std::vector<std::string>& args)
     firstPass_ = promise.get_future();
     opening_ = std::thread([this, promise = std::move(promise)]() mutable {
         FirstPass pass{openBus_(), {}};
-        if (pass.bus.isConnected() &&
-            pass.bus.registerObject(kObjectPath, endpoint_, QDBusConnection::ExportScriptableSlots))
+        if (pass.bus.isConnected() && Register(pass.bus))
             pass.reply = pass.bus.call(NameRequest(), QDBus::Block, kAnswerTimeoutMs);
         promise.set_value(std::move(pass));
         QMetaObject::invokeMethod(this, &SingleInstance::Settle, Qt::QueuedConnection);

@@ -56,6 +56,8 @@ signals:
 
 private:
     friend class InstanceEndpoint;
+    // Puts endpoint_'s method on bus, from any thread.
+    bool Register(QDBusConnection bus) const;
     bool Export();
     void Unexport();
     // What Claim's thread found: the bus, and RequestName's answer (an

@@ -68,13 +68,7 @@ void CallAsync(const QDBusConnection& bus, QDBusMessage call, QObject* context,
     }
     // polkit may ask the user instead of refusing outright.
     call.setInteractiveAuthorizationAllowed(true);
-    WatchCall(bus.asyncCall(call, timeoutMs), context, std::move(onReply), std::move(onError));
-}
-
-void WatchCall(const QDBusPendingCall& pending, QObject* context, std::function<void(const QDBusMessage&)> onReply,
-               std::function<void(const QDBusError&)> onError)
-{
-    auto* watcher = new QDBusPendingCallWatcher(pending, context);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs), context);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
                      [watcher, onReply = std::move(onReply), onError = std::move(onError)] {
                          // Dropped first, so that a descriptor in the reply is

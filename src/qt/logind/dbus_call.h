@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
-#include <QDBusPendingCall>
 #include <QString>
 
 #include <functional>
@@ -45,10 +44,5 @@ inline constexpr int kQtDefaultTimeout = -1;
 void CallAsync(const QDBusConnection& bus, QDBusMessage call, QObject* context,
                std::function<void(const QDBusMessage&)> onReply,
                std::function<void(const QDBusError&)> onError, int timeoutMs = kNoTimeout);
-
-// CallAsync's second half, for a call already sent (from any thread): one of
-// the two runs from context's event loop.
-void WatchCall(const QDBusPendingCall& pending, QObject* context, std::function<void(const QDBusMessage&)> onReply,
-               std::function<void(const QDBusError&)> onError);
 
 }  // namespace offtide::linux_port
