@@ -21,7 +21,8 @@ using BusOpener = std::function<QDBusConnection()>;
 // caches QDBusConnection::systemBus() for the life of the program, and a
 // cached connection that lost its daemon stays disconnected; this one keeps
 // a connection while it is up and opens a fresh one under a new name when
-// it is not.
+// it is not. The session one starts out as Qt's own default connection,
+// the one Qt's accessibility uses too.
 BusOpener StandardBus(QDBusConnection::BusType type);
 // The same for a bus at an address (the tests' private daemons).
 BusOpener BusAt(const QString& address);
