@@ -6,9 +6,13 @@ the Windows program's size and imports. Normally started by bench/run.sh.
 
 Per start, each program runs under bench's xwatch, which reports the X
 server's MapNotify and first DamageNotify for its window. Starts are
-interleaved (one of each program per round, the order turning each round),
-and the start-up times are also given paired by round, as ratios to the
-bare window's start in the same round.
+interleaved (one of each program per round, the order turning each round).
+Start-up is timed in many short starts, each ended at its first frame;
+footprint and idle cost in fewer long ones. This machine's speed drifts
+from minute to minute by more than the programs differ, so a start-up
+ratio is taken per round, over the bare window's start in the same round:
+the table gives the median of those, and below it their quartiles and a
+95 % interval for that median (bootstrap).
 
   exec -> mapped / first frame   ms from just before the fork to MapNotify,
                                  to the window's first DamageNotify
@@ -28,6 +32,7 @@ of a dbus-daemon started here, on which python3-dbusmock plays logind.
 import argparse
 import os
 import platform
+import random
 import re
 import select
 import shutil
@@ -45,6 +50,8 @@ MANAGER_PATH = '/org/freedesktop/login1'
 MOCK = 'org.freedesktop.DBus.Mock'
 START_TIMEOUT_MS = 10000
 SETTLE = 3.0          # RSS is read this long after exec
+GAP = 0.1             # between starts, so one program's exit does not meet the next start
+BOOTSTRAP = 2000      # resamples for the interval of a median
 EXPIRY_TIMEOUT = 150.0
 
 
@@ -202,13 +209,15 @@ class Bench:
 
     # --- one start ------------------------------------------------------
 
-    def one_start(self, command):
+    def one_start(self, command, footprint):
         try:
-            return self.measure_start(command)
+            return self.measure_start(command, footprint)
         except Failure as e:
             raise Failure(f'{e}; stderr: {read(self.path("start.err"))}') from e
 
-    def measure_start(self, command):
+    def measure_start(self, command, footprint):
+        """Start-up times; with footprint, also RSS after SETTLE s and the
+        idle figures of the --idle s after that."""
         with open(self.path('start.err'), 'wb') as err:
             watch = subprocess.Popen(preexec_fn=die_with_parent, args=[self.args.xwatch, str(START_TIMEOUT_MS)] + command,
                                      stdout=subprocess.PIPE, stderr=err,
@@ -223,6 +232,8 @@ class Bench:
                 if words[0] in ('timeout', 'exited'):
                     raise Failure(f'{command[0]}: {words[0]} before its first frame')
                 seen[words[0]] = float(words[1])
+            if not footprint:
+                return {'mapped': seen['mapped'], 'frame': seen['frame']}
             sleep_until(start + SETTLE)
             rss = rss_mb(pid)
             before = Counters(pid)
@@ -241,6 +252,7 @@ class Bench:
                 pass
             stop(watch)
             watch.stdout.close()
+            time.sleep(GAP)
 
     def failed_openat(self, command):
         """Failed openat calls in one start of SETTLE seconds, and how many of
@@ -325,6 +337,17 @@ def ratio(value, base):
     return f' ({value / base:.2f}×)' if base else ''
 
 
+def paired(runs, base_runs, key):
+    """Per-round ratios over the baseline's start of the same round."""
+    return [r[key] / b[key] for r, b in zip(runs, base_runs)]
+
+
+def median_interval(values, rng):
+    """95 % bootstrap interval of the median."""
+    medians = sorted(statistics.median(rng.choices(values, k=len(values))) for _ in range(BOOTSTRAP))
+    return medians[int(0.025 * BOOTSTRAP)], medians[int(0.975 * BOOTSTRAP) - 1]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--offtide', required=True, help='the Linux program (a Release build)')
@@ -335,7 +358,10 @@ def main():
     parser.add_argument('--dbus-daemon', default='dbus-daemon')
     parser.add_argument('--bus-config', required=True)
     parser.add_argument('--kshutdown', default=shutil.which('kshutdown'))
-    parser.add_argument('-n', '--starts', type=int, default=50, help='starts of each program')
+    parser.add_argument('-n', '--starts', type=int, default=200,
+                        help='short starts of each program, timed to the first frame')
+    parser.add_argument('--footprint-starts', type=int, default=10,
+                        help='long starts of each program, for RSS, wakeups and CPU')
     parser.add_argument('--idle', type=float, default=2.0,
                         help='seconds of counting over which wakeups and CPU are measured')
     parser.add_argument('--no-expiry', action='store_true', help='skip the 61 s expiry run')
@@ -359,12 +385,16 @@ def main():
         bench.start_xvfb()
         bench.start_bus()
         results = {name: [] for name, _ in programs}
-        for round_ in range(args.starts):
-            turn = round_ % len(programs)
-            for name, command in programs[turn:] + programs[:turn]:
-                results[name].append(bench.one_start(command))
-            print(f'\rround {round_ + 1}/{args.starts}', end='', file=sys.stderr, flush=True)
-        print(file=sys.stderr)
+        footprints = {name: [] for name, _ in programs}
+        for kept, rounds, footprint in ((results, args.starts, False),
+                                        (footprints, args.footprint_starts, True)):
+            for round_ in range(rounds):
+                turn = round_ % len(programs)
+                for name, command in programs[turn:] + programs[:turn]:
+                    kept[name].append(bench.one_start(command, footprint))
+                print(f'\r{"footprint" if footprint else "start-up"} round {round_ + 1}/{rounds}',
+                      end='', file=sys.stderr, flush=True)
+            print(file=sys.stderr)
         opens = {name: bench.failed_openat(command) for name, command in programs}
         expiry = None if args.no_expiry else bench.expiry(args.offtide)
     except (Failure, dbus.exceptions.DBusException) as e:
@@ -379,44 +409,56 @@ def main():
             ('wakeups', 'wakeups/s counting', '{:.1f}'),
             ('cpu', 'CPU ms/s', '{:.2f}')]
     medians = {}
-    for name, runs in results.items():
-        medians[name] = {k: statistics.median(r[k] for r in runs) for k in ('mapped', 'frame', 'rss')}
+    for name in results:
+        runs = footprints[name]
+        medians[name] = {k: statistics.median(r[k] for r in results[name]) for k in ('mapped', 'frame')}
+        medians[name]['rss'] = statistics.median(r['rss'] for r in runs)
         # A few seconds of one start hold only a handful of wakeups, so their
         # medians would be coarse steps: the idle figures pool every start.
         seconds = sum(r['seconds'] for r in runs)
         medians[name]['wakeups'] = sum(r['switches'] for r in runs) / seconds
         medians[name]['cpu'] = sum(r['cpu_ms'] for r in runs) / seconds
+    rng = random.Random(1)
 
     print(f'Offtide benchmark {time.strftime("%Y-%m-%d %H:%M %Z")}' +
           (f' — {args.label}' if args.label else ''))
     print(f'Machine: {machine()}')
-    print(f'Xvfb, private D-Bus buses; {args.starts} interleaved starts of each program: '
-          f'medians of the start-up and RSS figures; wakeups and CPU pooled over the '
-          f'{args.idle:g} s after the first {SETTLE:g} s of every start; (×) = ratio to the bare window')
+    print(f'Xvfb, private D-Bus buses, starts of the programs interleaved. Start-up: medians of '
+          f'{args.starts} starts of each, (×) = median over the rounds of the start over the bare '
+          f"window's start in the same round. RSS: median of {args.footprint_starts} starts of each; "
+          f'wakeups and CPU pooled over the {args.idle:g} s after the first {SETTLE:g} s of those '
+          'starts; (×) = ratio to the bare window')
     print()
     print('| | ' + ' | '.join(title for _, title, _ in keys) + ' | failed openat (in cwd) |')
     print('|---' * (len(keys) + 2) + '|')
     for name, _ in programs:
-        cells = [fmt.format(medians[name][k]) +
-                 ('' if name == baseline else ratio(medians[name][k], medians[baseline][k]))
-                 for k, _, fmt in keys]
+        cells = []
+        for k, _, fmt in keys:
+            cell = fmt.format(medians[name][k])
+            if name != baseline and k in ('mapped', 'frame'):
+                cell += f' ({statistics.median(paired(results[name], results[baseline], k)):.2f}×)'
+            elif name != baseline:
+                cell += ratio(medians[name][k], medians[baseline][k])
+            cells.append(cell)
         failed, here = opens[name]
         print(f'| {name} | ' + ' | '.join(cells) + f' | {failed} ({here}) |')
     print()
-    # The machine's speed drifts between rounds more than the programs
-    # differ; a start over the bare window's start of the same round leaves
-    # the drift out, and the quartiles show how far one round can stray.
-    print("Paired by round (each start over the bare window's start in the same round: "
-          'median, quartiles):')
+    # The quartiles show how far one round strays; the interval, how well
+    # the median is known; the ratio of the medians is what the drift of the
+    # machine does to a comparison that is not paired.
+    print("Start-up over the bare window's (per round: median [95 % interval of the median], "
+          'quartiles; then the ratio of the medians):')
     for name, _ in programs:
         if name == baseline:
             continue
         cells = []
         for k, title in (('mapped', 'exec → mapped'), ('frame', 'exec → first frame')):
-            ratios = [r[k] / b[k] for r, b in zip(results[name], results[baseline])]
+            ratios = paired(results[name], results[baseline], k)
             low, _, high = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else ratios * 3
-            cells.append(f'{title} {statistics.median(ratios):.2f}× ({low:.2f}–{high:.2f})')
-        print(f'- {name}: ' + ', '.join(cells))
+            first, last = median_interval(ratios, rng)
+            cells.append(f'{title} {statistics.median(ratios):.3f}× [{first:.3f}–{last:.3f}], '
+                         f'{low:.2f}–{high:.2f}; {medians[name][k] / medians[baseline][k]:.3f}×')
+        print(f'- {name}: ' + '; '.join(cells))
     print()
     if expiry:
         seconds, member, calls = expiry

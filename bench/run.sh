@@ -4,11 +4,12 @@
 # Qt 6 window, the expiry of `reboot 0 1` at a mock logind and the Windows
 # program's size and imports. Not a test: it asserts nothing.
 #
-#   bench/run.sh [-n STARTS] [--idle SECONDS] [--no-expiry]
+#   bench/run.sh [-n STARTS] [--footprint-starts STARTS] [--idle SECONDS] [--no-expiry]
 #                [--offtide PROGRAM] [--exe OFFTIDE.EXE] [--label TEXT]
 #                [--compare PROGRAM] [--compare-exe OFFTIDE.EXE] [--compare-label TEXT]
 #
-# -n        starts of each program, interleaved (default 50)
+# -n        short starts of each program, timed to the first frame (default 200)
+# --footprint-starts   long starts of each, for RSS, wakeups and CPU (default 10)
 # --idle    seconds of counting over which wakeups and CPU are taken (default 2)
 # --no-expiry   skip the one run of `reboot 0 1` (a little over a minute)
 # --offtide, --exe   measure these instead of building them
@@ -25,12 +26,12 @@ exe=
 
 while [ $# -gt 0 ]; do
     case $1 in
-        -n|--idle|--label|--compare-label) bench_args+=("$1" "$2"); shift 2 ;;
+        -n|--footprint-starts|--idle|--label|--compare-label) bench_args+=("$1" "$2"); shift 2 ;;
         --compare|--compare-exe) bench_args+=("$1" "$(realpath "$2")"); shift 2 ;;
         --no-expiry) bench_args+=("$1"); shift ;;
         --offtide) offtide=$(realpath "$2"); shift 2 ;;
         --exe) exe=$(realpath "$2"); shift 2 ;;
-        -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "bench/run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
     esac
 done
