@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <utility>
+
 QString FromUtf8(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -42,7 +44,7 @@ QImage ResourcePicture(const QString& path)
     const QResource resource(path);
     const QByteArray bytes = resource.uncompressedData();
     const auto picture = offtide::DecodeBmp(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    return picture ? ToImage(*picture) : QImage();
+    return picture ? ToImage(std::move(*picture)) : QImage();
 }
 
 QIcon PngIcon(const QString& name)

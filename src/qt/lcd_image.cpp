@@ -1,13 +1,19 @@
 #include "lcd_image.h"
 
-QImage ToImage(const offtide::Pixmap& pixmap)
+#include <utility>
+#include <vector>
+
+QImage ToImage(offtide::Pixmap pixmap)
 {
-    QImage image(pixmap.width, pixmap.height, QImage::Format_RGB32);
-    const offtide::Rgb* from = pixmap.pixels.data();
-    for (int y = 0; y < pixmap.height; ++y, from += pixmap.width) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < pixmap.width; ++x)
-            line[x] = from[x] | 0xFF000000u;  // RGB32 wants the alpha byte set
-    }
-    return image;
+    if (pixmap.width <= 0 || pixmap.height <= 0)
+        return QImage();
+    // In place: no second buffer to allocate and fill for every picture and
+    // every repaint of a display.
+    auto* pixels = new std::vector<offtide::Rgb>(std::move(pixmap.pixels));
+    for (offtide::Rgb& pixel : *pixels)
+        pixel |= 0xFF000000u;  // RGB32 wants the alpha byte set
+    return QImage(
+        reinterpret_cast<uchar*>(pixels->data()), pixmap.width, pixmap.height,
+        qsizetype(pixmap.width) * qsizetype(sizeof(offtide::Rgb)), QImage::Format_RGB32,
+        [](void* owned) { delete static_cast<std::vector<offtide::Rgb>*>(owned); }, pixels);
 }

@@ -56,21 +56,13 @@ TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& ar
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(ToRect(place::kForm1Label1));
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->setFont(CaptionFont());  // a window of its own: it does not inherit ours
-    SetTime1 = PopupMenu1->addAction(FromUtf8(offtide::kSetTime1Caption), this, &TForm1::SetTime1Click);
-    SetTime1->setObjectName(QStringLiteral("SetTime1"));
-    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
-    About1 = PopupMenu1->addAction(FromUtf8(offtide::kAbout1Caption), this, &TForm1::About1Click);
-    About1->setObjectName(QStringLiteral("About1"));
-    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N4"));
-    Pause1 = PopupMenu1->addAction(FromUtf8(offtide::kPause1Caption), this, &TForm1::Pause1Click);
-    Pause1->setObjectName(QStringLiteral("Pause1"));
+    // The items exist from the start, as the countdown sets them; the menu
+    // that shows them is made at the first right-click.
+    SetTime1 = MenuItem(offtide::kSetTime1Caption, "SetTime1", &TForm1::SetTime1Click);
+    About1 = MenuItem(offtide::kAbout1Caption, "About1", &TForm1::About1Click);
+    Pause1 = MenuItem(offtide::kPause1Caption, "Pause1", &TForm1::Pause1Click);
     Pause1->setCheckable(true);
-    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N5"));
-    Exit1 = PopupMenu1->addAction(FromUtf8(offtide::kExit1Caption), this, &TForm1::Exit1Click);
-    Exit1->setObjectName(QStringLiteral("Exit1"));
+    Exit1 = MenuItem(offtide::kExit1Caption, "Exit1", &TForm1::Exit1Click);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -162,11 +154,36 @@ void TForm1::ShowFailure(const offtide::Message& message)
     ShowMessage(this, message);
 }
 
+QAction* TForm1::MenuItem(std::string_view caption, const char* name, void (TForm1::*click)())
+{
+    auto* item = new QAction(FromUtf8(caption), this);
+    item->setObjectName(QString::fromLatin1(name));
+    connect(item, &QAction::triggered, this, click);
+    return item;
+}
+
+QMenu* TForm1::Menu()
+{
+    if (PopupMenu1)
+        return PopupMenu1;
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->setFont(CaptionFont());  // a window of its own: it does not inherit ours
+    PopupMenu1->addAction(SetTime1);
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
+    PopupMenu1->addAction(About1);
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N4"));
+    PopupMenu1->addAction(Pause1);
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N5"));
+    PopupMenu1->addAction(Exit1);
+    return PopupMenu1;
+}
+
 void TForm1::contextMenuEvent(QContextMenuEvent* event)
 {
     // Every child leaves the event to this window, so a right-click anywhere
     // opens the menu.
-    PopupMenu1->popup(event->globalPos());
+    Menu()->popup(event->globalPos());
 }
 
 void TForm1::paintEvent(QPaintEvent* event)

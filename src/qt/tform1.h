@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -65,6 +66,9 @@ private:
     // Brings the displays, the timer, the menu and the window's place in
     // the stack in line with the countdown.
     void Follow();
+    QAction* MenuItem(std::string_view caption, const char* name, void (TForm1::*click)());
+    // The popup menu, made when it is first wanted.
+    QMenu* Menu();
 
     offtide::Countdown& countdown_;
     offtide::StartupOutcome startup_;
@@ -78,7 +82,7 @@ private:
     LcdWidget* VrNum1;
     LcdWidget* VrClock1;
     ImageWidget* Label1;
-    QMenu* PopupMenu1;
+    QMenu* PopupMenu1 = nullptr;
     QAction* SetTime1;
     QAction* About1;
     QAction* Pause1;

@@ -764,9 +764,13 @@ void UiTest::windowsSizesAndFrames()
     QCOMPARE(p.Timer1()->interval(), 1000);
     QCOMPARE(p.Timer1()->timerType(), Qt::PreciseTimer);
 
+    const QPoint pos(2, 2);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, pos, p.form1.mapToGlobal(pos));
+    QApplication::sendEvent(&p.form1, &rightClick);
     QStringList items;
     for (const QAction* action : p.PopupMenu1()->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    p.PopupMenu1()->hide();
     QCOMPARE(items, (QStringList{"设定   ", "-", "关于 ", "-", "暂停 ", "-", "退出"}));
 }
 

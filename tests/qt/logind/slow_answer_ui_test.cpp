@@ -49,8 +49,7 @@ private slots:
         TForm1 form1(countdown, {"reboot", "0", "1"});
         form1.show();
         auto* pause1 = form1.findChild<QAction*>(QStringLiteral("Pause1"));
-        auto* menu = form1.findChild<QMenu*>(QStringLiteral("PopupMenu1"));
-        QVERIFY(pause1 && menu);
+        QVERIFY(pause1);
 
         for (int i = 0; i < 61; ++i)
             form1.Timer1Timer();
@@ -63,7 +62,8 @@ private slots:
         const QPoint pos(2, 2);
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos, form1.mapToGlobal(pos));
         QApplication::sendEvent(&form1, &event);
-        QVERIFY(menu->isVisible());
+        auto* menu = form1.findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+        QVERIFY(menu && menu->isVisible());
         menu->hide();
 
         form1.SetTime1Click();
