@@ -74,6 +74,10 @@ TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& ar
     // Placed before it is first shown: moved after, it would be drawn twice.
     CentreOnScreen(this);
 
+    // Shown after the window itself, see setVisible.
+    for (QWidget* child : Children())
+        child->setVisible(false);
+
     countdown_.SetObserver(this);
     timerPhase_ = countdown_.TimerPhase();
     startup_ = countdown_.FormCreate(args);
@@ -177,6 +181,25 @@ QMenu* TForm1::Menu()
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N5"));
     PopupMenu1->addAction(Exit1);
     return PopupMenu1;
+}
+
+std::array<QWidget*, 4> TForm1::Children() const
+{
+    return {Image1, VrNum1, VrClock1, Label1};
+}
+
+void TForm1::setVisible(bool visible)
+{
+    // Qt's accessibility sets itself up (it opens the session bus and asks
+    // it a question) when the first widget is shown. Shown together with
+    // the window, a child would be first, and the window would reach the
+    // screen only after that; shown just after it, the children are still
+    // in its first frame, which is drawn from the event loop.
+    QWidget::setVisible(visible);
+    if (visible && !std::exchange(childrenShown_, true)) {
+        for (QWidget* child : Children())
+            child->setVisible(true);
+    }
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event)

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ public:
     bool HasForm2() const { return form2_ != nullptr; }
     bool HasForm3() const { return form3_ != nullptr; }
 
+    void setVisible(bool visible) override;
+
 public slots:
     void SetTime1Click();
     void About1Click();
@@ -66,6 +69,8 @@ private:
     // Brings the displays, the timer, the menu and the window's place in
     // the stack in line with the countdown.
     void Follow();
+    // The widgets that make up the window, bottom to top.
+    std::array<QWidget*, 4> Children() const;
     QAction* MenuItem(std::string_view caption, const char* name, void (TForm1::*click)());
     // The popup menu, made when it is first wanted.
     QMenu* Menu();
@@ -77,6 +82,7 @@ private:
     std::uint32_t timerPhase_ = 0;
     bool onTop_ = false;
     bool painted_ = false;
+    bool childrenShown_ = false;
 
     ImageWidget* Image1;
     LcdWidget* VrNum1;
