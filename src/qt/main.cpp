@@ -112,6 +112,12 @@ int main(int argc, char* argv[])
     SingleInstance instance(sessionBus);
     instance.Claim(args);
 
+    // Not a client of the X session manager: a session saved with Offtide
+    // in it would start it again at the next login, with nothing to count
+    // down (the time is gone, and the command line with it), and registering
+    // costs round trips before the window shows. Ending the session still
+    // ends the program.
+    QCoreApplication::setAttribute(Qt::AA_DisableSessionManager);
     int qtArgc = 1;
     g_qtHandler = qInstallMessageHandler(OpeningDisplayHandler);
     g_openingDisplay = true;
