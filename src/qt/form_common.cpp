@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 QString FromUtf8(std::string_view text)
@@ -39,11 +41,16 @@ QFont CaptionFont()
 
 QImage ResourcePicture(const QString& path)
 {
-    // Read in place, without a file object: the pictures are stored
-    // uncompressed in the program for that.
+    // Read in place, without a file object or a copy: the pictures are
+    // stored uncompressed in the program for that.
     const QResource resource(path);
-    const QByteArray bytes = resource.uncompressedData();
-    const auto picture = offtide::DecodeBmp(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    QByteArray unpacked;
+    std::string_view bytes(reinterpret_cast<const char*>(resource.data()), std::size_t(std::max<qint64>(0, resource.size())));
+    if (resource.compressionAlgorithm() != QResource::NoCompression) {
+        unpacked = resource.uncompressedData();
+        bytes = std::string_view(unpacked.constData(), std::size_t(unpacked.size()));
+    }
+    const auto picture = offtide::DecodeBmp(bytes);
     return picture ? ToImage(std::move(*picture)) : QImage();
 }
 

@@ -18,6 +18,15 @@
 
 namespace place = offtide::layout;
 
+namespace {
+
+// The X server is usually woken on this thread's processor to draw the
+// frame, and runs there once this thread is idle: work started at once
+// held the frame back by about a millisecond.
+constexpr int kAfterFirstFrameMs = 5;
+
+}  // namespace
+
 TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& args,
                QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), countdown_(countdown)
@@ -214,9 +223,9 @@ void TForm1::paintEvent(QPaintEvent* event)
     // The icon is only for the window manager's task list, and the caption's
     // name only for a screen reader (setting it has Qt's accessibility build
     // its view of every child, about a millisecond): both follow the first
-    // frame instead of holding it up.
+    // frame instead of holding it up, and leave the display time to draw it.
     if (!std::exchange(painted_, true)) {
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(kAfterFirstFrameMs, this, [this] {
             setWindowIcon(PngIcon(QStringLiteral("offtide")));
             Label1->setAccessibleName(FromUtf8(offtide::kLabel1Caption));
             emit firstFrameShown();
