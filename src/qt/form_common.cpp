@@ -1,20 +1,14 @@
 #include "form_common.h"
 
-#include "bmp.h"
 #include "captions.h"
 #include "countdown.h"
-#include "lcd_image.h"
 
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QResource>
 #include <QScreen>
 #include <QWidget>
 
-#include <algorithm>
-#include <string_view>
-#include <utility>
 
 QString FromUtf8(std::string_view text)
 {
@@ -37,21 +31,6 @@ QFont CaptionFont()
                       QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(offtide::layout::kFontPixels);
     return font;
-}
-
-QImage ResourcePicture(const QString& path)
-{
-    // Read in place, without a file object or a copy: the pictures are
-    // stored uncompressed in the program for that.
-    const QResource resource(path);
-    QByteArray unpacked;
-    std::string_view bytes(reinterpret_cast<const char*>(resource.data()), std::size_t(std::max<qint64>(0, resource.size())));
-    if (resource.compressionAlgorithm() != QResource::NoCompression) {
-        unpacked = resource.uncompressedData();
-        bytes = std::string_view(unpacked.constData(), std::size_t(unpacked.size()));
-    }
-    const auto picture = offtide::DecodeBmp(bytes);
-    return picture ? ToImage(std::move(*picture)) : QImage();
 }
 
 QIcon PngIcon(const QString& name)

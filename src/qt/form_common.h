@@ -6,7 +6,6 @@
 
 #include <QFont>
 #include <QIcon>
-#include <QImage>
 #include <QRect>
 #include <QString>
 
@@ -22,10 +21,6 @@ QRect ToRect(const offtide::layout::Box& box);
 
 // "宋体" at 12 pixels, falling back to an installed CJK font.
 QFont CaptionFont();
-
-// One of the program's BMP pictures from the resources, read by the core's
-// own reader: no image plugin is looked for before the first frame.
-QImage ResourcePicture(const QString& path);
 
 // An icon from its PNG copies in the resources, e.g. "offtide" for
 // :/offtide-16.png and :/offtide-32.png. PNG needs no image plugin.

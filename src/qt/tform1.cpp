@@ -5,6 +5,7 @@
 #include "image_widget.h"
 #include "layout.h"
 #include "lcd_widget.h"
+#include "pictures.h"
 #include "tform2.h"
 #include "tform3.h"
 
@@ -44,7 +45,7 @@ TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& ar
     setAutoFillBackground(true);
 
     // Created bottom to top: later siblings are drawn over earlier ones.
-    Image1 = new ImageWidget(ResourcePicture(QStringLiteral(":/background.bmp")), this);
+    Image1 = new ImageWidget(ToImage(kBackgroundPicture), this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(rect());
 
@@ -61,7 +62,7 @@ TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& ar
 
     // The caption comes drawn: the window shows it in its first frame
     // without setting up fonts first.
-    Label1 = new ImageWidget(ResourcePicture(QStringLiteral(":/caption.bmp")), this);
+    Label1 = new ImageWidget(ToImage(kCaptionPicture), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(ToRect(place::kForm1Label1));
 

@@ -1,6 +1,9 @@
 // The Linux program's windows driven directly, on the offscreen platform,
 // with a recording power control in place of logind.
+#include "bmp.h"
 #include "countdown.h"
+#include "form_common.h"
+#include "layout.h"
 #include "image_widget.h"
 #include "recording_power.h"
 #include "tform1.h"
@@ -22,7 +25,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 Q_DECLARE_METATYPE(offtide::CountdownState)
@@ -31,6 +37,8 @@ using Args = std::vector<std::string>;
 Q_DECLARE_METATYPE(Args)
 
 namespace {
+
+namespace place = offtide::layout;
 
 // The three windows as the program entry creates them, in the same order,
 // around a countdown whose power requests are only recorded.
@@ -101,6 +109,16 @@ bool ReturnsWithoutNestedLoop(Fn fn)
     });
     fn();
     return !nested;
+}
+
+// One of the program's pictures, read by the core from the source tree.
+offtide::Pixmap Bmp(const char* name)
+{
+    QFile file(QStringLiteral(OFFTIDE_RES_DIR "/") + QString::fromLatin1(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return offtide::DecodeBmp(std::string_view(bytes.constData(), std::size_t(bytes.size()))).value_or(offtide::Pixmap());
 }
 
 QRgb PixelAt(const QImage& image, int x, int y)
@@ -707,6 +725,22 @@ void UiTest::lcdPixelsOnTheWindow()
     QCOMPARE(PixelAt(window, 24 + 1, 48 + 12), kBlack);  // left of the cells
     // Units of the seconds (9): its top segment is lit.
     QCOMPARE(PixelAt(window, 104 + 13 + 3, 56 + 2), kLit);
+
+    // The pictures are the program's BMPs as the core reads them, 1:1:
+    // the background under the displays and the caption, the caption at
+    // its place.
+    const offtide::Pixmap background = Bmp("background.bmp");
+    const offtide::Pixmap caption = Bmp("caption.bmp");
+    const QRect covered[] = {ToRect(place::kForm1VrNum1), ToRect(place::kForm1VrClock1), ToRect(place::kForm1Label1)};
+    for (int y = 0; y < background.height; ++y)
+        for (int x = 0; x < background.width; ++x)
+            if (std::none_of(std::begin(covered), std::end(covered), [&](const QRect& r) { return r.contains(x, y); }) &&
+                PixelAt(window, x, y) != (background.At(x, y) | 0xFF000000u))
+                QFAIL(qPrintable(QStringLiteral("background pixel differs at %1,%2").arg(x).arg(y)));
+    for (int y = 0; y < caption.height; ++y)
+        for (int x = 0; x < caption.width; ++x)
+            if (PixelAt(window, place::kForm1Label1.x + x, place::kForm1Label1.y + y) != (caption.At(x, y) | 0xFF000000u))
+                QFAIL(qPrintable(QStringLiteral("caption pixel differs at %1,%2").arg(x).arg(y)));
 
     // The background: its black field, and silver beside and below it.
     QCOMPARE(PixelAt(window, 140, 90), kBlack);
