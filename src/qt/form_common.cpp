@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QWidget>
 
-
 QString FromUtf8(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));

@@ -731,6 +731,7 @@ void UiTest::lcdPixelsOnTheWindow()
     // its place.
     const offtide::Pixmap background = Bmp("background.bmp");
     const offtide::Pixmap caption = Bmp("caption.bmp");
+    QVERIFY(background.width > 0 && caption.width > 0);
     const QRect covered[] = {ToRect(place::kForm1VrNum1), ToRect(place::kForm1VrClock1), ToRect(place::kForm1Label1)};
     for (int y = 0; y < background.height; ++y)
         for (int x = 0; x < background.width; ++x)
