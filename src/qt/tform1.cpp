@@ -205,8 +205,17 @@ void TForm1::setVisible(bool visible)
     // the window, a child would be first, and the window would reach the
     // screen only after that; shown just after it, the children are still
     // in its first frame, which is drawn from the event loop.
+    //
+    // Qt gives a window its arrow pointer as it shows it, reading the cursor
+    // theme and asking the X server several questions (about 0.7 ms), but
+    // sets none on a disabled window: it is shown disabled and enabled just
+    // after its first frame, which gives it the pointer.
+    const bool first = visible && !childrenShown_;
+    if (first && !painted_)
+        setEnabled(false);
     QWidget::setVisible(visible);
-    if (visible && !std::exchange(childrenShown_, true)) {
+    if (first) {
+        childrenShown_ = true;
         for (QWidget* child : Children())
             child->setVisible(true);
     }
@@ -225,8 +234,10 @@ void TForm1::paintEvent(QPaintEvent* event)
     // name only for a screen reader (setting it has Qt's accessibility build
     // its view of every child, about a millisecond): both follow the first
     // frame instead of holding it up, and leave the display time to draw it.
+    // So does the pointer, with the window taking input (see setVisible).
     if (!std::exchange(painted_, true)) {
         QTimer::singleShot(kAfterFirstFrameMs, this, [this] {
+            setEnabled(true);
             setWindowIcon(PngIcon(QStringLiteral("offtide")));
             Label1->setAccessibleName(FromUtf8(offtide::kLabel1Caption));
             emit firstFrameShown();

@@ -66,6 +66,15 @@ struct Program {
         return Find<QPushButton>(w, name);
     }
 
+    // Shown as the program shows it, and ready the way a user finds it:
+    // after its first frame, which it waits for before taking input.
+    void Show()
+    {
+        QSignalSpy afterFrame(&form1, &TForm1::firstFrameShown);
+        form1.show();
+        QVERIFY(afterFrame.wait());
+    }
+
     void Ticks(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -275,7 +284,7 @@ void UiTest::rightClickAnywhereOpensMenu()
 {
     QFETCH(QString, child);
     Program p({});
-    p.form1.show();
+    p.Show();
     QWidget* target = child.isEmpty() ? &p.form1 : p.form1.findChild<QWidget*>(child);
     QVERIFY(target);
 
@@ -283,6 +292,12 @@ void UiTest::rightClickAnywhereOpensMenu()
     QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
     QApplication::sendEvent(target, &event);
     QVERIFY(p.PopupMenu1()->isVisible());
+    p.PopupMenu1()->hide();
+
+    // And the way a user's click comes: through the window, to whatever
+    // lies under the pointer.
+    QTest::mouseClick(p.form1.windowHandle(), Qt::RightButton, {}, target->mapTo(&p.form1, pos));
+    QTRY_VERIFY(p.PopupMenu1()->isVisible());
     p.PopupMenu1()->hide();
 }
 
@@ -526,7 +541,7 @@ void UiTest::waitingForTheAnswerBlocksNothing()
 {
     Program p({"reboot", "0", "1"});
     p.power.hold = true;
-    p.form1.show();
+    p.Show();
     p.Ticks(61);
     QCOMPARE(p.countdown.State(), offtide::CountdownState::Requesting);
     QVERIFY(!p.Pause1()->isEnabled());
@@ -757,6 +772,12 @@ void UiTest::lcdPixelsOnTheWindow()
                 ++yellow;
     QVERIFY(yellow > 20);
     QCOMPARE(PixelAt(window, 106, 38), kBlack);
+
+    // That was the first frame; once the window takes input it looks the same.
+    QSignalSpy afterFrame(&p.form1, &TForm1::firstFrameShown);
+    QVERIFY(afterFrame.wait());
+    QVERIFY(p.form1.isEnabled());
+    QCOMPARE(p.form1.grab().toImage().convertToFormat(QImage::Format_RGB32), window);
 }
 
 void UiTest::windowsSizesAndFrames()
