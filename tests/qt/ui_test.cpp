@@ -68,11 +68,11 @@ struct Program {
 
     // Shown as the program shows it, and ready the way a user finds it:
     // after its first frame, which it waits for before taking input.
-    void Show()
+    [[nodiscard]] bool Show()
     {
         QSignalSpy afterFrame(&form1, &TForm1::firstFrameShown);
         form1.show();
-        QVERIFY(afterFrame.wait());
+        return afterFrame.wait();
     }
 
     void Ticks(int n)
@@ -284,7 +284,7 @@ void UiTest::rightClickAnywhereOpensMenu()
 {
     QFETCH(QString, child);
     Program p({});
-    p.Show();
+    QVERIFY(p.Show());
     QWidget* target = child.isEmpty() ? &p.form1 : p.form1.findChild<QWidget*>(child);
     QVERIFY(target);
 
@@ -541,7 +541,7 @@ void UiTest::waitingForTheAnswerBlocksNothing()
 {
     Program p({"reboot", "0", "1"});
     p.power.hold = true;
-    p.Show();
+    QVERIFY(p.Show());
     p.Ticks(61);
     QCOMPARE(p.countdown.State(), offtide::CountdownState::Requesting);
     QVERIFY(!p.Pause1()->isEnabled());
