@@ -73,6 +73,9 @@ inline constexpr std::string_view kUnknownActionMessage = "unknown action \"";
 inline constexpr std::string_view kUnknownActionHint = "\": use shut, reboot, power or log";
 // A second start whose running Offtide did not take its command line.
 inline constexpr std::string_view kInstanceNoAnswerMessage = "another Offtide is running but did not answer";
+// The session bus did not answer the claim in time: this start runs alone.
+inline constexpr std::string_view kInstanceBusSilentMessage =
+    "the session bus does not answer: running without looking for another Offtide";
 inline constexpr std::string_view kNoDisplayMessage =
     "cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)";
 

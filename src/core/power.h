@@ -54,6 +54,9 @@ public:
     virtual void Release() = 0;
 };
 
+// The warning comes this long before the request: "in 1 minute".
+inline constexpr int kWarningLeadSeconds = 60;
+
 // The last minute's warning: the window in front and on top, and a desktop
 // notification where the platform has one.
 class Warning {

@@ -9,10 +9,18 @@
 #include "tform1.h"
 #include "version.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +66,9 @@ using offtide::linux_port::BusOpener;
 // The sleep block waits for the window's first frame; a window that is not
 // on screen has none, so it is taken after this long at the latest.
 constexpr int kSleepBlockLatestMs = 1000;
+// At the end, how long the notification's server may take to hear that it
+// is withdrawn.
+constexpr int kWithdrawAtExitMs = 1000;
 
 struct StartupSleepBlock : offtide::linux_port::LinuxSleepBlock {
     StartupSleepBlock(const BusOpener& systemBus, const BusOpener& sessionBus) : LinuxSleepBlock(systemBus, sessionBus)
@@ -67,14 +78,14 @@ struct StartupSleepBlock : offtide::linux_port::LinuxSleepBlock {
 };
 
 // The countdown and its windows, built while the single-instance claim is
-// answered and shown only if this start is the one to count down.
+// answered, idle until this start is the one to count down.
 struct Running {
-    Running(const BusOpener& systemBus, const BusOpener& sessionBus, const std::vector<std::string>& args)
+    Running(const BusOpener& systemBus, const BusOpener& sessionBus)
         : power(systemBus, sessionBus),
           sleep(systemBus, sessionBus),
           warning(sessionBus),
           countdown(power, &sleep, &warning),
-          form1(countdown, args)
+          form1(countdown)
     {
     }
     offtide::linux_port::LinuxPower power;
@@ -83,6 +94,66 @@ struct Running {
     offtide::Countdown countdown;
     TForm1 form1;
 };
+
+// SIGTERM, SIGINT and SIGHUP end the program the way 退出 does, through the
+// event loop: the handler only writes a byte that the loop reads.
+int g_signalPipe[2] = {-1, -1};
+
+void OnEndSignal(int)
+{
+    const char byte = 1;
+    const int saved = errno;
+    (void)!::write(g_signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void EndOnSignals(QObject* context)
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
+        char bytes[16];
+        while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+// Qt's AT-SPI bridge (QAtSpiDBusConnection, Qt 6.4 to at least 6.8) looks
+// for the screen reader's bus with blocking calls on the session bus when it
+// is made: as the event loop starts (QGuiApplication::exec sets the
+// accessibility root) or at the first window shown. On a session bus that
+// does not answer that would freeze the program for Qt's 25-second limit.
+// So the root waits until the claim has been answered or given up on; when
+// the session bus stayed silent, AT-SPI's own variable names the screen
+// reader's bus directly, pointed nowhere: the bridge stays off at once, as it
+// would be anyway with nobody answering on the session bus. It can go once
+// Qt's bridge asks asynchronously.
+void HoldAccessibilityBack()
+{
+    QAccessible::installRootObjectHandler([](QObject*) {});
+}
+
+void LetAccessibilityIn(bool sessionBusSilent)
+{
+    if (sessionBusSilent && qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
+        qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/offtide-session-bus-silent");
+    QAccessible::installRootObjectHandler(nullptr);
+    QAccessible::setRootObject(qApp);
+}
+
+// TODO(merge): the core's rule.
+offtide::AfterClaim AfterHandOverShim(const std::string& answer)
+{
+    return {false, answer.empty() ? 0 : 1, answer};
+}
 
 }  // namespace
 
@@ -101,11 +172,11 @@ int main(int argc, char* argv[])
         break;
     }
 
-    // A second start hands its command line to the first and ends. Asking
-    // the session bus who runs takes a few round trips: they are made on a
-    // thread of the claim's own while Qt connects to the display and the
-    // windows are built, and the answer comes from the event loop. The
-    // windows are shown only when the countdown is ours to run.
+    // A second start hands its command line to the first and ends. The
+    // session bus is opened off this thread while Qt connects to the
+    // display and the windows are built; the claim's answer comes from the
+    // event loop, within a bound. The windows are armed and shown only when
+    // the countdown is ours to run.
     using offtide::linux_port::StandardBus;
     const auto systemBus = StandardBus(QDBusConnection::SystemBus);
     const auto sessionBus = StandardBus(QDBusConnection::SessionBus);
@@ -126,38 +197,41 @@ int main(int argc, char* argv[])
     qInstallMessageHandler(g_qtHandler);
     if (!g_heldBack.isEmpty())
         std::fputs(g_heldBack.constData(), stderr);
+    EndOnSignals(&app);
+    HoldAccessibilityBack();
 
     QGuiApplication::setDesktopFileName(QStringLiteral("offtide"));
 
-    Running running(systemBus, sessionBus, args);
+    Running running(systemBus, sessionBus);
     TForm1& form1 = running.form1;
     QObject::connect(&instance, &SingleInstance::claimed, &app, [&](SingleInstance::Role role) {
-        const offtide::AfterClaim after = offtide::AfterInstanceClaim(role);
+        const offtide::AfterClaim after = role == SingleInstance::Role::HandedOver
+                                              ? AfterHandOverShim(instance.HandOverAnswer())
+                                              : offtide::AfterInstanceClaim(role);
         if (!after.run) {
             if (!after.message.empty())
                 PrintError(after.message);
-            // Queued: the answer may come before the event loop runs, and
-            // exit() does nothing then.
-            QMetaObject::invokeMethod(&app, [status = after.exitStatus] { QCoreApplication::exit(status); },
-                                      Qt::QueuedConnection);
+            QCoreApplication::exit(after.exitStatus);
             return;
         }
-        if (!form1.Startup().diagnostic.empty())
-            PrintError(form1.Startup().diagnostic);
+        if (instance.TimedOut())
+            PrintError(offtide::kInstanceBusSilentMessage);
+        LetAccessibilityIn(instance.TimedOut());
+        // Later starts are judged by the running countdown; what they get
+        // wrong is theirs to say.
+        instance.SetJudge([&form1](const std::vector<std::string>& handed) { return form1.HandOver(handed); });
+        if (const std::string& why = form1.Begin(args).diagnostic; !why.empty())
+            PrintError(why);
         QObject::connect(&running.warning, &NotificationWarning::pauseRequested, &form1,
                          &TForm1::PauseFromWarning);
-        QObject::connect(&instance, &SingleInstance::argumentsReceived, &form1,
-                         [&form1](const std::vector<std::string>& handed) {
-                             if (const std::string why = form1.HandOver(handed); !why.empty())
-                                 PrintError(why);
-                         });
         QObject::connect(&form1, &TForm1::firstFrameShown, &running.sleep,
                          &offtide::linux_port::LinuxSleepBlock::Begin);
         QTimer::singleShot(kSleepBlockLatestMs, &running.sleep, &offtide::linux_port::LinuxSleepBlock::Begin);
         form1.show();
     });
-    // Usually the bus has answered while Qt started: then the window is
-    // shown now, as soon as a window could be.
-    instance.Settle();
-    return app.exec();
+    const int status = app.exec();
+    // What the desktop shows of us goes with us; the sleep block is given
+    // back as the countdown ends, below.
+    running.warning.WithdrawBeforeExit(kWithdrawAtExitMs);
+    return status;
 }

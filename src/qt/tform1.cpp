@@ -28,8 +28,13 @@ constexpr int kAfterFirstFrameMs = 5;
 
 }  // namespace
 
-TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& args,
-               QWidget* parent)
+TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& args, QWidget* parent)
+    : TForm1(countdown, parent)
+{
+    Begin(args);
+}
+
+TForm1::TForm1(offtide::Countdown& countdown, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), countdown_(countdown)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -90,8 +95,14 @@ TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& ar
 
     countdown_.SetObserver(this);
     timerPhase_ = countdown_.TimerPhase();
+    Follow();
+}
+
+const offtide::StartupOutcome& TForm1::Begin(const std::vector<std::string>& args)
+{
     startup_ = countdown_.FormCreate(args);
     Follow();
+    return startup_;
 }
 
 TForm1::~TForm1()

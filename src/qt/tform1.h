@@ -25,12 +25,17 @@ class TForm1 : public QWidget, private offtide::CountdownObserver {
     Q_OBJECT
 
 public:
-    // Runs the countdown's start-up with the arguments after the program's
-    // own path, so the window is first shown with the armed time.
+    // Built idle: nothing is armed, warned or held until Begin, so a start
+    // that turns out to be a second one leaves no trace.
+    explicit TForm1(offtide::Countdown& countdown, QWidget* parent = nullptr);
+    // Built and begun at once with the arguments after the program's path.
     TForm1(offtide::Countdown& countdown, const std::vector<std::string>& args,
            QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // Runs the countdown's start-up with the arguments after the program's
+    // own path, before the window is first shown, so it shows the armed time.
+    const offtide::StartupOutcome& Begin(const std::vector<std::string>& args);
     const offtide::StartupOutcome& Startup() const { return startup_; }
 
     // The set-time dialog and the About box, made when first needed.

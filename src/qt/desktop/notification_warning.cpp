@@ -22,11 +22,13 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 // The icon's name in the theme, as the desktop file gives it.
 const QString kIconName = QStringLiteral("offtide");
 const QString kPauseKey = QStringLiteral("pause");
-// Critical: the one urgency servers neither time out nor hide while the
-// user is busy.
-constexpr uchar kUrgencyCritical = 2;
-// Never expires: it is withdrawn when the countdown stops.
-constexpr int kNoExpiry = 0;
+// Normal urgency: servers keep critical notifications until they are
+// closed, and one whose program ended without closing it (killed, say)
+// must go by itself.
+constexpr uchar kUrgencyNormal = 1;
+// Withdrawn when the countdown stops; otherwise gone a little after the
+// moment it speaks of.
+constexpr int kExpiryMs = (offtide::kWarningLeadSeconds + 15) * 1000;
 
 QString Text(std::string_view text)
 {
@@ -45,20 +47,29 @@ NotificationWarning::NotificationWarning(offtide::linux_port::BusOpener openBus,
 {
 }
 
-bool NotificationWarning::Open()
+void NotificationWarning::Open()
 {
-    if (std::exchange(opened_, true))
-        return bus_.isConnected();
-    bus_ = openBus_();
-    if (!bus_.isConnected())
-        return false;
-    // Subscribed for any sender, because naming the service makes Qt look
-    // its owner up with a blocking call; the sender is checked on arrival.
-    bus_.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                 SLOT(OnActionInvoked(uint, QString, QDBusMessage)));
-    bus_.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                 SLOT(OnNotificationClosed(uint, uint, QDBusMessage)));
-    return true;
+    if (bus_.isConnected() || opening_)
+        return;
+    opening_ = true;
+    openBus_->Get(this, [this](const QDBusConnection& bus) {
+        opening_ = false;
+        if (!bus.isConnected())
+            return;  // nothing shown; the next warning looks again
+        if (bus.name() != bus_.name()) {
+            // A new connection: the last one's id meant nothing to it.
+            bus_ = bus;
+            id_ = 0;
+            // Subscribed for any sender, because naming the service makes
+            // Qt look its owner up with a blocking call; the sender is
+            // checked on arrival.
+            bus_.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                         SLOT(OnActionInvoked(uint, QString, QDBusMessage)));
+            bus_.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                         SLOT(OnNotificationClosed(uint, uint, QDBusMessage)));
+        }
+        Next();
+    });
 }
 
 NotificationWarning::~NotificationWarning()
@@ -68,11 +79,24 @@ NotificationWarning::~NotificationWarning()
         bus_.asyncCall(Call(QStringLiteral("CloseNotification")) << id_);
 }
 
+bool NotificationWarning::WithdrawBeforeExit(int timeoutMs)
+{
+    wanted_.reset();
+    stale_ = false;
+    if (!bus_.isConnected() || id_ == 0)
+        return true;
+    // The event loop is over: the close must reach the server before the
+    // process ends, or the bubble would stay with nobody behind its button.
+    const QDBusMessage reply = bus_.call(Call(QStringLiteral("CloseNotification")) << std::exchange(id_, 0u),
+                                         QDBus::Block, timeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 void NotificationWarning::Show(offtide::PowerAction action)
 {
-    Open();
     wanted_ = action;
     stale_ = true;
+    Open();
     Next();
 }
 
@@ -126,13 +150,13 @@ void NotificationWarning::OnCapabilities(const QStringList& capabilities)
     if (hasButton)
         actions << kPauseKey << Text(offtide::kWarningPauseButton);
     const QVariantMap hints{
-        {QStringLiteral("urgency"), QVariant::fromValue(kUrgencyCritical)},
+        {QStringLiteral("urgency"), QVariant::fromValue(kUrgencyNormal)},
         {QStringLiteral("desktop-entry"), kIconName},
     };
     const QString title = Text(offtide::kProgramTitle);
     QDBusMessage notify = Call(QStringLiteral("Notify"));
     notify << title << id_ << kIconName << title << QString::fromStdString(offtide::WarningText(*wanted_, hasButton))
-           << actions << hints << kNoExpiry;
+           << actions << hints << kExpiryMs;
     CallAsync(
         bus_, notify, this, [this](const QDBusMessage& reply) { OnNotified(reply); },
         [this](const QDBusError&) { OnFailed(); }, kQtDefaultTimeout);

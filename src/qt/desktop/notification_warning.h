@@ -18,14 +18,18 @@
 class NotificationWarning : public QObject, public offtide::Warning {
     Q_OBJECT
 public:
-    // openBus opens the session bus; called once, at the first Show, since
-    // most countdowns never warn and start-up need not wait for the bus.
-    // Tests pass a private bus.
+    // The session bus, asked for at the first Show, since most countdowns
+    // never warn and start-up need not wait for it; again at a later Show
+    // when it could not be had. Tests pass a private bus.
     explicit NotificationWarning(offtide::linux_port::BusOpener openBus, QObject* parent = nullptr);
     ~NotificationWarning() override;
 
     void Show(offtide::PowerAction action) override;
     void Withdraw() override;
+    // At the program's end, after its event loop: closes what is shown and
+    // waits at most timeoutMs for the server to have it. True when nothing
+    // is left on screen.
+    bool WithdrawBeforeExit(int timeoutMs);
 
 signals:
     // The notification's own pause button was pressed.
@@ -36,8 +40,9 @@ private slots:
     void OnNotificationClosed(uint id, uint reason, const QDBusMessage& signal);
 
 private:
-    // Opens the bus and subscribes to the server's signals, the first time.
-    bool Open();
+    // Asks for the bus and subscribes to the server's signals on each new
+    // connection.
+    void Open();
     void Next();
     void OnCapabilities(const QStringList& capabilities);
     void OnNotified(const QDBusMessage& reply);
@@ -46,7 +51,7 @@ private:
     void OnFailed();
 
     offtide::linux_port::BusOpener openBus_;
-    bool opened_ = false;
+    bool opening_ = false;
     QDBusConnection bus_;
     // What should be on screen: an action, or nothing once withdrawn.
     std::optional<offtide::PowerAction> wanted_;

@@ -3,11 +3,12 @@
 #include "dbus_names.h"
 
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <utility>
 
 const QString SingleInstance::kServiceName = QStringLiteral("org.example.Offtide");
@@ -28,6 +29,11 @@ constexpr uint kAlreadyOwner = 4;
 // Asked again at most this often, each time the owner had just left.
 constexpr int kMaxPasses = 2;
 
+// A lost session bus is looked for again after this long, then twice as
+// long each time, up to the last.
+constexpr int kFirstRetryMs = 250;
+constexpr int kLastRetryMs = 30000;
+
 // The name had no owner by the time our hand-over reached the bus.
 bool OwnerLeft(const QDBusError& error)
 {
@@ -35,10 +41,15 @@ bool OwnerLeft(const QDBusError& error)
            error.name() == offtide::linux_port::kErrorNameHasNoOwner;
 }
 
+QDBusMessage NameRequest()
+{
+    return BusDaemonCall(QStringLiteral("RequestName")) << SingleInstance::kServiceName << kDoNotQueue;
+}
+
 }  // namespace
 
 // What the first start shows on the bus: one method taking a later start's
-// command line.
+// command line and answering what became of it.
 class InstanceEndpoint : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.example.Offtide")
@@ -46,13 +57,13 @@ public:
     explicit InstanceEndpoint(SingleInstance& owner) : QObject(&owner), owner_(owner) {}
 
 public slots:
-    Q_SCRIPTABLE void HandOver(const QStringList& args, const QDBusMessage& message)
+    Q_SCRIPTABLE QString HandOver(const QStringList& args, const QDBusMessage& message)
     {
         // The session bus is our user's alone, but it need not be the only
         // one who can reach it: only our own user may re-arm us. The answer
         // waits for the bus to name the caller's user, without blocking.
         message.setDelayedReply(true);
-        QDBusConnection bus = owner_.bus_;
+        QDBusConnection bus = owner_.connection_;
         auto refuse = [bus, message]() mutable {
             bus.send(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not this session's user")));
         };
@@ -63,34 +74,81 @@ public slots:
                     refuse();
                     return;
                 }
-                bus.send(message.createReply());
                 std::vector<std::string> utf8;
                 utf8.reserve(std::size_t(args.size()));
                 for (const QString& arg : args)
                     utf8.push_back(arg.toStdString());
-                emit owner_.argumentsReceived(utf8);
+                const std::string why = owner_.judge_ ? owner_.judge_(utf8) : std::string();
+                bus.send(message.createReply(QString::fromStdString(why)));
             },
             [refuse](const QDBusError&) mutable { refuse(); });
+        return {};
     }
 
 private:
     SingleInstance& owner_;
 };
 
-SingleInstance::SingleInstance(offtide::linux_port::BusOpener openBus, QObject* parent)
-    : QObject(parent), openBus_(std::move(openBus)), bus_(QString())
+SingleInstance::SingleInstance(offtide::linux_port::BusOpener bus, QObject* parent)
+    : QObject(parent), bus_(std::move(bus))
 {
 }
 
-bool SingleInstance::Register(QDBusConnection bus) const
+SingleInstance::~SingleInstance()
 {
-    return bus.registerObject(kObjectPath, endpoint_, QDBusConnection::ExportScriptableSlots);
+    Unexport();
+}
+
+void SingleInstance::Claim(const std::vector<std::string>& args)
+{
+    args_.clear();
+    args_.reserve(qsizetype(args.size()));
+    for (const std::string& arg : args)
+        args_ << QString::fromStdString(arg);
+    passes_ = 1;
+    bound_ = new QTimer(this);
+    bound_->setSingleShot(true);
+    connect(bound_, &QTimer::timeout, this, [this] {
+        // A line already on its way may still be taken by the running one:
+        // then running too would make two countdowns.
+        if (handingOver_) {
+            Finish(Role::NoAnswer);
+            return;
+        }
+        timedOut_ = true;
+        Finish(Role::Alone);
+    });
+    // Claim may come before the application object, when no timer can be
+    // started yet: the bound counts from here all the same.
+    started_.start();
+    QMetaObject::invokeMethod(
+        this, [this] { bound_->start(std::max<qint64>(0, kClaimBoundMs - started_.elapsed())); },
+        Qt::QueuedConnection);
+    if (!bus_) {
+        QTimer::singleShot(0, this, [this] { Finish(Role::Alone); });
+        return;
+    }
+    bus_->Get(this, [this](const QDBusConnection& bus) { Connected(bus); });
+}
+
+void SingleInstance::Connected(const QDBusConnection& bus)
+{
+    connection_ = bus;
+    // Without a session bus there is nobody to ask. A bus that would not
+    // take the method is like a mutex that cannot be made: nobody else can
+    // hold it either.
+    if (!bus.isConnected()) {
+        Finish(Role::Alone);
+        return;
+    }
+    RequestName();
 }
 
 bool SingleInstance::Export()
 {
+    Unexport();
     endpoint_ = new InstanceEndpoint(*this);
-    if (Register(bus_))
+    if (connection_.registerObject(kObjectPath, endpoint_, QDBusConnection::ExportScriptableSlots))
         return true;
     delete endpoint_;
     endpoint_ = nullptr;
@@ -101,77 +159,23 @@ void SingleInstance::Unexport()
 {
     if (!endpoint_)
         return;
-    bus_.unregisterObject(kObjectPath);
+    if (connection_.isConnected())
+        connection_.unregisterObject(kObjectPath);
     delete endpoint_;
     endpoint_ = nullptr;
 }
 
-void SingleInstance::Claim(const std::vector<std::string>& args)
-{
-    args_.clear();
-    args_.reserve(qsizetype(args.size()));
-    for (const std::string& arg : args)
-        args_ << QString::fromStdString(arg);
-    passes_ = 1;
-    // Connecting and asking wait for the bus daemon several times: that is
-    // done on a thread of its own while the program starts. The method's
-    // object is made here, so that calls to it come to this thread.
-    endpoint_ = new InstanceEndpoint(*this);
-    std::promise<FirstPass> promise;
-    firstPass_ = promise.get_future();
-    opening_ = std::thread([this, promise = std::move(promise)]() mutable {
-        FirstPass pass{openBus_(), {}};
-        if (pass.bus.isConnected() && Register(pass.bus))
-            pass.reply = pass.bus.call(NameRequest(), QDBus::Block, kAnswerTimeoutMs);
-        promise.set_value(std::move(pass));
-        QMetaObject::invokeMethod(this, &SingleInstance::Settle, Qt::QueuedConnection);
-    });
-}
-
-SingleInstance::~SingleInstance()
-{
-    if (opening_.joinable())
-        opening_.join();
-    Unexport();
-}
-
-bool SingleInstance::Settle()
-{
-    using namespace std::chrono_literals;
-    if (!firstPass_.valid() || firstPass_.wait_for(0s) != std::future_status::ready)
-        return false;
-    FirstPass pass = firstPass_.get();
-    opening_.join();  // it has nothing left to do
-    bus_ = pass.bus;
-    // Without a session bus there is nobody to ask. A bus that would not
-    // take the method is like a mutex that cannot be made: nobody else can
-    // hold it either.
-    if (pass.reply.type() == QDBusMessage::InvalidMessage) {
-        Unexport();
-        emit claimed(Role::Alone);
-    } else {
-        Answered(pass.reply);
-    }
-    return true;
-}
-
-QDBusMessage SingleInstance::NameRequest()
-{
-    return BusDaemonCall(QStringLiteral("RequestName")) << kServiceName << kDoNotQueue;
-}
-
 void SingleInstance::RequestName()
 {
-    ++passes_;
     // In place before the name is ours, so no caller finds the name without
     // the method.
     if (!Export()) {
-        QTimer::singleShot(0, this, [this] { emit claimed(Role::NoAnswer); });
+        Finish(passes_ == 1 ? Role::Alone : Role::NoAnswer);
         return;
     }
     CallAsync(
-        bus_, NameRequest(), this, [this](const QDBusMessage& reply) { Answered(reply); },
-        [this](const QDBusError& error) { Answered(QDBusMessage::createError(error)); }, kAnswerTimeoutMs);
+        connection_, NameRequest(), this, [this](const QDBusMessage& reply) { Answered(reply); },
+        [this](const QDBusError& error) { Answered(QDBusMessage::createError(error)); }, kClaimBoundMs);
 }
 
 void SingleInstance::Answered(const QDBusMessage& reply)
@@ -181,21 +185,27 @@ void SingleInstance::Answered(const QDBusMessage& reply)
     const Role otherwise = passes_ == 1 ? Role::Alone : Role::NoAnswer;
     if (reply.type() != QDBusMessage::ReplyMessage) {
         Unexport();
-        emit claimed(otherwise);
+        Finish(otherwise);
         return;
     }
     const uint answer = reply.arguments().value(0).toUInt();
     if (answer == kPrimaryOwner || answer == kAlreadyOwner) {
-        emit claimed(Role::First);
+        owner_ = true;
+        Keep();
+        Finish(Role::First);
         return;
     }
     Unexport();
+    // Too late: this start already runs alone, and a running one holds the
+    // name. Nothing is handed over any more.
+    if (done_)
+        return;
     // A second owner is asked only when the first had left before our line
     // reached it.
     if (answer == kExists && (passes_ == 1 || ownerLeft_))
         HandOver();
     else
-        emit claimed(answer == kExists ? Role::NoAnswer : otherwise);
+        Finish(answer == kExists ? Role::NoAnswer : otherwise);
 }
 
 void SingleInstance::HandOver()
@@ -204,19 +214,75 @@ void SingleInstance::HandOver()
                                                            QStringLiteral("HandOver"));
     handOver.setAutoStartService(false);
     handOver << args_;
+    handingOver_ = true;
     CallAsync(
-        bus_, handOver, this, [this](const QDBusMessage&) { emit claimed(Role::HandedOver); },
+        connection_, handOver, this,
+        [this](const QDBusMessage& reply) {
+            handingOver_ = false;
+            // An Offtide of before answers nothing: it took the line as it was.
+            answer_ = reply.arguments().value(0).toString().toStdString();
+            Finish(Role::HandedOver);
+        },
         [this](const QDBusError& error) {
+            handingOver_ = false;
             // The owner may have ended meanwhile, before or while it was
             // asked: then the name is free, and this start the first.
-            if (passes_ < kMaxPasses) {
+            if (passes_ < kMaxPasses && !done_) {
+                ++passes_;
                 ownerLeft_ = OwnerLeft(error);
                 RequestName();
             } else {
-                emit claimed(Role::NoAnswer);
+                Finish(Role::NoAnswer);
             }
         },
-        kAnswerTimeoutMs);
+        kClaimBoundMs);
+}
+
+void SingleInstance::Finish(Role role)
+{
+    if (std::exchange(done_, true))
+        return;
+    bound_->stop();
+    emit claimed(role);
+}
+
+void SingleInstance::Keep()
+{
+    if (retry_)
+        return;
+    retry_ = new QTimer(this);
+    retry_->setSingleShot(true);
+    connect(retry_, &QTimer::timeout, this, &SingleInstance::Reclaim);
+    // A session bus that restarted forgot who owned the name: claimed again
+    // as soon as a new connection works, so the next start finds us.
+    connect(bus_.get(), &offtide::linux_port::Bus::lost, this, [this] {
+        retryMs_ = kFirstRetryMs;
+        Reclaim();
+    });
+}
+
+void SingleInstance::Reclaim()
+{
+    bus_->Get(this, [this](const QDBusConnection& bus) {
+        if (!bus.isConnected()) {
+            retry_->start(retryMs_);
+            retryMs_ = std::min(retryMs_ * 2, kLastRetryMs);
+            return;
+        }
+        connection_ = bus;
+        if (!Export())
+            return;
+        CallAsync(
+            connection_, NameRequest(), this,
+            [this](const QDBusMessage& reply) {
+                const uint answer = reply.arguments().value(0).toUInt();
+                // Someone else started in the gap and holds it now: two
+                // countdowns, and nothing this one can do about it.
+                if (answer != kPrimaryOwner && answer != kAlreadyOwner)
+                    Unexport();
+            },
+            [](const QDBusError&) {});
+    });
 }
 
 #include "single_instance.moc"

@@ -1,7 +1,8 @@
 // One Offtide per desktop session. The first start owns a well-known name
 // on the session bus and takes command lines from later starts; a later
-// start hands its own over. This only finds out how the claim went; what a
-// start then does is the core's rule (instance.h).
+// start hands its own over and hears back what became of it. This only
+// finds out how the claim went; what a start then does is the core's rule
+// (instance.h).
 #pragma once
 
 #include "dbus_call.h"
@@ -9,76 +10,82 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <future>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 class InstanceEndpoint;
+class QTimer;
 
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     using Role = offtide::InstanceClaim;
+    // Judges a later start's command line (UTF-8, possibly empty) and says
+    // why it was not used; empty when it was, or when it was bare.
+    using Judge = std::function<std::string(const std::vector<std::string>&)>;
 
     static const QString kServiceName;
     static const QString kObjectPath;
     static const QString kInterface;
-    // How long a start waits for each answer, the bus's and the running
-    // Offtide's: both come in milliseconds when they come at all.
-    static constexpr int kAnswerTimeoutMs = 3000;
+    // How long a start waits for the session bus and the running Offtide
+    // to answer its claim; past it, this start runs alone. Both answer in
+    // milliseconds when they answer at all.
+    static constexpr int kClaimBoundMs = 2000;
 
-    // openBus is called once, by Claim, on a thread of its own.
-    explicit SingleInstance(offtide::linux_port::BusOpener openBus, QObject* parent = nullptr);
+    explicit SingleInstance(offtide::linux_port::BusOpener bus, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Call once, before any window exists; the program calls it even before
-    // the application object, so that the bus answers while Qt starts.
-    // Returns at once, without waiting for the bus; claimed comes later,
-    // from the event loop, once.
-    // args are the command line after the program's path, in UTF-8.
+    // Call once. Returns at once; claimed comes later, from the event loop,
+    // once, within kClaimBoundMs. args are the command line after the
+    // program's path, in UTF-8.
     void Claim(const std::vector<std::string>& args);
-    // If the bus has answered Claim by now, takes the answer at once
-    // (claimed may come from inside) and returns true; it never waits. The
-    // program calls it once its windows are built, so that a start whose
-    // answer is already in does not wait for the event loop to show them.
-    bool Settle();
+
+    // Who judges later starts' command lines; set before claimed(First).
+    void SetJudge(Judge judge) { judge_ = std::move(judge); }
+
+    // After claimed(HandedOver): what the running Offtide said of our
+    // command line (empty: used).
+    const std::string& HandOverAnswer() const { return answer_; }
+    // After claimed(Alone): the session bus did not answer in time.
+    bool TimedOut() const { return timedOut_; }
 
 signals:
     void claimed(SingleInstance::Role role);
-    // A later start's command line (UTF-8, possibly empty), from our own
-    // user only. Only after claimed(First).
-    void argumentsReceived(const std::vector<std::string>& args);
 
 private:
     friend class InstanceEndpoint;
-    // Puts endpoint_'s method on bus, from any thread.
-    bool Register(QDBusConnection bus) const;
+    void Connected(const QDBusConnection& bus);
     bool Export();
     void Unexport();
-    // What Claim's thread found: the bus, and RequestName's answer (an
-    // invalid message when it could not be asked).
-    struct FirstPass {
-        QDBusConnection bus;
-        QDBusMessage reply;
-    };
-
-    static QDBusMessage NameRequest();
     void RequestName();
     void Answered(const QDBusMessage& reply);
     void HandOver();
+    void Finish(Role role);
+    // Holding the name: ask for it again on each new connection.
+    void Keep();
+    void Reclaim();
 
-    offtide::linux_port::BusOpener openBus_;
-    // Opens the bus and asks for the name, once, at Claim.
-    std::thread opening_;
-    std::future<FirstPass> firstPass_;
-    QDBusConnection bus_;
+    offtide::linux_port::BusOpener bus_;
+    QDBusConnection connection_{QString()};
     InstanceEndpoint* endpoint_ = nullptr;
+    QTimer* bound_ = nullptr;
+    QElapsedTimer started_;
+    QTimer* retry_ = nullptr;
+    int retryMs_ = 0;
+    Judge judge_;
     QStringList args_;
+    std::string answer_;
+    bool done_ = false;
+    bool timedOut_ = false;
+    bool handingOver_ = false;
+    // The name is ours (or was, before the connection was lost).
+    bool owner_ = false;
     // RequestName is asked again once after a failed hand-over, for an
     // owner that ended meanwhile: then this start is the first.
     int passes_ = 0;

@@ -1,6 +1,8 @@
-// What the Linux power port and sleep block share: how a bus is opened at the
-// moment it is needed, and one asynchronous call with its answer.
+// What the Linux power port and sleep block share: the buses (bus.h), and
+// one asynchronous call with its answer.
 #pragma once
+
+#include "bus.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
@@ -11,21 +13,6 @@
 #include <limits>
 
 namespace offtide::linux_port {
-
-// Opens (or reuses) a connection to one bus. Called at each request, so a
-// bus daemon that restarted in the meantime is simply connected to again.
-// The standard ones below may be called from any thread.
-using BusOpener = std::function<QDBusConnection()>;
-
-// The machine's system or session bus, as the environment names it. Qt
-// caches QDBusConnection::systemBus() for the life of the program, and a
-// cached connection that lost its daemon stays disconnected; this one keeps
-// a connection while it is up and opens a fresh one under a new name when
-// it is not. The session one starts out as Qt's own default connection,
-// the one Qt's accessibility uses too.
-BusOpener StandardBus(QDBusConnection::BusType type);
-// The same for a bus at an address (the tests' private daemons).
-BusOpener BusAt(const QString& address);
 
 // CallAsync's time limits. libdbus reads INT_MAX as "no timeout". The bus
 // daemon has a limit of its own, reply_timeout, which is "never" unless its

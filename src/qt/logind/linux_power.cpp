@@ -206,35 +206,45 @@ LinuxPower::LinuxPower(BusOpener systemBus, BusOpener sessionBus, QObject* paren
 void LinuxPower::PowerRequest(PowerAction action, Done done)
 {
     auto* request = new Request(this, action, std::move(done));
-    const QDBusConnection session = sessionBus_ ? sessionBus_() : QDBusConnection(QString());
-    if (!session.isConnected()) {
-        request->AskLogind(systemBus_());
+    // The buses are opened off the UI thread; a daemon that does not answer
+    // keeps the request waiting, as an unanswered call would.
+    const auto askLogind = [this, request] {
+        systemBus_->Get(request, [request](const QDBusConnection& system) { request->AskLogind(system); });
+    };
+    if (!sessionBus_) {
+        askLogind();
         return;
     }
-    // Which desktop runs is what owns a name on the session bus, not what
-    // the environment variables claim.
-    const QDBusMessage listNames = BusDaemonCall(QStringLiteral("ListNames"));
-    CallAsync(
-        session, listNames, request,
-        [this, request, session](const QDBusMessage& reply) {
-            const QStringList names = reply.arguments().value(0).toStringList();
-            for (const SessionManager& manager : SessionManagers()) {
-                if (names.contains(manager.service)) {
-                    request->AskSessionManager(session, manager);
-                    return;
+    sessionBus_->Get(request, [request, askLogind](const QDBusConnection& session) {
+        if (!session.isConnected()) {
+            askLogind();
+            return;
+        }
+        // Which desktop runs is what owns a name on the session bus, not
+        // what the environment variables claim.
+        const QDBusMessage listNames = BusDaemonCall(QStringLiteral("ListNames"));
+        CallAsync(
+            session, listNames, request,
+            [request, session, askLogind](const QDBusMessage& reply) {
+                const QStringList names = reply.arguments().value(0).toStringList();
+                for (const SessionManager& manager : SessionManagers()) {
+                    if (names.contains(manager.service)) {
+                        request->AskSessionManager(session, manager);
+                        return;
+                    }
                 }
-            }
-            request->AskLogind(systemBus_());
-        },
-        // A session bus that is gone has no session manager to ask. One that
-        // is there but cannot list its names may still have one: ending the
-        // session behind its back is worse than saying so.
-        [this, request](const QDBusError& error) {
-            if (error.type() == QDBusError::Disconnected)
-                request->AskLogind(systemBus_());
-            else
-                request->Fail(FailureFrom(error));
-        });
+                askLogind();
+            },
+            // A session bus that is gone has no session manager to ask. One
+            // that is there but cannot list its names may still have one:
+            // ending the session behind its back is worse than saying so.
+            [request, askLogind](const QDBusError& error) {
+                if (error.type() == QDBusError::Disconnected)
+                    askLogind();
+                else
+                    request->Fail(FailureFrom(error));
+            });
+    });
 }
 
 }  // namespace offtide::linux_port

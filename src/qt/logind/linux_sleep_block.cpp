@@ -84,31 +84,45 @@ void LinuxSleepBlock::Hold(std::string_view why)
         QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
     // Only sleep: the screen may still blank and lock.
     call.setArguments({QStringLiteral("sleep"), kProgram, reason, QStringLiteral("block")});
-    CallAsync(
-        systemBus_(), call, this,
-        [this](const QDBusMessage& reply) {
+    systemBus_->Get(this, [this, call](const QDBusConnection& system) {
+        if (!wanted_) {
             asking_ = false;
-            const QDBusUnixFileDescriptor fd = reply.arguments().value(0).value<QDBusUnixFileDescriptor>();
-            // Released meanwhile: the copy goes out of scope here and closes.
-            if (wanted_)
-                held_ = fd;
-        },
-        [this](const QDBusError& error) {
-            asking_ = false;
-            if (!std::exchange(warned_, true))
-                qWarning().noquote() << "offtide: the machine may still go to sleep:" << error.name()
-                                     << error.message();
-        });
+            return;
+        }
+        CallAsync(
+            system, call, this,
+            [this](const QDBusMessage& reply) {
+                asking_ = false;
+                const QDBusUnixFileDescriptor fd = reply.arguments().value(0).value<QDBusUnixFileDescriptor>();
+                // Released meanwhile: the copy goes out of scope here and closes.
+                if (wanted_)
+                    held_ = fd;
+            },
+            [this](const QDBusError& error) {
+                asking_ = false;
+                if (!std::exchange(warned_, true))
+                    qWarning().noquote() << "offtide: the machine may still go to sleep:" << error.name()
+                                         << error.message();
+            });
+    });
 }
 
 void LinuxSleepBlock::HoldDesktops(const QString& why)
 {
     if (listing_)
         return;
-    const QDBusConnection bus = sessionBus_();
-    if (!bus.isConnected())
-        return;
     listing_ = true;
+    sessionBus_->Get(this, [this, why](const QDBusConnection& bus) {
+        if (!bus.isConnected() || !wanted_) {
+            listing_ = false;
+            return;
+        }
+        ListDesktops(bus, why);
+    });
+}
+
+void LinuxSleepBlock::ListDesktops(const QDBusConnection& bus, const QString& why)
+{
     const QDBusMessage listNames = BusDaemonCall(QStringLiteral("ListNames"));
     CallAsync(
         bus, listNames, this,

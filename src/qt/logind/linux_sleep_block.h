@@ -53,6 +53,7 @@ private:
     };
 
     void HoldDesktops(const QString& why);
+    void ListDesktops(const QDBusConnection& bus, const QString& why);
     void GiveBack(std::size_t index, const QDBusConnection& bus, uint cookie);
 
     BusOpener systemBus_;

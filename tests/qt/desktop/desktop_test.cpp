@@ -54,6 +54,8 @@ constexpr int kPeerHandedOver = 0;
 constexpr int kPeerFirst = 10;
 constexpr int kPeerAlone = 20;
 constexpr int kPeerNoAnswer = 30;
+// Handed over, and the running one said why the line was not used.
+constexpr int kPeerRefused = 40;
 
 // Owns the instance name and takes a hand-over without ever answering it,
 // then leaves the bus: a first start that ends while it is asked.
@@ -104,14 +106,21 @@ private slots:
     void heldButNotAnsweredEndsTheStart();
     void ownerLeavingWhileAskedMakesTheStartFirst();
     void noSessionBusRunsAlone();
-    void settleTakesAnAnswerAlreadyIn_data();
-    void settleTakesAnAnswerAlreadyIn();
+    void silentSessionBusRunsAloneWithinTheBound();
+    void nameClaimedAgainAfterABusRestart();
 
 private:
     // The notification daemon on the private bus, offering caps; its log
     // goes to a file so a test can see a call arrive while it is busy.
     void StartNotificationMock(const QString& caps);
-    QDBusConnection WarningBus() { return bus_->Connect(QStringLiteral("warning")); }
+    // One bus for the warning and Settle(), so that answers on it come in
+    // order.
+    offtide::linux_port::BusOpener WarningBus()
+    {
+        if (!warningBus_)
+            warningBus_ = offtide::linux_port::BusAt(bus_->Address());
+        return warningBus_;
+    }
     QDBusMessage Mock(const QString& method, const QVariantList& args = {});
     std::vector<Call> Calls(const QString& only = {});
     // Returns once everything the warning sent before now has been answered
@@ -121,11 +130,13 @@ private:
     // A later start as a child process; its exit status. With serve false
     // this test's own connections are not served meanwhile, as a hung
     // program's would not be.
-    int RunPeer(const QString& address, const QStringList& args, bool serve = true);
+    // What the peer printed comes back in said.
+    int RunPeer(const QString& address, const QStringList& args, bool serve = true, QString* said = nullptr);
     // Claims for instance and waits for its one answer.
     std::optional<Role> ClaimOf(SingleInstance& instance, const std::vector<std::string>& args);
 
     std::unique_ptr<PrivateBus> bus_;
+    offtide::linux_port::BusOpener warningBus_;
     QProcess mock_;
     QString mockLog_;
 };
@@ -145,6 +156,7 @@ void DesktopTest::cleanup()
             mock_.kill();
         mock_.waitForFinished(5000);
     }
+    warningBus_.reset();
     bus_.reset();
 }
 
@@ -214,7 +226,8 @@ void DesktopTest::Settle()
 {
     // Three rounds: the capabilities' answer, the Notify it sends, and that
     // Notify's answer.
-    QDBusConnection bus = WarningBus();
+    QTRY_VERIFY_WITH_TIMEOUT(WarningBus()->Current().isConnected(), kWaitMs);
+    QDBusConnection bus = WarningBus()->Current();
     for (int round = 0; round < 3; ++round) {
         QDBusPendingCallWatcher watcher(bus.asyncCall(QDBusMessage::createMethodCall(
             kNotifications, kNotificationsPath, QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"))));
@@ -245,7 +258,7 @@ void DesktopTest::notifyArguments()
     QFETCH(PowerAction, action);
     QFETCH(bool, button);
     StartNotificationMock(caps);
-    NotificationWarning warning([this] { return WarningBus(); });
+    NotificationWarning warning(WarningBus());
     warning.Show(action);
     QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), std::size_t(1), kWaitMs);
 
@@ -261,8 +274,11 @@ void DesktopTest::notifyArguments()
     QCOMPARE(args[5].toStringList(), actions);
     const QVariantMap hints = qdbus_cast<QVariantMap>(args[6]);
     QCOMPARE(hints.value(QStringLiteral("urgency")).metaType(), QMetaType::fromType<uchar>());
-    QCOMPARE(hints.value(QStringLiteral("urgency")).toInt(), 2);
-    QCOMPARE(args[7].toInt(), 0);  // no expiry
+    QCOMPARE(hints.value(QStringLiteral("urgency")).toInt(), 1);
+    // Gone by itself a little after the moment it speaks of, should nobody
+    // be left to withdraw it.
+    QVERIFY(args[7].toInt() > offtide::kWarningLeadSeconds * 1000);
+    QVERIFY(args[7].toInt() <= 2 * offtide::kWarningLeadSeconds * 1000);
     // The text names the right-click menu exactly when there is no button.
     QCOMPARE(args[4].toString().contains(Utf8(offtide::kWarningHowToStop)), !button);
 }
@@ -270,7 +286,7 @@ void DesktopTest::notifyArguments()
 void DesktopTest::showAgainReplaces()
 {
     StartNotificationMock(QStringLiteral("body actions"));
-    NotificationWarning warning([this] { return WarningBus(); });
+    NotificationWarning warning(WarningBus());
     warning.Show(PowerAction::Reboot);
     Settle();
     // The third comes while the second's question is out: one Notify
@@ -290,7 +306,7 @@ void DesktopTest::showAgainReplaces()
 void DesktopTest::pauseButton()
 {
     StartNotificationMock(QStringLiteral("body actions"));
-    NotificationWarning warning([this] { return WarningBus(); });
+    NotificationWarning warning(WarningBus());
     QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
     warning.Show(PowerAction::Reboot);
     Settle();
@@ -314,7 +330,7 @@ void DesktopTest::pauseButton()
 void DesktopTest::withdrawCloses()
 {
     StartNotificationMock(QStringLiteral("body actions"));
-    NotificationWarning warning([this] { return WarningBus(); });
+    NotificationWarning warning(WarningBus());
     QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
     warning.Show(PowerAction::Reboot);
     Settle();
@@ -340,7 +356,12 @@ void DesktopTest::withdrawCloses()
 void DesktopTest::withdrawBeforeCapabilities()
 {
     StartNotificationMock(QStringLiteral("body actions"));
-    NotificationWarning warning([this] { return WarningBus(); });
+    NotificationWarning warning(WarningBus());
+    // Once the bus is there, so that Show asks at once.
+    warning.Show(PowerAction::Reboot);
+    warning.Withdraw();
+    Settle();
+    QCOMPARE(Calls(QStringLiteral("GetCapabilities")).size(), std::size_t(0));
     warning.Show(PowerAction::Reboot);
     warning.Withdraw();
     Settle();
@@ -354,7 +375,7 @@ void DesktopTest::destroyedCloses()
     // At exit nobody is left to answer the button: the notification goes.
     StartNotificationMock(QStringLiteral("body actions"));
     {
-        NotificationWarning warning([this] { return WarningBus(); });
+        NotificationWarning warning(WarningBus());
         warning.Show(PowerAction::PowerOff);
         Settle();
     }
@@ -378,7 +399,7 @@ void DesktopTest::withdrawBeforeNotifyAnswer()
                                      QStringLiteral("u"), code});
     QVERIFY2(added.type() == QDBusMessage::ReplyMessage, qPrintable(added.errorMessage()));
 
-    NotificationWarning warning([this] { return WarningBus(); });
+    NotificationWarning warning(WarningBus());
     warning.Show(PowerAction::Reboot);
     // The mock logs a call before it runs its code.
     QTRY_VERIFY_WITH_TIMEOUT([&] {
@@ -396,7 +417,7 @@ void DesktopTest::withdrawBeforeNotifyAnswer()
 void DesktopTest::noServer()
 {
     // A bus, but nobody owns the notification name.
-    NotificationWarning warning([this] { return WarningBus(); });
+    NotificationWarning warning(WarningBus());
     QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
     warning.Show(PowerAction::Reboot);
     Settle();
@@ -409,7 +430,7 @@ void DesktopTest::noServer()
 void DesktopTest::noBus()
 {
     const QString dead = bus_->DeadAddress();
-    NotificationWarning warning([dead] { return QDBusConnection::connectToBus(dead, QStringLiteral("dead")); });
+    NotificationWarning warning(offtide::linux_port::BusAt(dead));
     QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
     warning.Show(PowerAction::Shutdown);
     warning.Withdraw();
@@ -418,7 +439,7 @@ void DesktopTest::noBus()
     QDBusConnection::disconnectFromBus(QStringLiteral("dead"));
 }
 
-int DesktopTest::RunPeer(const QString& address, const QStringList& args, bool serve)
+int DesktopTest::RunPeer(const QString& address, const QStringList& args, bool serve, QString* said)
 {
     QProcess peer;
     peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -439,6 +460,8 @@ int DesktopTest::RunPeer(const QString& address, const QStringList& args, bool s
         peer.waitForFinished();
         return -1;
     }
+    if (said)
+        *said = QString::fromUtf8(peer.readAllStandardOutput());
     return peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
 }
 
@@ -463,35 +486,46 @@ std::optional<Role> DesktopTest::ClaimOf(SingleInstance& instance, const std::ve
 
 void DesktopTest::firstOwnsName()
 {
-    QDBusConnection bus = bus_->Connect(QStringLiteral("first"));
-    SingleInstance first([bus] { return bus; });
+    const auto bus = offtide::linux_port::BusAt(bus_->Address());
+    SingleInstance first(bus);
     QCOMPARE(ClaimOf(first, {"shut", "0", "30"}), std::optional(Role::First));
     const QDBusReply<QString> owner =
         bus_->Connect(QStringLiteral("probe")).interface()->serviceOwner(SingleInstance::kServiceName);
     QVERIFY2(owner.isValid(), qPrintable(owner.error().message()));
-    QCOMPARE(owner.value(), bus.baseService());
+    QCOMPARE(owner.value(), bus->Current().baseService());
 }
 
 void DesktopTest::laterStartHandsOver_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("re-arm") << QStringList{QStringLiteral("reboot"), QStringLiteral("0"), QStringLiteral("1")};
-    QTest::newRow("bare") << QStringList{};
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("re-arm") << QStringList{QStringLiteral("reboot"), QStringLiteral("0"), QStringLiteral("1")}
+                            << QString();
+    QTest::newRow("bare") << QStringList{} << QString();
     QTest::newRow("non-ASCII, empty, blanks")
-        << QStringList{QStringLiteral("关机"), QString(), QStringLiteral(" a b "), QStringLiteral("é\u2028")};
+        << QStringList{QStringLiteral("关机"), QString(), QStringLiteral(" a b "), QStringLiteral("é\u2028")}
+        << QString();
+    // What the running one makes of a bad line comes back to the start that
+    // gave it.
+    QTest::newRow("refused") << QStringList{QStringLiteral("reboot"), QStringLiteral("99"), QStringLiteral("99")}
+                             << QStringLiteral("the time should be between 0:01 and 99:59 — é");
 }
 
 void DesktopTest::laterStartHandsOver()
 {
     QFETCH(QStringList, args);
-    QDBusConnection bus = bus_->Connect(QStringLiteral("first"));
-    SingleInstance first([bus] { return bus; });
-    QCOMPARE(ClaimOf(first, {}), std::optional(Role::First));
+    QFETCH(QString, answer);
+    SingleInstance first(offtide::linux_port::BusAt(bus_->Address()));
     std::vector<std::vector<std::string>> received;
-    connect(&first, &SingleInstance::argumentsReceived, this,
-            [&received](const std::vector<std::string>& got) { received.push_back(got); });
+    first.SetJudge([&received, answer](const std::vector<std::string>& got) {
+        received.push_back(got);
+        return answer.toStdString();
+    });
+    QCOMPARE(ClaimOf(first, {}), std::optional(Role::First));
 
-    QCOMPARE(RunPeer(bus_->Address(), args), kPeerHandedOver);
+    QString said;
+    QCOMPARE(RunPeer(bus_->Address(), args, /*serve=*/true, &said), answer.isEmpty() ? kPeerHandedOver : kPeerRefused);
+    QCOMPARE(said, answer);
     QCOMPARE(received.size(), std::size_t(1));
     std::vector<std::string> expected;
     for (const QString& arg : args)
@@ -518,7 +552,7 @@ void DesktopTest::heldButNotAnsweredEndsTheStart()
 {
     QFETCH(bool, hung);
     QDBusConnection owner = bus_->Connect(QStringLiteral("owner"));
-    SingleInstance first([owner] { return owner; });
+    SingleInstance first(offtide::linux_port::BusAt(bus_->Address()));
     if (hung)
         QCOMPARE(ClaimOf(first, {}), std::optional(Role::First));
     else
@@ -547,45 +581,50 @@ void DesktopTest::ownerLeavingWhileAskedMakesTheStartFirst()
 void DesktopTest::noSessionBusRunsAlone()
 {
     const QString dead = bus_->DeadAddress();
-    SingleInstance alone([dead] { return QDBusConnection::connectToBus(dead, QStringLiteral("dead")); });
+    SingleInstance alone(offtide::linux_port::BusAt(dead));
     QCOMPARE(ClaimOf(alone, {"reboot", "0", "1"}), std::optional(Role::Alone));
-    QDBusConnection::disconnectFromBus(QStringLiteral("dead"));
+    QVERIFY(!alone.TimedOut());
     // The same through the session bus of a later start.
     QCOMPARE(RunPeer(dead, {}), kPeerAlone);
 }
 
-void DesktopTest::settleTakesAnAnswerAlreadyIn_data()
+// A session bus that takes the connection and never says a word (a hung or
+// stopped daemon): the start runs alone within the bound and says so.
+void DesktopTest::silentSessionBusRunsAloneWithinTheBound()
 {
-    QTest::addColumn<bool>("live");
-    QTest::newRow("the name is ours") << true;
-    QTest::newRow("no session bus") << false;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("silent"));
+    QProcess silent;
+    silent.start(QStringLiteral(OFFTIDE_PYTHON3),
+                 {QStringLiteral("-c"), QStringLiteral("import socket, sys, time\n"
+                                                       "s = socket.socket(socket.AF_UNIX)\n"
+                                                       "s.bind(sys.argv[1]); s.listen(64)\n"
+                                                       "print('ready', flush=True)\n"
+                                                       "kept = []\n"
+                                                       "while True: kept.append(s.accept())\n"),
+                  path});
+    QVERIFY(silent.waitForReadyRead(kWaitMs));
+    SingleInstance instance(offtide::linux_port::BusAt(QStringLiteral("unix:path=") + path));
+    QCOMPARE(ClaimOf(instance, {"reboot", "0", "1"}), std::optional(Role::Alone));
+    QVERIFY(instance.TimedOut());
+    silent.kill();
+    silent.waitForFinished();
 }
 
-// The program builds its windows while the bus answers, then takes an answer
-// that is already in without going through the event loop; either way there
-// is exactly one answer.
-void DesktopTest::settleTakesAnAnswerAlreadyIn()
+// A session bus that restarted forgot who owned the name: the running one
+// takes it again, so a later start hands over instead of counting too.
+void DesktopTest::nameClaimedAgainAfterABusRestart()
 {
-    QFETCH(bool, live);
-    const Role expected = live ? Role::First : Role::Alone;
-    const QString address = live ? bus_->Address() : bus_->DeadAddress();
-    SingleInstance instance([address] { return QDBusConnection::connectToBus(address, QStringLiteral("settle")); });
-    std::vector<Role> roles;
-    connect(&instance, &SingleInstance::claimed, this, [&roles](Role role) { roles.push_back(role); });
-    instance.Claim({});
-    QVERIFY(roles.empty());
-    // No events served meanwhile, as while the windows are built.
-    const QDeadlineTimer deadline(kWaitMs);
-    bool settled = false;
-    while (!(settled = instance.Settle()) && !deadline.hasExpired())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    QVERIFY(settled);
-    QCOMPARE(roles, std::vector<Role>{expected});
-    QVERIFY(!instance.Settle());
-    // The claim's own reminder to settle finds nothing left to take.
-    QCoreApplication::processEvents();
-    QCOMPARE(roles.size(), std::size_t(1));
-    QDBusConnection::disconnectFromBus(QStringLiteral("settle"));
+    SingleInstance first(offtide::linux_port::BusAt(bus_->Address()));
+    first.SetJudge([](const std::vector<std::string>&) { return std::string(); });
+    QCOMPARE(ClaimOf(first, {}), std::optional(Role::First));
+    bus_->Stop();
+    const QString error = bus_->Start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QDBusConnection probe = bus_->Connect(QStringLiteral("probe after restart"));
+    QTRY_VERIFY_WITH_TIMEOUT(probe.interface()->isServiceRegistered(SingleInstance::kServiceName).value(), kWaitMs);
+    QCOMPARE(RunPeer(bus_->Address(), {}), kPeerHandedOver);
 }
 
 QTEST_GUILESS_MAIN(DesktopTest)

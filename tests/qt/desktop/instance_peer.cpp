@@ -1,6 +1,7 @@
 // A later start of the program, as far as the session bus goes: claims the
 // instance with its arguments and tells the test how it went in its exit
-// status. The bus address is its first argument and nothing else is ever
+// status (and, when handed over, what the running one answered on standard
+// output). The bus address is its first argument and nothing else is ever
 // used, so it cannot reach the desktop's own session bus.
 #include "single_instance.h"
 
@@ -24,11 +25,13 @@ int main(int argc, char* argv[])
     int qtArgc = 1;
     QCoreApplication app(qtArgc, argv);
 
-    SingleInstance instance([] { return QDBusConnection::sessionBus(); });
-    QObject::connect(&instance, &SingleInstance::claimed, &app, [](SingleInstance::Role role) {
+    SingleInstance instance(offtide::linux_port::StandardBus(QDBusConnection::SessionBus));
+    QObject::connect(&instance, &SingleInstance::claimed, &app, [&instance](SingleInstance::Role role) {
         switch (role) {
         case SingleInstance::Role::HandedOver:
-            QCoreApplication::exit(0);
+            // What the running one said of our line, for the test to read.
+            std::fputs(instance.HandOverAnswer().c_str(), stdout);
+            QCoreApplication::exit(instance.HandOverAnswer().empty() ? 0 : 40);
             return;
         case SingleInstance::Role::First:
             QCoreApplication::exit(10);

@@ -140,7 +140,12 @@ void LinuxSleepBlockTest::holdWhileHeldAsksOnce()
 // Paused before logind answered: the descriptor is closed on arrival.
 void LinuxSleepBlockTest::releaseBeforeTheAnswer()
 {
-    LinuxSleepBlock block(BusAt(system_.Address()), BusAt(session_.Address()));
+    // The bus already open, so that Hold asks at once.
+    const auto system = BusAt(system_.Address());
+    bool open = false;
+    system->Get(this, [&open](const QDBusConnection& bus) { open = bus.isConnected(); });
+    QTRY_VERIFY(open);
+    LinuxSleepBlock block(system, BusAt(session_.Address()));
     block.Hold(kWhy);
     block.Release();
     QTRY_VERIFY(!block.Waiting());

@@ -32,6 +32,9 @@ public:
 
     const QString& Address() const { return address_; }
     bool Running() const { return daemon_.state() == QProcess::Running; }
+    // The daemon's process, for a test that stops it (SIGSTOP) to make it
+    // hang.
+    qint64 DaemonPid() const { return daemon_.processId(); }
     bool HasMocks() const { return !mocks_.empty(); }
     // How many times the daemon was started, for names that must not meet
     // a connection to an earlier one.
