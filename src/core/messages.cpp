@@ -55,10 +55,24 @@ std::int32_t NextCodePoint(std::string_view text, std::size_t& i)
     return cp;
 }
 
+// Reorders the text around it: embeddings, overrides, isolates and the
+// directional marks.
+bool IsBidiControl(std::int32_t cp)
+{
+    return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0x200E ||
+           cp == 0x200F || cp == 0x061C;
+}
+
+// C0, DEL and C1.
+bool IsControl(std::int32_t cp)
+{
+    return (cp >= 0 && cp < 0x20) || (cp >= 0x7F && cp <= 0x9F);
+}
+
+// Shown as "?". A malformed sequence (-1) is unsafe too.
 bool Unsafe(std::int32_t cp)
 {
-    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) ||
-           (cp >= 0x2066 && cp <= 0x2069);
+    return cp < 0 || IsControl(cp) || IsBidiControl(cp);
 }
 
 // Cuts text to maxChars characters and maxLines lines; true when it did.
@@ -166,7 +180,7 @@ std::string TerminalSafe(std::string_view utf8, std::size_t maxChars)
         }
         const std::size_t start = i;
         const std::int32_t cp = NextCodePoint(utf8, i);
-        if (cp < 0 || Unsafe(cp))
+        if (Unsafe(cp))
             out += '?';
         else
             out.append(utf8.substr(start, i - start));

@@ -34,7 +34,8 @@ std::string WarningText(PowerAction action, bool hasPauseButton);
 std::string_view SleepBlockReason(PowerAction action);
 
 // Outside text made fit for a terminal line: no control characters (C0,
-// DEL, C1) and no bidirectional overrides or isolates, each shown as "?";
+// DEL, C1), no bidirectional embeddings, overrides or isolates and no
+// directional marks (U+200E, U+200F, U+061C), each shown as "?";
 // at most maxChars characters, the rest cut with "…". Malformed UTF-8
 // counts as a control character.
 std::string TerminalSafe(std::string_view utf8, std::size_t maxChars);

@@ -255,6 +255,7 @@ TEST_F(CountdownTest, EchoedKeywordIsSafeAndShortOnATerminal)
         {"terminal escape", "\x1b]0;owned\x07", "?]0;owned?"},
         {"DEL and C1", "a\x7f" "b\u0085" "c\u009b", "a?b?c?"},
         {"bidi override and isolate", "x\u202Ey\u2066z", "x?y?z"},
+        {"directional marks", "x\u200Ey\u200Fz\u061C", "x?y?z?"},
         {"malformed UTF-8", "a\xff\xc3", "a??"},
         {"Chinese kept", "关机", "关机"},
         {"forty kept", std::string(40, 'k'), std::string(40, 'k')},
