@@ -42,7 +42,7 @@ for preset in native asan win32; do
 done
 
 if cmake --preset fuzz && cmake --build --preset fuzz; then
-    for target in read_number_fuzz command_line_fuzz terminal_safe_fuzz; do
+    for target in read_number_fuzz command_line_fuzz terminal_safe_fuzz failure_message_fuzz; do
         echo "== fuzz $target"
         build/fuzz/fuzz/$target -max_total_time="${FUZZ_SECONDS:-30}" >"build/fuzz/$target.log" 2>&1
         rc=$?

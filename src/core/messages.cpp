@@ -55,10 +55,58 @@ std::int32_t NextCodePoint(std::string_view text, std::size_t& i)
     return cp;
 }
 
+// The classes below are the one list of what outside text may not bring
+// into a sentence, for the message box and the terminal alike.
+
+// Reorders the text around it: embeddings, overrides, isolates and the
+// directional marks. A reason must not turn the box's own words around.
+bool IsBidiControl(std::int32_t cp)
+{
+    return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0x200E ||
+           cp == 0x200F || cp == 0x061C;
+}
+
+// C0, DEL and C1.
+bool IsControl(std::int32_t cp)
+{
+    return (cp >= 0 && cp < 0x20) || (cp >= 0x7F && cp <= 0x9F);
+}
+
+// Every character some text renderer starts a new line at; CR LF is one
+// break, which the callers see to.
+bool IsLineBreak(std::int32_t cp)
+{
+    return (cp >= 0x0A && cp <= 0x0D) || cp == 0x85 || cp == 0x2028 || cp == 0x2029;
+}
+
+// Shown as "?". A malformed sequence (-1) is unsafe too.
 bool Unsafe(std::int32_t cp)
 {
-    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) ||
-           (cp >= 0x2066 && cp <= 0x2069);
+    return cp < 0 || IsControl(cp) || IsBidiControl(cp);
+}
+
+// Outside text as the message box may show it: each line break, of any
+// kind, as "\n" so that the line limit sees them all and both front ends
+// draw them alike; anything else unsafe as "?".
+std::string BoxSafe(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t start = i;
+        const std::int32_t cp = NextCodePoint(text, i);
+        if (IsLineBreak(cp)) {
+            if (cp == '\r' && i < text.size() && text[i] == '\n')
+                ++i;
+            out += '\n';
+        } else if (Unsafe(cp)) {
+            out += '?';
+        } else {
+            out.append(text.substr(start, i - start));
+        }
+    }
+    return out;
 }
 
 // Cuts text to maxChars characters and maxLines lines; true when it did.
@@ -99,7 +147,7 @@ std::string BreakLongWords(std::string_view text)
     while (i < text.size()) {
         const std::size_t start = i;
         const std::int32_t cp = NextCodePoint(text, i);
-        if (cp == ' ' || cp == '\n' || cp == '\t') {
+        if (cp == ' ' || cp == '\n') {
             run = 0;
         } else if (++run > kLongestUnbroken) {
             out += kZeroWidthSpace;
@@ -110,13 +158,24 @@ std::string BreakLongWords(std::string_view text)
     return out;
 }
 
+// Without the blanks and line breaks around it.
 std::string_view Trimmed(std::string_view text)
 {
-    const auto begin = text.find_first_not_of(" \t\r\n");
+    std::size_t begin = std::string_view::npos;
+    std::size_t end = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t start = i;
+        const std::int32_t cp = NextCodePoint(text, i);
+        if (cp == ' ' || cp == '\t' || IsLineBreak(cp))
+            continue;
+        if (begin == std::string_view::npos)
+            begin = start;
+        end = i;
+    }
     if (begin == std::string_view::npos)
         return {};
-    const auto end = text.find_last_not_of(" \t\r\n");
-    return text.substr(begin, end - begin + 1);
+    return text.substr(begin, end - begin);
 }
 
 }  // namespace
@@ -129,15 +188,17 @@ Message FailureMessage(PowerAction action, const PowerResult& result)
     if (reason.empty()) {
         message.text += '.';
     } else {
-        std::string shortReason(reason);
+        const std::string safeReason = BoxSafe(reason);
+        std::string shortReason = safeReason;
         const bool cut = Shorten(shortReason, kReasonMaxChars, kReasonMaxLines);
         message.text += ": " + BreakLongWords(shortReason);
         if (cut)
-            message.details = std::string(reason);
+            message.details = safeReason;
     }
-    if (!result.detail.empty())
-        message.details = message.details.empty() ? result.detail
-                                                  : result.detail + "\n\n" + message.details;
+    if (!result.detail.empty()) {
+        const std::string name = BoxSafe(result.detail);
+        message.details = message.details.empty() ? name : name + "\n\n" + message.details;
+    }
     return message;
 }
 
@@ -166,7 +227,7 @@ std::string TerminalSafe(std::string_view utf8, std::size_t maxChars)
         }
         const std::size_t start = i;
         const std::int32_t cp = NextCodePoint(utf8, i);
-        if (cp < 0 || Unsafe(cp))
+        if (Unsafe(cp))
             out += '?';
         else
             out.append(utf8.substr(start, i - start));

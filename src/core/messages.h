@@ -16,7 +16,8 @@ struct Message {
 };
 
 // The reason is kept to this many characters and lines in the sentence;
-// the whole of it goes to the details.
+// the whole of it goes to the details. Every kind of line break counts:
+// LF, CR LF (once), CR, VT, FF, NEL, U+2028 and U+2029.
 inline constexpr std::size_t kReasonMaxChars = 300;
 inline constexpr std::size_t kReasonMaxLines = 4;
 
@@ -24,7 +25,9 @@ inline constexpr std::size_t kReasonMaxLines = 4;
 // shortened with "…" when long, and a run of more than 40 characters
 // without a blank gets a zero-width space so the line can break there. The
 // error's name, and a shortened reason in full, go to the details. An empty
-// reason ends the sentence after the verb.
+// reason ends the sentence after the verb. In both parts each line break is
+// written "\n", and control characters, bidirectional controls and marks,
+// and malformed UTF-8 are shown as "?", as by TerminalSafe.
 Message FailureMessage(PowerAction action, const PowerResult& result);
 
 // The last minute's notification. With a pause button the text only says
@@ -34,7 +37,8 @@ std::string WarningText(PowerAction action, bool hasPauseButton);
 std::string_view SleepBlockReason(PowerAction action);
 
 // Outside text made fit for a terminal line: no control characters (C0,
-// DEL, C1) and no bidirectional overrides or isolates, each shown as "?";
+// DEL, C1), no bidirectional embeddings, overrides or isolates and no
+// directional marks (U+200E, U+200F, U+061C), each shown as "?";
 // at most maxChars characters, the rest cut with "…". Malformed UTF-8
 // counts as a control character.
 std::string TerminalSafe(std::string_view utf8, std::size_t maxChars);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -255,6 +257,7 @@ TEST_F(CountdownTest, EchoedKeywordIsSafeAndShortOnATerminal)
         {"terminal escape", "\x1b]0;owned\x07", "?]0;owned?"},
         {"DEL and C1", "a\x7f" "b\u0085" "c\u009b", "a?b?c?"},
         {"bidi override and isolate", "x\u202Ey\u2066z", "x?y?z"},
+        {"directional marks", "x\u200Ey\u200Fz\u061C", "x?y?z?"},
         {"malformed UTF-8", "a\xff\xc3", "a??"},
         {"Chinese kept", "关机", "关机"},
         {"forty kept", std::string(40, 'k'), std::string(40, 'k')},
@@ -401,6 +404,8 @@ TEST(FailureMessageTest, SaysWhatHappenedInWords)
         {PowerAction::PowerOff, PowerResult::Failure("", name), "Could not power off.", name},
         {PowerAction::Logoff, PowerResult::Failure(" \n"), "Could not log off.", ""},
         {PowerAction::Logoff, PowerResult::Failure("<a href=\"x\">y</a>"), "Could not log off: <a href=\"x\">y</a>", ""},
+        {PowerAction::Logoff, PowerResult::Failure("\u2028\t\v\u0085\f\r"), "Could not log off.", ""},
+        {PowerAction::Reboot, PowerResult::Failure("\u2029 x\u2028y \r\n"), "Could not restart: x\ny", ""},
     };
     for (const Case& c : cases) {
         const offtide::Message m = FailureMessage(c.action, c.result);
@@ -422,6 +427,93 @@ TEST(FailureMessageTest, LongReasonIsCutInTheSentenceAndWholeInTheDetails)
     const auto lines = offtide::FailureMessage(PowerAction::Reboot, PowerResult::Failure("1\n2\n3\n4\n5\n6"));
     EXPECT_EQ(lines.text, "Could not restart: 1\n2\n3\n4…");
     EXPECT_EQ(lines.details, "1\n2\n3\n4\n5\n6");
+}
+
+// Line breaks of every kind, including the ones a renderer honours but a
+// search for "\n" misses.
+std::size_t LineBreaks(const std::string& text)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\r\n") == 0)
+            ++i;
+        if (std::string_view("\n\r\v\f").find(text[i]) != std::string_view::npos)
+            ++n;
+    }
+    for (const char* wide : {"\u0085", "\u2028", "\u2029"})
+        for (auto at = text.find(wide); at != std::string::npos; at = text.find(wide, at + 1))
+            ++n;
+    return n;
+}
+
+TEST(FailureMessageTest, EveryKindOfLineBreakCountsTowardsTheLineLimit)
+{
+    const std::vector<std::pair<const char*, std::string>> breaks{
+        {"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"},      {"VT", "\v"},
+        {"FF", "\f"}, {"NEL", "\u0085"},  {"LS", "\u2028"}, {"PS", "\u2029"},
+    };
+    for (const auto& [name, brk] : breaks) {
+        const auto m = offtide::FailureMessage(PowerAction::Reboot,
+                                               PowerResult::Failure("1" + brk + "2" + brk + "3" + brk + "4" + brk + "5"));
+        EXPECT_EQ(m.text, "Could not restart: 1\n2\n3\n4…") << name;
+        EXPECT_EQ(m.details, "1\n2\n3\n4\n5") << name;
+    }
+
+    // 299 characters, short of the character limit: only the line count
+    // can cut it.
+    std::string reason = "a";
+    std::string whole = "a";
+    for (int pair = 0; pair < 149; ++pair) {
+        reason += "\u2028a";
+        whole += "\na";
+    }
+    const auto m = offtide::FailureMessage(PowerAction::Reboot, PowerResult::Failure(reason));
+    EXPECT_LE(LineBreaks(m.text), offtide::kReasonMaxLines - 1);
+    EXPECT_EQ(m.text, "Could not restart: a\na\na\na…");
+    EXPECT_EQ(m.details, whole);
+}
+
+TEST(FailureMessageTest, CrLfIsOneBreakAndLfCrTwo)
+{
+    const auto crlf = offtide::FailureMessage(PowerAction::Reboot, PowerResult::Failure("1\r\n2\r\n3\r\n4"));
+    EXPECT_EQ(crlf.text, "Could not restart: 1\n2\n3\n4");
+    EXPECT_EQ(crlf.details, "") << "four lines is not cut";
+
+    const auto lfcr = offtide::FailureMessage(PowerAction::Reboot, PowerResult::Failure("1\n\r2\n\r3"));
+    EXPECT_EQ(lfcr.text, "Could not restart: 1\n\n2…");
+    EXPECT_EQ(lfcr.details, "1\n\n2\n\n3");
+}
+
+TEST(FailureMessageTest, ControlsCannotReorderOrBreakTheSentence)
+{
+    struct Case {
+        const char* name;
+        std::string unsafe;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {"embeddings and overrides", "\u202A\u202B\u202C\u202D\u202E", "?????"},
+        {"isolates", "\u2066\u2067\u2068\u2069", "????"},
+        {"marks", "\u200E\u200F\u061C", "???"},
+        {"C0 other than line breaks", std::string("\0\t\x1b\x1f", 4), "????"},
+        {"DEL and C1", "\x7f\u0080\u009b\u009f", "????"},
+        {"malformed UTF-8, a byte each", "\xff\xc3\xed\xa0\x80", "?????"},
+    };
+    for (const Case& c : cases) {
+        const std::string reason = "no" + c.unsafe + "auth";
+        const auto shortOne = offtide::FailureMessage(PowerAction::Reboot, PowerResult::Failure(reason));
+        EXPECT_EQ(shortOne.text, "Could not restart: no" + c.shown + "auth") << c.name;
+        // Cut, so the whole reason goes to the details, and with the name.
+        const auto cut = offtide::FailureMessage(PowerAction::Reboot,
+                                                 PowerResult::Failure(reason + "\n2\n3\n4\n5", "e" + c.unsafe));
+        EXPECT_EQ(cut.text, "Could not restart: no" + c.shown + "auth\n2\n3\n4…") << c.name;
+        EXPECT_EQ(cut.details, "e" + c.shown + "\n\nno" + c.shown + "auth\n2\n3\n4\n5") << c.name;
+    }
+
+    // Scripts, emoji joiners and the zero-width space are no controls.
+    const std::string fine = "关机 失败 \U0001F469\u200D\U0001F4BB \u200B x";
+    EXPECT_EQ(offtide::FailureMessage(PowerAction::Reboot, PowerResult::Failure(fine)).text,
+              "Could not restart: " + fine);
 }
 
 TEST_F(CountdownTest, PauseFromOutsideTheMenuOnlyEverPauses)
