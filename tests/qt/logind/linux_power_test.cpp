@@ -578,14 +578,26 @@ void LinuxPowerTest::destroyedPortDropsAnswers()
     HeldService logind(bus.Connect(QStringLiteral("held")), kLogind, kManagerPath);
     QVERIFY(logind.Ok());
 
+    // A second port on the same bus shares the first one's connection: its
+    // answer, sent after the first, comes in after it.
+    const auto system = BusAt(bus.Address());
     bool called = false;
-    auto power = std::make_unique<LinuxPower>(BusAt(bus.Address()), BusAt(session_.DeadAddress()));
+    auto power = std::make_unique<LinuxPower>(system, BusAt(session_.DeadAddress()));
     power->PowerRequest(PowerAction::Reboot, [&](PowerResult) { called = true; });
     QTRY_COMPARE(logind.Calls().size(), 1);
     power.reset();
+
+    LinuxPower later(system, BusAt(session_.DeadAddress()));
+    std::optional<PowerResult> laterResult;
+    later.PowerRequest(PowerAction::PowerOff, [&](PowerResult r) { laterResult = std::move(r); });
+    QTRY_COMPARE(logind.Calls().size(), 2);
+    QCOMPARE(logind.Calls().at(1).service(), logind.Calls().at(0).service());
+
     logind.Reply(0);
-    // Whatever the bus delivers now finds nobody to tell.
-    QTest::qWait(200);
+    logind.Reply(1);
+    QTRY_VERIFY(laterResult.has_value());
+    // The first answer has been delivered by now, and found nobody to tell.
+    QVERIFY(laterResult->ok);
     QVERIFY(!called);
 }
 
