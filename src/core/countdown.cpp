@@ -147,13 +147,15 @@ void Countdown::RequestFinished(std::uint32_t serial, PowerAction action, const 
 {
     // Only the latest request's answer ends the waiting; an earlier one that
     // comes in after a re-arming leaves the new countdown alone. A success
-    // changes nothing else: the system is on its way.
+    // changes nothing else: the system is on its way. Nor does a cancel: it
+    // was the user's own decision, made in the system's dialog, and is no
+    // failure to tell them about.
     if (serial == requestSerial_ && state_ == CountdownState::Requesting) {
         SetState(CountdownState::Expired);
         if (observer_)
             observer_->CountdownChanged();
     }
-    if (!result.ok && observer_)
+    if (!result.ok && !result.cancelled && observer_)
         observer_->ShowFailure(FailureMessage(action, result));
 }
 

@@ -21,17 +21,20 @@ std::optional<PowerAction> ActionForKeyword(std::string_view word);
 
 // How a power request went. A failure carries the system's reason in words
 // and, apart from it, what names the error for the curious (a D-Bus error
-// name, a Windows error code).
+// name, a Windows error code). A cancelled request is not ok either, but no
+// failure: the user pressed Cancel in the system's own dialog.
 struct PowerResult {
     bool ok = true;
     std::string reason;
     std::string detail;
+    bool cancelled = false;
 
     static PowerResult Success() { return {}; }
     static PowerResult Failure(std::string reason, std::string detail = {})
     {
         return {false, std::move(reason), std::move(detail)};
     }
+    static PowerResult Cancelled() { return {false, {}, {}, true}; }
 };
 
 class PowerControl {

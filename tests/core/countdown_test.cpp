@@ -38,9 +38,12 @@ public:
     }
     PowerResult Answer() const
     {
+        if (cancel)
+            return PowerResult::Cancelled();
         return failWith.empty() ? PowerResult::Success() : PowerResult::Failure(failWith, failName);
     }
     Actions requests;
+    bool cancel = false;  // the user presses Cancel in the desktop's dialog
     std::string failWith;
     std::string failName;
     bool hold = false;
@@ -372,6 +375,61 @@ TEST_F(CountdownTest, ReArmingWhileWaitingKeepsTheNewCountdownAndStillShowsAFail
     EXPECT_EQ(Shown(), "00:05 00");
     ASSERT_EQ(observer.failures.size(), 1u);
     EXPECT_EQ(observer.failures[0].text, "Could not restart: Interactive authentication required.");
+    EXPECT_EQ(observer.changes, 0);
+}
+
+// Cancel in the desktop's own end-session dialog is the user's decision:
+// no failure box, and the countdown stands at 00:00 00 as after any answer,
+// ready to be armed again.
+TEST(CancelledRequestTest, IsNoFailureAndCanBeArmedAgain)
+{
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "answered later" : "answered at once");
+        RecordingPower p;
+        RecordingObserver o;
+        Countdown cd(p);
+        cd.SetObserver(&o);
+        p.cancel = true;
+        p.hold = later;
+        cd.FormCreate({"reboot", "0", "1"});
+        for (int i = 0; i < 61; ++i)
+            cd.Tick();
+        ASSERT_EQ(p.requests, Actions{PowerAction::Reboot});
+        if (later) {
+            ASSERT_EQ(cd.State(), CountdownState::Requesting);
+            p.held[0](PowerResult::Cancelled());
+            EXPECT_EQ(o.changes, 1);
+        }
+        EXPECT_TRUE(o.failures.empty());
+        EXPECT_EQ(cd.State(), CountdownState::Expired);
+        EXPECT_EQ(cd.Clock().Text() + " " + cd.Num().Text(), "00:00 00");
+        EXPECT_TRUE(cd.PauseEnabled());
+
+        p.cancel = false;
+        p.hold = false;
+        ASSERT_TRUE(cd.StartCountdown(0, 1));
+        EXPECT_EQ(cd.State(), CountdownState::Running);
+        for (int i = 0; i < 61; ++i)
+            cd.Tick();
+        EXPECT_EQ(p.requests, (Actions{PowerAction::Reboot, PowerAction::Reboot}));
+        EXPECT_TRUE(o.failures.empty());
+    }
+}
+
+// A cancel that comes in after a re-arming leaves the new countdown alone,
+// and says nothing either.
+TEST_F(CountdownTest, CancelAfterReArmingIsSilentAndKeepsTheNewCountdown)
+{
+    power.hold = true;
+    Start({"reboot", "0", "1"});
+    Tick(61);
+    ASSERT_EQ(countdown.State(), CountdownState::Requesting);
+    EXPECT_EQ(countdown.ConfirmTime("0", "5"), ConfirmOutcome::Armed);
+
+    power.held[0](PowerResult::Cancelled());
+    EXPECT_EQ(countdown.State(), CountdownState::Running);
+    EXPECT_EQ(Shown(), "00:05 00");
+    EXPECT_TRUE(observer.failures.empty());
     EXPECT_EQ(observer.changes, 0);
 }
 

@@ -6,9 +6,15 @@ to come back to (its time is gone, its command line with it); registering
 also costs round trips before the window shows.
 
 The session manager here is only a listening socket in a temporary folder:
-the program must never connect to it. Bus addresses point where nothing
-listens, and the display is an Xvfb of this test's own; if Xvfb cannot be
-started, the test fails.
+the program must never connect to it. Registering would happen while Qt
+opens the display, long before the event loop runs; the countdown's sleep
+block is first asked for from the event loop (once the window is on screen,
+or a second after start at the latest). So the system bus address is a
+second listening socket: when the program knocks there, it is past the
+point where it would have registered, and the session manager's socket is
+checked then. Neither socket ever answers, and the session bus address
+points where nothing listens. The display is an Xvfb of this test's own; if
+Xvfb cannot be started, the test fails.
 """
 import argparse
 import os
@@ -20,23 +26,48 @@ import sys
 import tempfile
 import time
 
-SECONDS = 3.0  # long enough for the program to show its window and settle
+# Generous limits for a loaded machine; a passing run takes a second or two.
+XVFB_TIMEOUT = 20.0
+PROGRAM_TIMEOUT = 40.0
 
 
 def start_xvfb(tmp):
+    """Xvfb on the first free display number, once it takes connections.
+
+    -displayfd picks the number (so tests running side by side never clash)
+    and writes it when the server is ready, as the number and then a newline
+    in a second write. The pipe stays open until the newline is in: Xvfb
+    dies of a write to a closed pipe, and the program then finds no display.
+    """
     read_end, write_end = os.pipe()
     err = open(os.path.join(tmp, "xvfb.err"), "wb")
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
                              "-screen", "0", "640x480x24"],
                             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=err)
     os.close(write_end)
-    ready, _, _ = select.select([read_end], [], [], 20)
-    number = os.read(read_end, 64).decode().strip() if ready else ""
+    text = b""
+    deadline = time.monotonic() + XVFB_TIMEOUT
+    while not text.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        ready, _, _ = select.select([read_end], [], [], max(left, 0))
+        chunk = os.read(read_end, 64) if ready else b""
+        if not chunk:  # timed out, or Xvfb closed the pipe (exited)
+            break
+        text += chunk
     os.close(read_end)
-    if not number:
+    number = text.decode().strip()
+    if not text.endswith(b"\n") or not number.isdigit() or xvfb.poll() is not None:
         xvfb.kill()
-        raise SystemExit("FAIL: Xvfb did not start; see " + err.name)
+        xvfb.wait()
+        raise SystemExit(f"FAIL: Xvfb did not start (it wrote {text!r}); see {err.name}")
     return xvfb, ":" + number
+
+
+def listener(path):
+    sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    sock.bind(path)
+    sock.listen(4)
+    return sock
 
 
 def main():
@@ -53,28 +84,42 @@ def main():
     try:
         xvfb, display = start_xvfb(tmp)
         path = os.path.join(tmp, "ice")
-        manager = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        manager.bind(path)
-        manager.listen(4)
+        manager = listener(path)
+        system_bus = listener(os.path.join(tmp, "system-bus"))
 
         dead = "unix:path=" + os.path.join(tmp, "no-bus-here")
         env = {k: v for k, v in os.environ.items()
                if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_STARTER_ADDRESS",
                             "DBUS_STARTER_BUS_TYPE", "SESSION_MANAGER")}
         env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=tmp,
-                   DBUS_SESSION_BUS_ADDRESS=dead, DBUS_SYSTEM_BUS_ADDRESS=dead,
+                   DBUS_SESSION_BUS_ADDRESS=dead,
+                   DBUS_SYSTEM_BUS_ADDRESS="unix:path=" + os.path.join(tmp, "system-bus"),
                    SESSION_MANAGER=f"local/{socket.gethostname()}:{path},"
                                    f"unix/{socket.gethostname()}:{path}")
         program = subprocess.Popen([args.program, "shut", "1", "30"], env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        ready, _, _ = select.select([manager], [], [], SECONDS)
-        alive = program.poll() is None
+        # A program that registers blocks in the handshake that this socket
+        # never answers, and never knocks at the system bus.
+        deadline = time.monotonic() + PROGRAM_TIMEOUT
+        while True:
+            ready, _, _ = select.select([manager, system_bus], [], [], 0.1)
+            if manager in ready:
+                print("FAIL: the program connected to the session manager", file=sys.stderr)
+                return 1
+            if system_bus in ready:
+                break
+            if program.poll() is not None:
+                print(f"FAIL: the program ended with {program.returncode}: "
+                      + program.stderr.read().decode("utf-8", "replace"), file=sys.stderr)
+                return 1
+            if time.monotonic() > deadline:
+                print(f"FAIL: no sleep block asked for within {PROGRAM_TIMEOUT:.0f} s: the program "
+                      "never reached its event loop", file=sys.stderr)
+                return 1
+        # A connect() is queued on the socket the moment it is made.
+        ready, _, _ = select.select([manager], [], [], 0)
         if ready:
             print("FAIL: the program connected to the session manager", file=sys.stderr)
-            return 1
-        if not alive:
-            print(f"FAIL: the program ended with {program.returncode}: "
-                  + program.stderr.read().decode("utf-8", "replace"), file=sys.stderr)
             return 1
         print("PASS: the program ran without registering with the session manager")
         return 0

@@ -92,8 +92,19 @@ const std::vector<SessionManager>& SessionManagers()
     return managers;
 }
 
+// Cancel pressed in GNOME's end-session dialog answers Shutdown()/Reboot()
+// with GIO's G_IO_ERROR_CANCELLED (code 19 of g-io-error-quark). GLib
+// registers no D-Bus name for it, so GDBus sends the encoded form.
+bool IsCancelled(const QDBusError& error)
+{
+    return error.name() == QLatin1String("org.gtk.GDBus.UnmappedGError.Quark._g_2dio_2derror_2dquark.Code19");
+}
+
+// Any error from the bus or the service; the user's own Cancel is none.
 PowerResult FailureFrom(const QDBusError& error)
 {
+    if (IsCancelled(error))
+        return PowerResult::Cancelled();
     return PowerResult::Failure(error.message().toStdString(), error.name().toStdString());
 }
 

@@ -132,6 +132,8 @@ private slots:
     void logindWithoutSessionManager();
     void failures_data();
     void failures();
+    void desktopDialogCancelled_data();
+    void desktopDialogCancelled();
     void wireSignatures_data();
     void wireSignatures();
     void answerArrivesLater_data();
@@ -413,6 +415,51 @@ void LinuxPowerTest::failures()
     QCOMPARE(LogindCalls(), logindCalls);
 }
 
+void LinuxPowerTest::desktopDialogCancelled_data()
+{
+    QTest::addColumn<PowerAction>("action");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("errorName");
+    QTest::addColumn<bool>("cancelled");
+
+    // What GDBus sends for a GError it has no D-Bus name for.
+    const QString gio = QStringLiteral("org.gtk.GDBus.UnmappedGError.Quark._g_2dio_2derror_2dquark.Code");
+    QTest::newRow("Cancel in the restart dialog") << PowerAction::Reboot << "Reboot" << gio + "19" << true;
+    QTest::newRow("Cancel in the shut-down dialog") << PowerAction::Shutdown << "Shutdown" << gio + "19" << true;
+    QTest::newRow("another GIO error (timed out)") << PowerAction::Reboot << "Reboot" << gio + "24" << false;
+    QTest::newRow("code 19 of another domain")
+        << PowerAction::Reboot << "Reboot"
+        << "org.gtk.GDBus.UnmappedGError.Quark._g_2dfile_2derror_2dquark.Code19" << false;
+}
+
+// GNOME's Shutdown() and Reboot() show its end-session dialog; Cancel there
+// answers with GIO's cancelled error, which is the user's decision and no
+// failure. Any other error is still one, and neither asks logind.
+void LinuxPowerTest::desktopDialogCancelled()
+{
+    QFETCH(PowerAction, action);
+    QFETCH(QString, method);
+    QFETCH(QString, errorName);
+    QFETCH(bool, cancelled);
+
+    const QString gsm = QStringLiteral("org.gnome.SessionManager");
+    const QString path = QStringLiteral("/org/gnome/SessionManager");
+    QString error = StartDesktop({gsm + u' ' + path + u' ' + gsm + QStringLiteral(" Logout:u")});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    error = MockCall(*sessionControl_, gsm, path, "AddMethod",
+                     {gsm, method, "", "", RaiseCode(errorName, "Operation was cancelled")});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    auto power = Port();
+    const std::optional<PowerResult> result = Ask(*power, action);
+    QVERIFY(result.has_value());
+    QVERIFY(!result->ok);
+    QCOMPARE(result->cancelled, cancelled);
+    QCOMPARE(QString::fromStdString(result->detail), cancelled ? QString() : errorName);
+    QCOMPARE(DesktopCalls(), QStringList{gsm + u' ' + method + "()"});
+    QCOMPARE(LogindCalls(), QStringList{});
+}
+
 void LinuxPowerTest::wireSignatures_data()
 {
     QTest::addColumn<QString>("service");  // empty: logind, without a desktop
@@ -578,14 +625,26 @@ void LinuxPowerTest::destroyedPortDropsAnswers()
     HeldService logind(bus.Connect(QStringLiteral("held")), kLogind, kManagerPath);
     QVERIFY(logind.Ok());
 
+    // A second port on the same bus shares the first one's connection: its
+    // answer, sent after the first, comes in after it.
+    const auto system = BusAt(bus.Address());
     bool called = false;
-    auto power = std::make_unique<LinuxPower>(BusAt(bus.Address()), BusAt(session_.DeadAddress()));
+    auto power = std::make_unique<LinuxPower>(system, BusAt(session_.DeadAddress()));
     power->PowerRequest(PowerAction::Reboot, [&](PowerResult) { called = true; });
     QTRY_COMPARE(logind.Calls().size(), 1);
     power.reset();
+
+    LinuxPower later(system, BusAt(session_.DeadAddress()));
+    std::optional<PowerResult> laterResult;
+    later.PowerRequest(PowerAction::PowerOff, [&](PowerResult r) { laterResult = std::move(r); });
+    QTRY_COMPARE(logind.Calls().size(), 2);
+    QCOMPARE(logind.Calls().at(1).service(), logind.Calls().at(0).service());
+
     logind.Reply(0);
-    // Whatever the bus delivers now finds nobody to tell.
-    QTest::qWait(200);
+    logind.Reply(1);
+    QTRY_VERIFY(laterResult.has_value());
+    // The first answer has been delivered by now, and found nobody to tell.
+    QVERIFY(laterResult->ok);
     QVERIFY(!called);
 }
 

@@ -1,6 +1,8 @@
 // The real windows and the real D-Bus port against a logind that takes 30 s
 // to answer (python3-dbusmock, a Reboot that sleeps): while it thinks, the
 // program takes every command at once. Nothing here waits for the 30 s.
+// The mock cannot be asked for its call log while it sleeps; it announces
+// each call with its MethodCalled signal before it runs the method's code.
 #include "countdown.h"
 #include "dbus_call.h"
 #include "linux_power.h"
@@ -12,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -25,6 +29,44 @@ const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
 
 }  // namespace
 
+// The calls a mock announces, as "Member(args)".
+class MethodCalledLog : public QObject {
+    Q_OBJECT
+
+public:
+    // Listens on bus; ready when this returns.
+    bool Listen(QDBusConnection bus, const QString& service, const QString& path)
+    {
+        if (!bus.connect(service, path, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("MethodCalled"),
+                         this, SLOT(Called(QDBusMessage))))
+            return false;
+        // The match rule went out before this call, over the same
+        // connection: once the bus answers, it is in place.
+        return bus.interface()->isServiceRegistered(service);
+    }
+    const QStringList& Calls() const { return calls_; }
+
+public slots:
+    void Called(const QDBusMessage& message)
+    {
+        const QVariantList out = message.arguments();
+        QStringList args;
+        const QVariant values = out.value(1);
+        const QVariantList list = values.canConvert<QDBusArgument>()
+                                      ? qdbus_cast<QVariantList>(values.value<QDBusArgument>())
+                                      : values.toList();
+        for (const QVariant& value : list) {
+            const QVariant inner = value.canConvert<QDBusVariant>() ? value.value<QDBusVariant>().variant() : value;
+            args << (inner.metaType() == QMetaType::fromType<bool>() ? (inner.toBool() ? "true" : "false")
+                                                                      : inner.toString());
+        }
+        calls_ << out.value(0).toString() + u'(' + args.join(QStringLiteral(", ")) + u')';
+    }
+
+private:
+    QStringList calls_;
+};
+
 class SlowAnswerUiTest : public QObject {
     Q_OBJECT
 
@@ -35,10 +77,12 @@ private slots:
         QVERIFY2(session_.Start().isEmpty(), "private session bus");
         const QString mock = system_.StartLogindMock();
         QVERIFY2(mock.isEmpty(), qPrintable(mock));
+        const QDBusConnection setup = system_.Connect(QStringLiteral("setup"));
         const QString added = MockCall(
-            system_.Connect(QStringLiteral("setup")), kLogind, kManagerPath, QStringLiteral("AddMethod"),
+            setup, kLogind, kManagerPath, QStringLiteral("AddMethod"),
             {kManager, QStringLiteral("Reboot"), QStringLiteral("b"), QString(), QStringLiteral("time.sleep(30)")});
         QVERIFY2(added.isEmpty(), qPrintable(added));
+        QVERIFY(logind_.Listen(setup, kLogind, kManagerPath));
     }
 
     void everyCommandWorksWhileTheSystemThinks()
@@ -54,8 +98,9 @@ private slots:
         for (int i = 0; i < 61; ++i)
             form1.Timer1Timer();
         QCOMPARE(countdown.State(), offtide::CountdownState::Requesting);
-        // Let the call go out and reach the mock, which now sleeps on it.
-        QTest::qWait(500);
+        // The call has reached the mock, which now sleeps on it.
+        QTRY_COMPARE_WITH_TIMEOUT(logind_.Calls().filter(QStringLiteral("Reboot(")), QStringList{"Reboot(true)"},
+                                  20000);
         QCOMPARE(countdown.State(), offtide::CountdownState::Requesting);
         QVERIFY(!pause1->isEnabled());
 
@@ -87,6 +132,7 @@ private slots:
 private:
     PrivateBus system_;
     PrivateBus session_;
+    MethodCalledLog logind_;
 };
 
 QTEST_MAIN(SlowAnswerUiTest)
