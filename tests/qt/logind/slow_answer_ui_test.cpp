@@ -1,8 +1,11 @@
-// The real windows and the real D-Bus port against a logind that takes 30 s
-// to answer (python3-dbusmock, a Reboot that sleeps): while it thinks, the
-// program takes every command at once. Nothing here waits for the 30 s.
-// The mock cannot be asked for its call log while it sleeps; it announces
-// each call with its MethodCalled signal before it runs the method's code.
+// The real windows and the real D-Bus port while the system does not answer:
+// a logind that takes 30 s (python3-dbusmock, a Reboot that sleeps), a
+// system bus that takes the connection and never says a word, and a
+// dbus-daemon that is stopped. Meanwhile the program takes every command at
+// once. Nothing here waits for the 30 s. The mock cannot be asked for its
+// call log while it sleeps; it announces each call with its MethodCalled
+// signal before it runs the method's code. And Cancel in the desktop's own
+// dialog is the user's answer: no message, ready to be armed again.
 #include "countdown.h"
 #include "dbus_call.h"
 #include "linux_power.h"
@@ -18,8 +21,14 @@
 #include <QDBusConnectionInterface>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <signal.h>
 
 namespace {
 
@@ -67,6 +76,9 @@ private:
     QStringList calls_;
 };
 
+enum class Waiting { SlowLogind, SilentSocket, StoppedDaemon };
+Q_DECLARE_METATYPE(Waiting)
+
 class SlowAnswerUiTest : public QObject {
     Q_OBJECT
 
@@ -85,10 +97,44 @@ private slots:
         QVERIFY(logind_.Listen(setup, kLogind, kManagerPath));
     }
 
+    void everyCommandWorksWhileTheSystemThinks_data()
+    {
+        QTest::addColumn<Waiting>("waiting");
+        QTest::newRow("logind thinks") << Waiting::SlowLogind;
+        QTest::newRow("system bus takes the connection, never answers") << Waiting::SilentSocket;
+        QTest::newRow("system bus daemon stopped") << Waiting::StoppedDaemon;
+    }
+
     void everyCommandWorksWhileTheSystemThinks()
     {
+        QFETCH(Waiting, waiting);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QProcess silent;
+        PrivateBus stopped;
+        QString systemAddress = system_.Address();
+        if (waiting == Waiting::SilentSocket) {
+            const QString path = dir.filePath(QStringLiteral("silent"));
+            silent.start(QStringLiteral(OFFTIDE_PYTHON3),
+                         {QStringLiteral("-c"), QStringLiteral("import socket, sys\n"
+                                                               "s = socket.socket(socket.AF_UNIX)\n"
+                                                               "s.bind(sys.argv[1]); s.listen(64)\n"
+                                                               "print('ready', flush=True)\n"
+                                                               "kept = []\n"
+                                                               "while True: kept.append(s.accept())\n"),
+                          path});
+            QVERIFY(silent.waitForReadyRead(20000));
+            systemAddress = QStringLiteral("unix:path=") + path;
+        } else if (waiting == Waiting::StoppedDaemon) {
+            QVERIFY2(stopped.Start().isEmpty(), "a daemon to stop");
+            QVERIFY(::kill(pid_t(stopped.DaemonPid()), SIGSTOP) == 0);
+            systemAddress = stopped.Address();
+        }
+
         using offtide::linux_port::BusAt;
-        offtide::linux_port::LinuxPower power(BusAt(system_.Address()), BusAt(session_.Address()));
+        const offtide::linux_port::BusOpener system = BusAt(systemAddress);
+        QSignalSpy systemSilent(system.get(), &offtide::linux_port::Bus::silent);
+        offtide::linux_port::LinuxPower power(system, BusAt(session_.Address()));
         offtide::Countdown countdown(power);
         TForm1 form1(countdown, {"reboot", "0", "1"});
         form1.show();
@@ -98,9 +144,15 @@ private slots:
         for (int i = 0; i < 61; ++i)
             form1.Timer1Timer();
         QCOMPARE(countdown.State(), offtide::CountdownState::Requesting);
-        // The call has reached the mock, which now sleeps on it.
-        QTRY_COMPARE_WITH_TIMEOUT(logind_.Calls().filter(QStringLiteral("Reboot(")), QStringList{"Reboot(true)"},
-                                  20000);
+        if (waiting == Waiting::SlowLogind) {
+            // The call has reached the mock, which now sleeps on it.
+            QTRY_COMPARE_WITH_TIMEOUT(logind_.Calls().filter(QStringLiteral("Reboot(")),
+                                      QStringList{"Reboot(true)"}, 20000);
+        } else {
+            // The daemon was looked at twice and found silent, while this
+            // thread served its events.
+            QTRY_VERIFY_WITH_TIMEOUT(systemSilent.count() >= 2, 20000);
+        }
         QCOMPARE(countdown.State(), offtide::CountdownState::Requesting);
         QVERIFY(!pause1->isEnabled());
 
@@ -127,6 +179,45 @@ private slots:
         QVERIFY(quit);
         QVERIFY(!form1.isVisible());
         QCOMPARE(countdown.State(), offtide::CountdownState::Running);
+        if (waiting == Waiting::StoppedDaemon)
+            ::kill(pid_t(stopped.DaemonPid()), SIGCONT);
+        silent.kill();
+        silent.waitForFinished();
+    }
+
+    // Cancel in GNOME's own end-session dialog: no message, the window at
+    // 00:00 00, and 设定 arms again.
+    void cancelInTheDesktopsDialog()
+    {
+        const QString gsm = QStringLiteral("org.gnome.SessionManager");
+        const QString path = QStringLiteral("/org/gnome/SessionManager");
+        QString error = session_.StartMock({QStringLiteral("--session"), gsm, path, gsm}, gsm);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QDBusConnection setup = session_.Connect(QStringLiteral("session setup"));
+        error = MockCall(setup, gsm, path, QStringLiteral("AddMethod"),
+                         {gsm, QStringLiteral("Reboot"), QString(), QString(),
+                          RaiseCode(QStringLiteral("org.gtk.GDBus.UnmappedGError.Quark._g_2dio_2derror_2dquark.Code19"),
+                                    QStringLiteral("Operation was cancelled"))});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        using offtide::linux_port::BusAt;
+        offtide::linux_port::LinuxPower power(BusAt(system_.Address()), BusAt(session_.Address()));
+        offtide::Countdown countdown(power);
+        TForm1 form1(countdown, {"reboot", "0", "1"});
+        form1.show();
+        for (int i = 0; i < 61; ++i)
+            form1.Timer1Timer();
+        QTRY_COMPARE_WITH_TIMEOUT(countdown.State(), offtide::CountdownState::Expired, 20000);
+        QCOMPARE(MockCalls(setup, gsm, path), QStringList{"Reboot()"});
+        QCOMPARE(form1.findChildren<QMessageBox*>().size(), 0);
+        QCOMPARE(countdown.LeftHours() + countdown.LeftMinutes() + countdown.LeftSeconds(), 0);
+
+        form1.SetTime1Click();
+        form1.Form2().findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("5"));
+        form1.Form2().Button1Click();
+        QCOMPARE(countdown.State(), offtide::CountdownState::Running);
+        QCOMPARE(countdown.LeftMinutes(), 5);
+        session_.StopMocks();
     }
 
 private:
