@@ -103,7 +103,6 @@ bool Countdown::StartCountdown(std::int32_t hours, std::int32_t minutes)
     if (warningShown_ && warning_)
         warning_->Withdraw();
     warningShown_ = false;
-    warnedThisArming_ = false;
     SetState(CountdownState::Running);
     ShowRemaining();
     return true;
@@ -237,20 +236,19 @@ std::int64_t Countdown::SecondsLeft() const
 
 void Countdown::UpdateWarning()
 {
-    // Once per arming, from the moment one minute or less is left; it ends
-    // when the countdown stops running, for whatever reason.
-    if (state_ != CountdownState::Running) {
-        if (warningShown_ && warning_)
-            warning_->Withdraw();
-        warningShown_ = false;
+    // Up while the countdown runs with a minute or less left, and only then.
+    // Every stop withdraws it, so going on again inside the last minute (a
+    // resume is a fresh decision to let it happen) warns again.
+    const bool wanted = state_ == CountdownState::Running && SecondsLeft() <= 60;
+    if (wanted == warningShown_)
         return;
-    }
-    if (!warnedThisArming_ && SecondsLeft() <= 60) {
-        warnedThisArming_ = true;
-        warningShown_ = true;
-        if (warning_)
-            warning_->Show(choice_);
-    }
+    warningShown_ = wanted;
+    if (!warning_)
+        return;
+    if (wanted)
+        warning_->Show(choice_);
+    else
+        warning_->Withdraw();
 }
 
 }  // namespace offtide

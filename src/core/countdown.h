@@ -161,7 +161,6 @@ private:
     std::uint32_t requestSerial_ = 0;
     bool sleepHeld_ = false;
     bool warningShown_ = false;
-    bool warnedThisArming_ = false;
     VrClock clock_;
     VrNum num_;
     // Answers that come in after this object is gone find it expired.

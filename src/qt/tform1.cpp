@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QTimer>
+#include <QWindow>
 
 #include <utility>
 
@@ -282,13 +283,26 @@ void TForm1::Follow()
     const bool onTop = countdown_.WarningShown();
     if (onTop != onTop_) {
         onTop_ = onTop;
-        const bool visible = isVisible();
-        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);  // hides the window
+        StayOnTop(onTop);
         // Forward for the warning; back in the stack quietly when it ends,
         // without taking the focus from what the user is doing.
-        if (visible && onTop)
+        if (onTop && isVisible())
             ShowAndRaise(this);
-        else if (visible)
-            show();
     }
+}
+
+void TForm1::StayOnTop(bool on)
+{
+    // QWidget::setWindowFlag would destroy and re-create a native window
+    // that exists: a new X window, a flicker, a new task bar entry. The
+    // flag goes to the window as it is (on X11 its _NET_WM_STATE), and the
+    // widget's own flags follow without telling the window system again.
+    QWindow* window = windowHandle();
+    if (!window) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, on);  // taken when the window is made
+        return;
+    }
+    Qt::WindowFlags flags = windowFlags();
+    overrideWindowFlags(flags.setFlag(Qt::WindowStaysOnTopHint, on));
+    window->setFlag(Qt::WindowStaysOnTopHint, on);
 }

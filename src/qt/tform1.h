@@ -74,6 +74,8 @@ private:
     // Brings the displays, the timer, the menu and the window's place in
     // the stack in line with the countdown.
     void Follow();
+    // The last minute's place above other windows, on the window as it is.
+    void StayOnTop(bool on);
     // The widgets that make up the window, bottom to top.
     std::array<QWidget*, 4> Children() const;
     QAction* MenuItem(std::string_view caption, const char* name, void (TForm1::*click)());

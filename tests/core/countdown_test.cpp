@@ -699,7 +699,7 @@ TEST(SleepBlockTest, HeldExactlyWhileRunningOrRequesting)
     EXPECT_TRUE(idle.log.empty()) << "never held while idle";
 }
 
-TEST(WarningTest, OnceInTheLastMinuteOfEachArming)
+TEST(WarningTest, UpWhileRunningInTheLastMinute)
 {
     using Log = std::vector<std::string>;
     struct Case {
@@ -718,9 +718,33 @@ TEST(WarningTest, OnceInTheLastMinuteOfEachArming)
         {"only once", [&](Countdown& c) { c.StartCountdown(0, 2); ticks(c, 100); }, {"show 1"}, true},
         {"armed with one minute", [&](Countdown& c) { c.StartCountdown(0, 1); }, {"show 1"}, true},
         {"withdrawn at expiry", [&](Countdown& c) { c.StartCountdown(0, 1); ticks(c, 61); }, {"show 1", "withdraw"}, false},
-        {"withdrawn on pause, not back on resume",
-         [&](Countdown& c) { c.StartCountdown(0, 1); c.PauseToggle(); c.PauseToggle(); ticks(c, 5); },
+        {"withdrawn on pause", [&](Countdown& c) { c.StartCountdown(0, 1); ticks(c, 5); c.PauseToggle(); },
          {"show 1", "withdraw"}, false},
+        {"withdrawn on the notification's pause", [&](Countdown& c) { c.StartCountdown(0, 1); c.Pause(); c.Pause(); },
+         {"show 1", "withdraw"}, false},
+        {"back on resume", [&](Countdown& c) { c.StartCountdown(0, 1); ticks(c, 5); c.PauseToggle(); c.PauseToggle(); ticks(c, 5); },
+         {"show 1", "withdraw", "show 1"}, true},
+        {"back on every resume",
+         [&](Countdown& c) { c.StartCountdown(0, 1); for (int i = 0; i < 2; ++i) { c.PauseToggle(); c.PauseToggle(); } },
+         {"show 1", "withdraw", "show 1", "withdraw", "show 1"}, true},
+        {"resumed with the choice of the moment",
+         [&](Countdown& c) { c.StartCountdown(0, 1); c.PauseToggle(); c.SetChoice(PowerAction::Logoff); c.PauseToggle(); },
+         {"show 1", "withdraw", "show 3"}, true},
+        {"resumed at 00:01 01: not yet",
+         [&](Countdown& c) { c.StartCountdown(0, 3); ticks(c, 10); c.PauseToggle(); c.PauseToggle(); ticks(c, 109); },
+         {}, false},
+        {"resumed at 00:01 01: at 00:01 00",
+         [&](Countdown& c) { c.StartCountdown(0, 3); ticks(c, 10); c.PauseToggle(); c.PauseToggle(); ticks(c, 110); },
+         {"show 1"}, true},
+        {"paused before the last minute, resumed in it",
+         [&](Countdown& c) { c.StartCountdown(0, 2); ticks(c, 59); c.PauseToggle(); c.PauseToggle(); ticks(c, 1); },
+         {"show 1"}, true},
+        {"resumed after expiry, until the request goes out",
+         [&](Countdown& c) { c.StartCountdown(0, 1); ticks(c, 61); c.PauseToggle(); c.PauseToggle(); },
+         {"show 1", "withdraw", "show 1"}, true},
+        {"resumed after expiry, withdrawn as it goes out",
+         [&](Countdown& c) { c.StartCountdown(0, 1); ticks(c, 61); c.PauseToggle(); c.PauseToggle(); ticks(c, 1); },
+         {"show 1", "withdraw", "show 1", "withdraw"}, false},
         {"re-armed with more", [&](Countdown& c) { c.StartCountdown(0, 1); c.StartCountdown(0, 5); },
          {"show 1", "withdraw"}, false},
         {"re-armed with one minute again", [&](Countdown& c) { c.StartCountdown(0, 1); c.StartCountdown(0, 1); },

@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
@@ -171,7 +172,8 @@ private slots:
     void reasonIsPlainTextAndTheBoxFits();
     void dialogsAreMadeOnFirstUse();
     void minimisedWindowsComeBack();
-    void lastMinuteKeepsTheWindowOnTop();
+    void lastMinuteKeepsTheSameWindowOnTop();
+    void lastMinuteComesForwardAtEachResume();
     void handedOverCommandLine();
     void tooltipNamesTheMenu();
     void lcdPixelsOnTheWindow();
@@ -660,25 +662,75 @@ void UiTest::minimisedWindowsComeBack()
     QVERIFY(p.form3.parentWidget() == nullptr);
 }
 
-void UiTest::lastMinuteKeepsTheWindowOnTop()
+bool StaysOnTop(const QWindow* window)
+{
+    return window && window->flags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void UiTest::lastMinuteKeepsTheSameWindowOnTop()
 {
     Program p({"shut", "0", "2"});
-    p.form1.show();
-    const auto onTop = [&] { return p.form1.windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+    QVERIFY(p.Show());
+    const WId id = p.form1.winId();
+    const QWindow* window = p.form1.windowHandle();
+    // Hidden and shown again, the window would flicker and the task bar
+    // would drop its entry and add it back.
+    QSignalSpy shownOrHidden(window, &QWindow::visibleChanged);
+    // The same native window throughout, never hidden, on top as the
+    // countdown says; the widget's flags agree with what the window system
+    // was told.
+    const auto check = [&](bool onTop, const char* when) {
+        const QString what = QString::fromLatin1(when);
+        QVERIFY2(p.form1.winId() == id, qPrintable(what + ": a new native window"));
+        QVERIFY2(p.form1.windowHandle() == window, qPrintable(what));
+        QVERIFY2(shownOrHidden.isEmpty(), qPrintable(what + ": hidden and shown again"));
+        QVERIFY2(p.form1.isVisible(), qPrintable(what));
+        QVERIFY2(StaysOnTop(window) == onTop, qPrintable(what));
+        QVERIFY2(p.form1.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop, qPrintable(what));
+        QVERIFY2(p.countdown.WarningShown() == onTop, qPrintable(what));
+    };
     p.Ticks(59);
-    QVERIFY(!onTop());
-    p.Ticks(1);  // 00:01 00
-    QVERIFY(onTop());
-    QVERIFY(p.form1.isVisible());
+    check(false, "00:01 01");
+    p.Ticks(1);
+    check(true, "00:01 00");
     p.Pause1()->trigger();
-    QVERIFY(!onTop());
-    QVERIFY(p.form1.isVisible());
+    check(false, "paused");
+    p.Pause1()->trigger();
+    check(true, "resumed");
+    p.Ticks(61);
+    check(false, "expired");
     p.form1.SetTime1Click();
     QTest::keyClicks(p.Edit("Edit2"), "1");
     p.form2.Button1Click();
-    QVERIFY(onTop());
-    p.Ticks(61);
-    QVERIFY(!onTop());
+    check(true, "armed with one minute");
+    p.form1.SetTime1Click();
+    QTest::keyClicks(p.Edit("Edit2"), "0");  // 10 minutes
+    p.form2.Button1Click();
+    check(false, "armed with ten minutes");
+}
+
+void UiTest::lastMinuteComesForwardAtEachResume()
+{
+    // Armed inside the last minute: on top from its first show.
+    Program p({"shut", "0", "1"});
+    QVERIFY(p.Show());
+    QVERIFY(StaysOnTop(p.form1.windowHandle()));
+    QTRY_COMPARE(QApplication::activeWindow(), &p.form1);
+
+    // The user turns to another window; the warning ends and leaves it be.
+    p.form1.About1Click();
+    QTRY_COMPARE(QApplication::activeWindow(), &p.form3);
+    p.Ticks(5);
+    p.Pause1()->trigger();
+    QVERIFY(!StaysOnTop(p.form1.windowHandle()));
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::activeWindow(), &p.form3);
+
+    // Going on again is a new decision: the window comes forward, on top.
+    p.Pause1()->trigger();
+    QVERIFY(StaysOnTop(p.form1.windowHandle()));
+    QTRY_COMPARE(QApplication::activeWindow(), &p.form1);
+    QCOMPARE(p.Shown(), "00:00 55");
 }
 
 void UiTest::handedOverCommandLine()

@@ -95,7 +95,7 @@ bool Topmost(HWND window)
     return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
 
-TEST_F(UiTest, LastMinuteBalloonAndTopmostUntilPaused)
+TEST_F(UiTest, LastMinuteBalloonAndTopmostWhileRunning)
 {
     Start({"reboot", "0", "2"});
     Tick(59);
@@ -116,6 +116,17 @@ TEST_F(UiTest, LastMinuteBalloonAndTopmostUntilPaused)
     EXPECT_EQ(notify.calls[1].window, Form1());
     EXPECT_EQ(notify.calls[1].id, notify.calls[0].id);
     EXPECT_FALSE(Topmost(Form1()));
+
+    // Going on inside the last minute warns again, and brings the window
+    // forward from wherever the user had gone.
+    Menu(IDM_ABOUT1);
+    ASSERT_EQ(GetForegroundWindow(), Form3());
+    Menu(IDM_PAUSE1);
+    ASSERT_EQ(notify.calls.size(), 3u);
+    EXPECT_EQ(notify.calls[2].message, DWORD(NIM_ADD));
+    EXPECT_EQ(notify.calls[2].info, Widen(WarningText(PowerAction::Reboot, false)));
+    EXPECT_TRUE(Topmost(Form1()));
+    EXPECT_EQ(GetForegroundWindow(), Form1());
 }
 
 TEST_F(UiTest, WarningAtStartUpAndGoneAtExpiryAndReArming)
