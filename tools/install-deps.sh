@@ -11,7 +11,7 @@ what=${1:-test}
 run_pkgs=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins fonts-wqy-zenhei dbus)
 test_pkgs=("${run_pkgs[@]}" googletest clang libclang-rt-14-dev
     dbus-daemon python3 python3-dbus python3-dbusmock
-    g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb)
+    g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xdotool)
 # The benchmark: a headless X server, the X measuring tool's headers, strace
 # for the files a start opens.
 bench_pkgs=("${run_pkgs[@]}" dbus-daemon python3 python3-dbus python3-dbusmock

@@ -239,7 +239,7 @@ void Countdown::UpdateWarning()
     // Up while the countdown runs with a minute or less left, and only then.
     // Every stop withdraws it, so going on again inside the last minute (a
     // resume is a fresh decision to let it happen) warns again.
-    const bool wanted = state_ == CountdownState::Running && SecondsLeft() <= 60;
+    const bool wanted = state_ == CountdownState::Running && SecondsLeft() <= kWarningLeadSeconds;
     if (wanted == warningShown_)
         return;
     warningShown_ = wanted;

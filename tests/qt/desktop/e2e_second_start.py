@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """End to end: two real programs in one desktop session. `offtide shut 0 30`
-starts and takes the session; `offtide reboot 0 1` then hands its command
-line over and exits 0; the first re-arms and, about a minute later, logind
-sees exactly one call: Reboot(true), and no PowerOff.
+starts and takes the session; `offtide reboot 99 99` and `offtide bogus 0 1`
+then hand their command lines over, hear why they were not used, print it
+and exit 1; `offtide reboot 0 1` hands its line over and exits 0; the first
+re-arms and, about a minute later, logind sees exactly one call:
+Reboot(true), and no PowerOff. The notification daemon on the session bus
+is told exactly once of the last minute, by the first: a later start never
+sends one of its own.
 
 A private system bus carries python3-dbusmock's logind and a private session
 bus carries the instance name: each is a dbus-daemon of the logind end-to-end
@@ -29,6 +33,8 @@ import e2e_power  # noqa: E402  the logind end-to-end test: its buses, mock and 
 from e2e_power import Failure, die_with_parent, read_file, stop  # noqa: E402
 
 INSTANCE_NAME = 'org.example.Offtide'
+NOTIFICATIONS = 'org.freedesktop.Notifications'
+NOTIFICATIONS_PATH = '/org/freedesktop/Notifications'
 START_TIMEOUT = 20.0
 HANDOVER_TIMEOUT = 20.0
 OVERALL_TIMEOUT = 150.0
@@ -74,9 +80,9 @@ class Run:
         return subprocess.Popen([self.args.program] + args, stdout=out, stderr=err,
                                 env=env, preexec_fn=die_with_parent)
 
-    def second_start(self):
-        """`offtide reboot 0 1`, to its end; its exit status."""
-        second = self.program('second', ['reboot', '0', '1'])
+    def second_start(self, args=('reboot', '0', '1')):
+        """A later start, to its end; its exit status."""
+        second = self.program('second', list(args))
         try:
             status = second.wait(timeout=HANDOVER_TIMEOUT)
         except subprocess.TimeoutExpired:
@@ -94,6 +100,7 @@ class Run:
         self.session.start()
         self.buses.start_logind()
 
+        self.session.start_mock(['--session', '--template', 'notification_daemon'], NOTIFICATIONS)
         self.first = self.program('first', ['shut', '0', '30'])
         deadline = time.monotonic() + START_TIMEOUT
         while not self.session.connection.name_has_owner(INSTANCE_NAME):
@@ -103,6 +110,20 @@ class Run:
             if time.monotonic() > deadline:
                 raise Failure(f'the first offtide did not take {INSTANCE_NAME}; ' + self.output('first'))
             time.sleep(0.05)
+
+        # What the running one says of a bad line is the later start's to say.
+        for args, said in ((['reboot', '99', '99'], 'The time should be between 0:01 and 99:59.'),
+                           (['bogus', '0', '1'], 'unknown action "bogus": use shut, reboot, power or log')):
+            status = self.second_start(args)
+            err = read_file(self.path('second.err'))
+            if status != 1 or err != 'offtide: ' + said:
+                raise Failure(f'`offtide {" ".join(args)}` ended with {status} and stderr {err!r}; expected 1 '
+                              f'and {"offtide: " + said!r}')
+            if read_file(self.path('first.err')):
+                raise Failure('the first offtide wrote ' + self.output('first'))
+            print(f'`offtide {" ".join(args)}` said why and ended with 1')
+        if self.notifications():
+            raise Failure(f'a notification before the last minute: {self.notifications()}')
 
         handed = time.monotonic()
         status = self.second_start()
@@ -137,6 +158,15 @@ class Run:
             raise Failure(f'the first offtide ended with {self.first.returncode} after the request; ' +
                           self.output('first'))
         print('logind saw exactly one call: Reboot(true)')
+        notified = self.notifications()
+        if len(notified) != 1:
+            raise Failure(f'the notification daemon was told {notified}, expected one Notify')
+        print('exactly one notification, from the first offtide')
+
+    def notifications(self):
+        mock = dbus.Interface(self.session.connection.get_object(NOTIFICATIONS, NOTIFICATIONS_PATH),
+                              e2e_power.MOCK)
+        return [str(name) for _, name, _ in mock.GetCalls() if name == 'Notify']
 
     def check_no_answer(self):
         self.system.start()
