@@ -1,17 +1,22 @@
 // One Offtide per desktop session: what a start makes of its claim on the
-// session's one instance. The front ends only find out what happened (the
-// session bus's name, the session's mutex); what it means is decided here,
-// the same for both.
+// session's one instance, and what the running Offtide makes of a command
+// line handed over to it. The front ends only find out what happened (the
+// session bus's name, the session's mutex) and carry the answer back; what
+// it means is decided here, the same for both.
 #pragma once
 
+#include "countdown.h"
+
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace offtide {
 
 enum class InstanceClaim {
     First,       // this start holds the name or mutex: run, and take later starts' lines
     Alone,       // no session bus, or no mutex could be made: nobody to ask, run
-    HandedOver,  // the running Offtide took this start's command line
+    HandedOver,  // the running Offtide took this start's command line and answered
     NoAnswer,    // held, but its owner did not take the command line (refused, hung, timed out)
 };
 
@@ -22,7 +27,18 @@ struct AfterClaim {
 };
 
 // Never two countdowns: a start that could not hand over to a running
-// Offtide ends rather than count down beside it.
-AfterClaim AfterInstanceClaim(InstanceClaim claim);
+// Offtide ends rather than count down beside it. A start that handed over
+// ends too, with the running Offtide's answer (TakeHandedOver's): a
+// command line it did not use fails the start with the reason, which the
+// start shows itself, since it is the one its user is looking at. answer
+// matters for HandedOver only, and message refers to it.
+AfterClaim AfterInstanceClaim(InstanceClaim claim, std::string_view answer = {});
+
+// The running Offtide's side of a hand-over: a command line it would use is
+// taken as Countdown::Arguments takes it; one it would not (it has a
+// diagnostic) leaves the countdown exactly as it was, the keyword's choice
+// included, since the start that sent it fails. Returns the answer for the
+// start: the diagnostic, empty when the line was used or bare.
+std::string TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args);
 
 }  // namespace offtide

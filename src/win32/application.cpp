@@ -26,11 +26,7 @@ Application::~Application()
 
 bool Application::Create(std::vector<std::string> args)
 {
-    INITCOMMONCONTROLSEX icc{};
-    icc.dwSize = sizeof icc;
-    icc.dwICC = ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES;
-    InitCommonControlsEx(&icc);
-
+    InitControlClasses();
     return form1_.Create(std::move(args)) && form2_.Create() && form3_.Create();
 }
 
@@ -50,6 +46,14 @@ int Application::Run(int showCommand)
         DispatchMessageW(&msg);
     }
     return static_cast<int>(msg.wParam);
+}
+
+void InitControlClasses()
+{
+    INITCOMMONCONTROLSEX icc{};
+    icc.dwSize = sizeof icc;
+    icc.dwICC = ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&icc);
 }
 
 std::vector<std::string> ArgumentsOf(std::wstring_view commandLine)

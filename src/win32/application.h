@@ -46,6 +46,10 @@ private:
     MessageSink& messages_;
 };
 
+// The controls' window classes, as the manifest's common controls make
+// them; before any window with controls.
+void InitControlClasses();
+
 // The command line's arguments after the program's own path, as UTF-8,
 // split by the program's own rule rather than CommandLineToArgvW's.
 std::vector<std::string> ArgumentsOf(std::wstring_view commandLine);

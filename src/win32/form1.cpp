@@ -3,6 +3,7 @@
 #include "captions.h"
 #include "form2.h"
 #include "form3.h"
+#include "instance.h"
 #include "resource.h"
 #include "single_instance.h"
 #include "text.h"
@@ -173,14 +174,17 @@ void TForm1::FollowTopmost()
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void TForm1::ArgumentsHandedOver(const std::vector<std::string>& args)
+std::string TForm1::ArgumentsHandedOver(const std::vector<std::string>& args)
 {
-    const StartupOutcome outcome = countdown_.Arguments(args);
+    std::string answer = TakeHandedOver(countdown_, args);
+    // Refused: nothing changed, and the window stays behind the message
+    // the start shows.
+    if (!answer.empty())
+        return answer;
     Follow();
     form2_.ShowChoice();
     BringForward();
-    if (!outcome.diagnostic.empty())
-        messages_.Show(hwnd_, outcome.diagnostic);
+    return answer;
 }
 
 void TForm1::BringForward()
@@ -292,7 +296,8 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         const auto args = data ? UnpackArguments(*data) : std::nullopt;
         if (!args)
             return FALSE;
-        ArgumentsHandedOver(*args);
+        // wParam is the second start's window for the answer.
+        SendAnswer(hwnd_, reinterpret_cast<HWND>(wParam), ArgumentsHandedOver(*args));
         return TRUE;
     }
     case WM_CONTEXTMENU:

@@ -46,9 +46,11 @@ public:
     // moved on, stopped when it must not run).
     void Follow();
 
-    // A command line handed over by a second start: taken as the start-up
-    // would take it, reported the usual way, and the window comes forward.
-    void ArgumentsHandedOver(const std::vector<std::string>& args);
+    // A command line handed over by a second start, taken by the core's
+    // rule (TakeHandedOver): a used or bare one brings the window forward;
+    // a refused one changes nothing here. Returns the answer for the start,
+    // which shows the reason itself.
+    std::string ArgumentsHandedOver(const std::vector<std::string>& args);
 
     // CountdownObserver: an answer came in.
     void CountdownChanged() override { Follow(); }

@@ -1,12 +1,11 @@
 // Program entry: one Offtide per session (a second start hands its command
-// line over and ends, or says the running one did not answer), the command line, the three windows, the message loop.
+// line over and ends, saying why when the running one did not use it or did
+// not answer), the command line, the three windows, the message loop.
 #include "application.h"
-#include "captions.h"
 #include "desktop_win32.h"
 #include "instance.h"
 #include "power_win32.h"
 #include "single_instance.h"
-#include "text.h"
 
 #include <windows.h>
 
@@ -15,11 +14,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
     using namespace offtide::win32;
     const auto args = ArgumentsOf(GetCommandLineW());
     InstanceLock lock;
-    if (const offtide::AfterClaim after = offtide::AfterInstanceClaim(ClaimInstance(lock, args)); !after.run) {
-        // No window and no countdown exist yet: this box is all there is.
-        if (!after.message.empty())
-            MessageBoxW(nullptr, Widen(after.message).c_str(), Widen(offtide::kProgramTitle).c_str(),
-                        MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+    const Claimed claimed = ClaimInstance(lock, args);
+    if (const offtide::AfterClaim after = offtide::AfterInstanceClaim(claimed.claim, claimed.answer);
+        !after.run) {
+        // No countdown window here: the message is all this start shows,
+        // in the window a first start's messages come in, and it ends with it.
+        if (!after.message.empty()) {
+            InitControlClasses();
+            MessageWindows messages;
+            messages.Show(nullptr, after.message);
+            messages.WaitUntilClosed();
+        }
         return after.exitStatus;
     }
     SystemShutdownCalls calls;

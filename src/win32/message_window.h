@@ -1,5 +1,5 @@
 // Messages go through this interface, so a test can record them. The real
-// one shows each in a small window of its own that never blocks the
+// one shows them in a small window of its own that never blocks the
 // countdown window: no modal loop, no disabled owner.
 #pragma once
 
@@ -11,7 +11,6 @@
 
 #include <memory>
 #include <string_view>
-#include <vector>
 
 namespace offtide::win32 {
 
@@ -41,28 +40,39 @@ public:
     MessageWindow();
     ~MessageWindow() { DestroyOwnWindow(); }
 
+    // Shows the message, centred on the work area, in front.
     bool Create(HWND owner, const Message& message);
+    // Shows another message in its place: sized for it, around the same
+    // centre, in front again.
+    void Replace(HWND owner, const Message& message);
 
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
+    // Makes the controls for message and sizes the window for them.
+    void Fill(const Message& message);
+    void ComeForward();
+
     Font font_;
 };
 
-// The real sink: as many message windows as there are messages, each gone
-// when its OK is clicked.
+// The real sink: one message window at most, gone when its OK is clicked.
+// A message that comes while it is up takes its place, so a burst of
+// failures or refused hand-overs leaves one window, with the latest.
 class MessageWindows final : public MessageSink {
 public:
     using MessageSink::Show;
     void Show(HWND owner, const Message& message) override;
     bool DialogKeys(MSG& msg) override;
-    // The windows still open, oldest first.
-    std::vector<HWND> Open();
-    void CloseAll() { windows_.clear(); }
+    // The window on screen; nullptr when there is none.
+    HWND Shown();
+    void Close() { window_.reset(); }
+    // The message loop, until no message is shown: for a start with no
+    // countdown window, whose message is all it shows.
+    void WaitUntilClosed();
 
 private:
-    void Prune();
-    std::vector<std::unique_ptr<MessageWindow>> windows_;
+    std::unique_ptr<MessageWindow> window_;
 };
 
 }  // namespace offtide::win32

@@ -36,6 +36,59 @@ std::optional<std::vector<std::string>> UnpackArguments(const COPYDATASTRUCT& da
     return args;
 }
 
+std::optional<std::string> UnpackAnswer(const COPYDATASTRUCT& data)
+{
+    if (data.dwData != kAnswerCopyData || data.cbData > kMaxArgumentsBytes)
+        return std::nullopt;
+    if (data.cbData == 0)
+        return std::string();
+    if (!data.lpData)
+        return std::nullopt;
+    return std::string(static_cast<const char*>(data.lpData), data.cbData);
+}
+
+bool AnswerWindow::Create()
+{
+    WNDCLASSEXW cls{};
+    cls.hInstance = GetModuleHandleW(nullptr);
+    cls.lpszClassName = kAnswerWindowClass;
+    return CreateWithClass(cls, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr);
+}
+
+LRESULT AnswerWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_COPYDATA) {
+        // The first answer counts; this window lives for one hand-over.
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        auto answer = data ? UnpackAnswer(*data) : std::nullopt;
+        if (!answer || answer_)
+            return FALSE;
+        answer_ = std::move(answer);
+        return TRUE;
+    }
+    return Default(msg, wParam, lParam);
+}
+
+bool SendAnswer(HWND from, HWND asker, std::string_view answer)
+{
+    // wParam comes from another process: only an answer window gets one.
+    wchar_t name[64] = {};
+    if (!asker || !GetClassNameW(asker, name, 64) || std::wstring_view(name) != kAnswerWindowClass)
+        return false;
+    if (answer.size() > kMaxArgumentsBytes)
+        return false;
+    COPYDATASTRUCT data{};
+    data.dwData = kAnswerCopyData;
+    data.cbData = static_cast<DWORD>(answer.size());
+    data.lpData = answer.empty() ? nullptr : const_cast<char*>(answer.data());
+    DWORD_PTR result = 0;
+    // The asker's thread waits in its own SendMessage to us, which lets
+    // this one in at once.
+    return SendMessageTimeoutW(asker, WM_COPYDATA, reinterpret_cast<WPARAM>(from),
+                               reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 10000, &result) != 0 &&
+           result == TRUE;
+}
+
 InstanceLock::InstanceLock(const wchar_t* name) : name_(name)
 {
     Make();
@@ -73,8 +126,11 @@ HWND FindRunningMainWindow()
     return nullptr;
 }
 
-bool HandOver(HWND running, const std::vector<std::string>& args)
+std::optional<std::string> HandOver(HWND running, const std::vector<std::string>& args)
 {
+    AnswerWindow asker;
+    if (!asker.Create())
+        return std::nullopt;
     DWORD process = 0;
     GetWindowThreadProcessId(running, &process);
     // Only the foreground process may hand the foreground on.
@@ -85,9 +141,12 @@ bool HandOver(HWND running, const std::vector<std::string>& args)
     data.cbData = static_cast<DWORD>(packed.size());
     data.lpData = packed.empty() ? nullptr : const_cast<char*>(packed.data());
     DWORD_PTR result = 0;
-    return SendMessageTimeoutW(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
-                               SMTO_ABORTIFHUNG, 10000, &result) != 0 &&
-           result == TRUE;
+    // The answer comes in while this waits.
+    if (!SendMessageTimeoutW(running, WM_COPYDATA, reinterpret_cast<WPARAM>(asker.Window()),
+                             reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 10000, &result) ||
+        result != TRUE)
+        return std::nullopt;
+    return asker.Answer();
 }
 
 }  // namespace offtide::win32

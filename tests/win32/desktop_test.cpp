@@ -1,12 +1,18 @@
 // What the program asks of the desktop around the countdown: the sleep
 // block's calls, the last minute's balloon and topmost window, one Offtide
-// per session (the command line handed over), the main window's tooltip.
+// per session (the command line handed over and answered), the main
+// window's tooltip.
 #include "ui_fixture.h"
 
 #include "desktop_win32.h"
 #include "single_instance.h"
 
 #include <commctrl.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
 
 namespace offtide::win32::testing_support {
 namespace {
@@ -186,14 +192,33 @@ TEST(Unpacking, AnythingButOurCommandLineIsRefused)
         EXPECT_FALSE(UnpackArguments(data).has_value()) << data.dwData << " " << data.cbData;
 }
 
+TEST(Unpacking, AnswersAndCommandLinesAreNotTakenForEachOther)
+{
+    char text[] = "The time should be between 0:01 and 99:59.";
+    const COPYDATASTRUCT answer{kAnswerCopyData, sizeof text - 1, text};
+    EXPECT_EQ(UnpackAnswer(answer), std::string(text));
+    EXPECT_FALSE(UnpackArguments(answer).has_value());
+    EXPECT_EQ(UnpackAnswer({kAnswerCopyData, 0, nullptr}), std::string()) << "used: nothing to say";
+    EXPECT_FALSE(UnpackAnswer({kArgumentsCopyData, sizeof text, text}).has_value());
+    EXPECT_FALSE(UnpackAnswer({kAnswerCopyData, kMaxArgumentsBytes + 1, text}).has_value());
+}
+
+// The running Offtide as a second start's line reaches it, with a window
+// of the second start for the answer.
 class HandedOver : public UiTest {
 protected:
     LRESULT Send(const Args& args, ULONG_PTR kind = kArgumentsCopyData)
     {
+        asker = std::make_unique<AnswerWindow>();
+        EXPECT_TRUE(asker->Create());
         const std::string packed = PackArguments(args);
         COPYDATASTRUCT data{kind, DWORD(packed.size()), packed.empty() ? nullptr : const_cast<char*>(packed.data())};
-        return SendMessageW(Form1(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+        return SendMessageW(Form1(), WM_COPYDATA, reinterpret_cast<WPARAM>(asker->Window()),
+                            reinterpret_cast<LPARAM>(&data));
     }
+    std::optional<std::string> Answer() const { return asker ? asker->Answer() : std::nullopt; }
+
+    std::unique_ptr<AnswerWindow> asker;
 };
 
 TEST_F(HandedOver, AValidTimeReArmsAndTheWindowComesForward)
@@ -207,6 +232,7 @@ TEST_F(HandedOver, AValidTimeReArmsAndTheWindowComesForward)
     EXPECT_EQ(Model().LeftSeconds(), 0);
     EXPECT_EQ(Model().Choice(), PowerAction::Reboot);
     EXPECT_EQ(GetForegroundWindow(), Form1());
+    EXPECT_EQ(Answer(), std::string()) << "used: the start ends with 0";
     EXPECT_TRUE(messages.shown.empty());
     Menu(IDM_SETTIME1);
     EXPECT_EQ(CheckedRadio(), 1) << "the dialog shows the handed-over keyword";
@@ -214,15 +240,52 @@ TEST_F(HandedOver, AValidTimeReArmsAndTheWindowComesForward)
     EXPECT_EQ(power.requests, std::vector<PowerAction>{PowerAction::Reboot});
 }
 
-TEST_F(HandedOver, ABadLineIsReportedAndTheCountdownGoesOn)
+struct RefusedCase {
+    const char* name;
+    Args args;
+    std::string answer;
+};
+void PrintTo(const RefusedCase& line, std::ostream* out)
+{
+    *out << line.name;
+}
+
+class RefusedHandOver : public HandedOver, public ::testing::WithParamInterface<RefusedCase> {};
+
+// The reason goes back to the start that sent the line, which shows it;
+// the running Offtide shows nothing, stays where it is in the window order
+// and counts on from where it was, for the same action.
+TEST_P(RefusedHandOver, IsAnsweredWithTheReasonAndChangesNothing)
 {
     Start({"shut", "0", "30"});
-    EXPECT_EQ(Send({"Reboot", "0", "1"}), TRUE);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].owner, Form1());
-    EXPECT_EQ(Model().LeftMinutes(), 30);
+    Tick(5);
+    const std::uint32_t phase = Model().TimerPhase();
+    Menu(IDM_ABOUT1);  // something else in front
+    const HWND front = GetForegroundWindow();
+    ASSERT_NE(front, Form1());
+
+    EXPECT_EQ(Send(GetParam().args), TRUE);
+    EXPECT_EQ(Answer(), GetParam().answer);
+    EXPECT_TRUE(messages.shown.empty()) << "the reason is the second start's to show";
+    EXPECT_EQ(GetForegroundWindow(), front);
+    EXPECT_EQ(Model().State(), CountdownState::Running);
     EXPECT_EQ(Model().Choice(), PowerAction::Shutdown);
+    EXPECT_EQ(Model().TimerPhase(), phase) << "Timer1 keeps its rhythm";
+    Tick();
+    EXPECT_EQ(Model().LeftMinutes(), 29);
+    EXPECT_EQ(Model().LeftSeconds(), 54);
+    Menu(IDM_SETTIME1);
+    EXPECT_EQ(CheckedRadio(), 0) << "a refused keyword preselects nothing";
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, RefusedHandOver, ::testing::Values(
+    RefusedCase{"OutOfRange", {"reboot", "99", "99"}, std::string(kRangeMessage)},
+    RefusedCase{"UnknownKeyword", {"bogus", "0", "1"},
+                std::string(kUnknownActionMessage) + "bogus" + std::string(kUnknownActionHint)},
+    RefusedCase{"CaseMatters", {"Reboot", "0", "1"},
+                std::string(kUnknownActionMessage) + "Reboot" + std::string(kUnknownActionHint)},
+    RefusedCase{"WrongCount", {"reboot", "0"}, std::string(kWrongCountMessage) + "2 arguments"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HandedOver, ABareStartOnlyBringsTheWindowForward)
 {
@@ -232,6 +295,7 @@ TEST_F(HandedOver, ABareStartOnlyBringsTheWindowForward)
     EXPECT_EQ(Send({}), TRUE);
     EXPECT_EQ(GetForegroundWindow(), Form1());
     EXPECT_EQ(Model().LeftSeconds(), 55);
+    EXPECT_EQ(Answer(), std::string());
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -239,6 +303,7 @@ TEST_F(HandedOver, SomeoneElsesDataChangesNothing)
 {
     Start({"shut", "0", "30"});
     EXPECT_EQ(Send({"reboot", "0", "1"}, kArgumentsCopyData + 1), FALSE);
+    EXPECT_EQ(Answer(), std::nullopt);
     EXPECT_EQ(Model().LeftMinutes(), 30);
     EXPECT_EQ(Model().Choice(), PowerAction::Shutdown);
 }
@@ -265,7 +330,7 @@ TEST(ClaimInstance, TheFirstNeedsNobody)
 {
     InstanceLock lock(kClaimName);
     int asked = 0;
-    EXPECT_EQ(ClaimInstance(lock, {"reboot", "0", "1"}, [&] { ++asked; return HWND(nullptr); }),
+    EXPECT_EQ(ClaimInstance(lock, {"reboot", "0", "1"}, [&] { ++asked; return HWND(nullptr); }).claim,
               InstanceClaim::First);
     EXPECT_EQ(asked, 0);
 }
@@ -275,22 +340,33 @@ TEST(ClaimInstance, NoMutexNoOneToAsk)
     // No such directory in the session's namespace: the mutex cannot be made.
     InstanceLock lock(L"Offtide.Test.NoSuchDirectory\\Claim");
     ASSERT_FALSE(lock.Made());
-    EXPECT_EQ(ClaimInstance(lock, {}, [] { return HWND(nullptr); }), InstanceClaim::Alone);
+    EXPECT_EQ(ClaimInstance(lock, {}, [] { return HWND(nullptr); }).claim, InstanceClaim::Alone);
+}
+
+// Takes any command line and never answers.
+LRESULT CALLBACK TakesWithoutAnswering(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return msg == WM_COPYDATA ? TRUE : DefWindowProcW(window, msg, wParam, lParam);
 }
 
 TEST(ClaimInstance, HeldWithoutAnAnswerEndsTheStart)
 {
     const InstanceLock running(kClaimName);
-    // A window that is not ours: it refuses the command line.
-    const HWND stranger = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(stranger);
-    for (const HWND found : {HWND(nullptr), stranger}) {
+    // Windows that are not ours: one refuses the command line, one takes it
+    // and sends no answer back.
+    const HWND refuses = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    const HWND silent = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(refuses && silent);
+    SetWindowLongPtrW(silent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TakesWithoutAnswering));
+    for (const HWND found : {HWND(nullptr), refuses, silent}) {
         InstanceLock second(kClaimName);
-        EXPECT_EQ(ClaimInstance(second, {"reboot", "0", "1"}, [found] { return found; }),
-                  InstanceClaim::NoAnswer)
-            << (found ? "a window that refuses" : "no window");
+        const Claimed claimed = ClaimInstance(second, {"reboot", "0", "1"}, [found] { return found; });
+        EXPECT_EQ(claimed.claim, InstanceClaim::NoAnswer)
+            << (found == refuses ? "a window that refuses" : found ? "a window that does not answer" : "no window");
+        EXPECT_EQ(claimed.answer, "");
     }
-    DestroyWindow(stranger);
+    DestroyWindow(refuses);
+    DestroyWindow(silent);
 }
 
 TEST(ClaimInstance, AnOwnerThatEndedMeanwhileLeavesItToThisStart)
@@ -300,17 +376,29 @@ TEST(ClaimInstance, AnOwnerThatEndedMeanwhileLeavesItToThisStart)
     EXPECT_EQ(ClaimInstance(second, {}, [&] {
                   running.reset();  // ends while its window is looked for
                   return HWND(nullptr);
-              }),
+              }).claim,
               InstanceClaim::First);
     EXPECT_FALSE(InstanceLock(kClaimName).First()) << "the second now holds it";
 }
 
-TEST_F(HandedOver, TheClaimGivesTheLineToTheRunningWindow)
+// Through the real hand-over: the running window's judgement comes back
+// as the claim's answer.
+TEST_F(HandedOver, TheClaimGivesTheLineToTheRunningWindowAndBringsItsAnswer)
 {
     Start({"shut", "0", "30"});
     const InstanceLock running(kClaimName);
+    {
+        InstanceLock second(kClaimName);
+        const Claimed claimed = ClaimInstance(second, {"reboot", "99", "99"}, [this] { return Form1(); });
+        EXPECT_EQ(claimed.claim, InstanceClaim::HandedOver);
+        EXPECT_EQ(claimed.answer, kRangeMessage);
+        EXPECT_EQ(Model().LeftMinutes(), 30);
+        EXPECT_EQ(Model().Choice(), PowerAction::Shutdown);
+    }
     InstanceLock second(kClaimName);
-    EXPECT_EQ(ClaimInstance(second, {"reboot", "0", "1"}, [this] { return Form1(); }), InstanceClaim::HandedOver);
+    const Claimed claimed = ClaimInstance(second, {"reboot", "0", "1"}, [this] { return Form1(); });
+    EXPECT_EQ(claimed.claim, InstanceClaim::HandedOver);
+    EXPECT_EQ(claimed.answer, "");
     EXPECT_EQ(Model().LeftMinutes(), 1);
     EXPECT_EQ(Model().Choice(), PowerAction::Reboot);
 }

@@ -1,25 +1,29 @@
 #!/bin/sh
 # End to end: the real offtide.exe, started as `offtide.exe reboot 0 1`,
 # in a fresh Wine prefix of its own (null graphics driver) with Wine's relay
-# trace limited to user32.ExitWindowsEx and ShowWindow. Expected: exactly
+# trace limited to user32.ExitWindowsEx, ShowWindow and SetTimer. Expected: exactly
 # one ExitWindowsEx call, flag 2 (EWX_REBOOT), once the 61st timer event has
 # come, so no earlier than 60 s after the start. Wine's ExitWindowsEx ends that prefix's Wine session and
 # nothing else: no other prefix and nothing of the host is touched.
 #
 # With "handover", one Offtide per session: a first `offtide.exe shut 0 30`,
-# then, once its window is up, a second `offtide.exe reboot 0 1`, which must
-# hand its command line over and exit 0; the first then asks once, flag 2,
-# no earlier than 60 s after the second start.
-#   e2e.sh OFFTIDE_EXE WORKDIR [handover]
+# then, once its window is up, a second `offtide.exe reboot 99 99`, which
+# must show the range message in a message window of its own (read and
+# closed by MESSAGE_HELPER) and exit 1, leaving the first's Timer1 alone
+# (traced user32.SetTimer); then a second `offtide.exe reboot 0 1`, which
+# must hand its command line over, so the first starts Timer1 again, and
+# exit 0; the first then asks once, flag 2, no earlier than 60 s after it.
+#   e2e.sh OFFTIDE_EXE WORKDIR [handover MESSAGE_HELPER]
 set -eu
-if [ $# -lt 2 ] || [ $# -gt 3 ] || { [ $# -eq 3 ] && [ "$3" != handover ]; }; then
-    echo "usage: $0 OFFTIDE_EXE WORKDIR [handover]" >&2
+if { [ $# -ne 2 ] && [ $# -ne 4 ]; } || { [ $# -eq 4 ] && [ "$3" != handover ]; }; then
+    echo "usage: $0 OFFTIDE_EXE WORKDIR [handover MESSAGE_HELPER]" >&2
     exit 2
 fi
 mode=${3:-single}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../tools/wine/prefix.sh"
 exe=$1
+helper=${4:-}
 work=$(offtide_wine_abs "$2")
 prefix=$work/prefix
 log=$work/relay.log
@@ -31,8 +35,9 @@ if [ -d "$prefix" ]; then
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
 fi
 rm -rf "$prefix" "$log"
-# ShowWindow too, to see when the first one's window is up.
-offtide_wine_prefix "$prefix" null "user32.ExitWindowsEx;user32.ShowWindow"
+# ShowWindow too, to see when the first one's window is up, and SetTimer,
+# to see when it starts Timer1.
+offtide_wine_prefix "$prefix" null "user32.ExitWindowsEx;user32.ShowWindow;user32.SetTimer"
 offtide_wine_env "$prefix"
 WINEDEBUG=+relay
 export WINEDEBUG
@@ -58,6 +63,40 @@ else
         fi
         sleep 0.1
     done
+    # Timer1 (id 1, 1000 ms) started afresh, as arming does.
+    timer1_starts() {
+        grep -c 'Call user32\.SetTimer([0-9a-fA-F]*,00000001,000003e8,' "$log" 2>/dev/null || true
+    }
+    armed=$(timer1_starts)
+    if [ "$armed" -ne 1 ]; then
+        echo "FAIL: the first Offtide started Timer1 $armed times, expected once" >&2
+        exit 1
+    fi
+
+    # A bad second start says why itself and fails.
+    timeout 60 wine "$exe" reboot 99 99 >/dev/null 2>"$work/bad.log" &
+    bad=$!
+    shown=$(WINEDEBUG=-all timeout 60 wine "$helper" 2>"$work/helper.log") || {
+        echo "FAIL: the bad second start showed no message window of its own" >&2
+        cat "$work/helper.log" >&2
+        exit 1
+    }
+    status=0
+    wait $bad || status=$?
+    if [ $status -ne 1 ]; then
+        echo "FAIL: the bad second start exited with $status, expected 1" >&2
+        exit 1
+    fi
+    if [ "$shown" != "The time should be between 0:01 and 99:59." ]; then
+        echo "FAIL: the bad second start said '$shown'" >&2
+        exit 1
+    fi
+    if ! kill -0 $program 2>/dev/null || [ "$(timer1_starts)" -ne "$armed" ]; then
+        echo "FAIL: the bad second start disturbed the first Offtide's countdown" >&2
+        exit 1
+    fi
+    echo "bad second start exited 1 and said: $shown"
+
     start=$(date +%s)
     status=0
     timeout 60 wine "$exe" reboot 0 1 >/dev/null 2>"$work/second.log" || status=$?
@@ -65,8 +104,12 @@ else
         echo "FAIL: the second start exited with $status, expected 0" >&2
         exit 1
     fi
-    if grep -q 'Call user32\.ExitWindowsEx(' "$work/second.log"; then
-        echo "FAIL: the second start asked the system itself" >&2
+    if grep -q 'Call user32\.ExitWindowsEx(' "$work/second.log" "$work/bad.log"; then
+        echo "FAIL: a second start asked the system itself" >&2
+        exit 1
+    fi
+    if [ "$(timer1_starts)" -ne $((armed + 1)) ]; then
+        echo "FAIL: the handed-over time did not re-arm the first Offtide" >&2
         exit 1
     fi
     echo "second start handed over and exited 0"
@@ -108,4 +151,4 @@ if [ $elapsed -lt 60 ]; then
     exit 1
 fi
 echo "PASS: one ExitWindowsEx(2, 0) after ${elapsed} s"
-rm -rf "$prefix" "$prefix.lock" "$prefix.log" "$work/second.log"
+rm -rf "$prefix" "$prefix.lock" "$prefix.log" "$work/second.log" "$work/bad.log" "$work/helper.log"

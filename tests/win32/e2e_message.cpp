@@ -1,0 +1,83 @@
+// For e2e.sh: the user of a second start that failed. Waits until a
+// message window of a process other than the running Offtide's appears,
+// prints its text (UTF-8, one line) and clicks its OK. Fails when there is
+// not exactly one main window, or no such message window comes.
+#include "message_window.h"
+#include "single_instance.h"
+#include "text.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using namespace offtide::win32;
+
+struct Search {
+    DWORD runningProcess = 0;
+    HWND message = nullptr;
+    int mainWindows = 0;
+};
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+BOOL CALLBACK Look(HWND window, LPARAM param)
+{
+    auto& search = *reinterpret_cast<Search*>(param);
+    const std::wstring name = ClassOf(window);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (name == kMainWindowClass)
+        ++search.mainWindows;
+    else if (name == L"OfftideMessage" && IsWindowVisible(window) && process != search.runningProcess)
+        search.message = window;
+    return TRUE;
+}
+
+}  // namespace
+
+int main()
+{
+    const HWND running = FindRunningMainWindow();
+    if (!running) {
+        std::fputs("no running Offtide\n", stderr);
+        return 1;
+    }
+    Search search;
+    GetWindowThreadProcessId(running, &search.runningProcess);
+    // The second start shows its message once the running one answered.
+    for (int attempt = 0; attempt < 600 && !search.message; ++attempt) {
+        search.mainWindows = 0;
+        EnumWindows(&Look, reinterpret_cast<LPARAM>(&search));
+        if (!search.message)
+            Sleep(100);
+    }
+    if (!search.message) {
+        std::fputs("no message window of another process came\n", stderr);
+        return 1;
+    }
+    if (search.mainWindows != 1) {
+        std::fprintf(stderr, "%d main windows, expected the running one only\n", search.mainWindows);
+        return 1;
+    }
+    wchar_t text[512] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(GetDlgItem(search.message, MessageWindow::kTextId), WM_GETTEXT, 512,
+                        reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 10000, &copied);
+    // "\n" alone, for the shell that compares the line.
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::printf("%s\n", Narrow(text).c_str());
+    std::fflush(stdout);
+    PostMessageW(search.message, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return 0;
+}
