@@ -149,12 +149,6 @@ void LetAccessibilityIn(bool sessionBusSilent)
     QAccessible::setRootObject(qApp);
 }
 
-// TODO(merge): the core's rule.
-offtide::AfterClaim AfterHandOverShim(const std::string& answer)
-{
-    return {false, answer.empty() ? 0 : 1, answer};
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -205,9 +199,7 @@ int main(int argc, char* argv[])
     Running running(systemBus, sessionBus);
     TForm1& form1 = running.form1;
     QObject::connect(&instance, &SingleInstance::claimed, &app, [&](SingleInstance::Role role) {
-        const offtide::AfterClaim after = role == SingleInstance::Role::HandedOver
-                                              ? AfterHandOverShim(instance.HandOverAnswer())
-                                              : offtide::AfterInstanceClaim(role);
+        const offtide::AfterClaim after = offtide::AfterInstanceClaim(role, instance.HandOverAnswer());
         if (!after.run) {
             if (!after.message.empty())
                 PrintError(after.message);

@@ -3,6 +3,7 @@
 #include "captions.h"
 #include "form_common.h"
 #include "image_widget.h"
+#include "instance.h"
 #include "layout.h"
 #include "lcd_widget.h"
 #include "pictures.h"
@@ -162,12 +163,16 @@ void TForm1::Timer1Timer()
 
 std::string TForm1::HandOver(const std::vector<std::string>& args)
 {
-    const offtide::StartupOutcome outcome = countdown_.Arguments(args);
+    // A refused line is the later start's to report; this window stays as
+    // it is.
+    std::string why = offtide::TakeHandedOver(countdown_, args);
+    if (!why.empty())
+        return why;
     Follow();
     if (form2_)
         form2_->ShowChoice();
     ShowAndRaise(this);
-    return outcome.diagnostic;
+    return {};
 }
 
 void TForm1::CountdownChanged()

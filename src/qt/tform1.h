@@ -55,7 +55,8 @@ public slots:
     // The notification's pause button.
     void PauseFromWarning();
     // A command line handed over by a second start: taken as start-up takes
-    // one, then the window comes forward. Returns why it was not used.
+    // one, then the window comes forward. Returns why it was not used (then
+    // nothing changes here).
     std::string HandOver(const std::vector<std::string>& args);
 
 signals:
