@@ -589,14 +589,23 @@ void UiTest::answerEndsTheWaiting()
 void UiTest::reasonIsPlainTextAndTheBoxFits_data()
 {
     QTest::addColumn<QString>("reason");
-    QTest::newRow("markup") << QStringLiteral("<a href=\"https://example.org\">click</a> <b>now</b>");
-    QTest::newRow("20 kB") << QString(20000, u'x');
-    QTest::newRow("many lines") << QStringLiteral("line\n").repeated(500);
+    QTest::addColumn<QString>("details");  // of a long reason; empty: the reason itself
+    QTest::newRow("markup") << QStringLiteral("<a href=\"https://example.org\">click</a> <b>now</b>") << QString();
+    QTest::newRow("20 kB") << QString(20000, u'x') << QString();
+    QTest::newRow("many lines") << QStringLiteral("line\n").repeated(500) << QString();
+    // 299 characters: every line break counts, whatever its kind.
+    QStringList lines(150, QStringLiteral("x"));
+    QTest::newRow("line separators") << lines.join(QChar(0x2028)) << lines.join(u'\n');
+    QTest::newRow("paragraph separators") << lines.join(QChar(0x2029)) << lines.join(u'\n');
+    // An override would turn the box's own sentence around.
+    const QString reversed = QStringLiteral("\u202Eauthentication required ").repeated(20);
+    QTest::newRow("bidi overrides") << reversed << QString(reversed).replace(QChar(0x202E), u'?').trimmed();
 }
 
 void UiTest::reasonIsPlainTextAndTheBoxFits()
 {
     QFETCH(QString, reason);
+    QFETCH(QString, details);
     Program p({"log", "0", "1"});
     p.power.failWith = reason.toStdString();
     p.form1.show();
@@ -608,7 +617,8 @@ void UiTest::reasonIsPlainTextAndTheBoxFits()
     if (reason.size() < 100)
         QCOMPARE(boxes[0]->text(), "Could not log off: " + reason);
     else
-        QCOMPARE(boxes[0]->detailedText(), reason.trimmed());
+        QCOMPARE(boxes[0]->detailedText(), details.isEmpty() ? reason.trimmed() : details);
+    QVERIFY(!boxes[0]->text().contains(QChar(0x202E)));
     int sentences = 0;
     for (QLabel* label : boxes[0]->findChildren<QLabel*>()) {
         if (label->text() != boxes[0]->text())

@@ -13,6 +13,10 @@ Modes:
                    saying the session bus does not answer.
   stopped-session  the same with a real dbus-daemon that is stopped
                    (SIGSTOP).
+  window-id        on a private Xvfb, `offtide shut 0 5` runs; later starts
+                   re-arm it into its last minute (`shut 0 1`: on top) and
+                   out of it again (`shut 0 5`): the window keeps its X id
+                   throughout, it is never made anew.
 
 Buses are private dbus-daemons (the logind end-to-end test's helpers) on
 sockets in a fresh temporary directory; every child gets only these
@@ -163,6 +167,40 @@ class Run:
                  self.program, self.output)
         print('the window is on screen and standard error says why it runs alone')
 
+    def window_id(self):
+        if shutil.which('xdotool') is None:
+            raise Failure('xdotool is not installed (tools/install-deps.sh test installs it)')
+        self.system.start()
+        self.session.start()
+        self.xvfb, display = start_xvfb(self.tmp)
+        env = dict(os.environ, DISPLAY=display)
+        self.start_program(['shut', '0', '5'], self.system.address, self.session.address,
+                           QT_QPA_PLATFORM='xcb', DISPLAY=display)
+        found = []
+
+        def mapped():
+            result = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^Offtide$'],
+                                    env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            found[:] = result.stdout.split()
+            return len(found) == 1
+
+        ids = []
+        for step, args in (('before the last minute', None), ('in it', ['shut', '0', '1']),
+                           ('after it', ['shut', '0', '5'])):
+            if args:
+                later = subprocess.run([self.args.program] + args, env=child_env(
+                    self.system.address, self.session.address, QT_QPA_PLATFORM='xcb', DISPLAY=display,
+                    XDG_RUNTIME_DIR=self.path('runtime')), stdout=subprocess.DEVNULL,
+                    stderr=subprocess.PIPE, timeout=WAIT)
+                if later.returncode != 0:
+                    raise Failure(f'`offtide {" ".join(args)}` ended with {later.returncode}: '
+                                  + later.stderr.decode('utf-8', 'replace'))
+            wait_for(f'one window on screen {step}', mapped, self.program, self.output)
+            ids.append(found[0].decode())
+        if len(set(ids)) != 1:
+            raise Failure(f'the window was made anew: X ids {ids} before, in and after the last minute')
+        print(f'one window throughout: X id {ids[0]}')
+
     def close(self):
         stop(self.program)
         if self.session.daemon is not None and self.session.daemon.poll() is None:
@@ -179,12 +217,14 @@ class Run:
 
 def main():
     parser = e2e_power.arguments(__doc__.splitlines()[0])
-    parser.add_argument('--mode', required=True, choices=['sigterm', 'silent-session', 'stopped-session'])
+    parser.add_argument('--mode', required=True,
+                        choices=['sigterm', 'silent-session', 'stopped-session', 'window-id'])
     args = parser.parse_args()
     run = Run(args)
     check = {'sigterm': run.check_sigterm,
              'silent-session': lambda: run.silent_session(stopped=False),
-             'stopped-session': lambda: run.silent_session(stopped=True)}[args.mode]
+             'stopped-session': lambda: run.silent_session(stopped=True),
+             'window-id': run.window_id}[args.mode]
     return e2e_power.report(run, check)
 
 
