@@ -73,15 +73,13 @@ StartupOutcome Countdown::Arguments(const std::vector<std::string>& args)
         return outcome;
     }
     // The keyword preselects the dialog's choice, so at expiry there is one
-    // request, for whatever is checked then. A line that is refused changes
-    // nothing: a running countdown goes on as it was.
+    // request, for whatever is checked then.
+    choice_ = *action;
     switch (CheckTime(argHours_, argMinutes_)) {
     case TimeCheck::Valid:
-        choice_ = *action;  // the warning, if up, goes with the new arming
         outcome.armed = StartCountdown(argHours_, argMinutes_);
         break;
     case TimeCheck::BothZero:
-        SetChoice(*action);
         break;
     case TimeCheck::OutOfRange:
         outcome.diagnostic = std::string(kRangeMessage);

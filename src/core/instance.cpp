@@ -3,6 +3,16 @@
 #include "captions.h"
 
 namespace offtide {
+namespace {
+
+// Judging a line asks nothing of the system.
+class NoPower final : public PowerControl {
+public:
+    void PowerRequest(PowerAction, Done) override {}
+};
+
+}  // namespace
+
 AfterClaim AfterInstanceClaim(InstanceClaim claim, std::string_view answer)
 {
     switch (claim) {
@@ -19,7 +29,14 @@ AfterClaim AfterInstanceClaim(InstanceClaim claim, std::string_view answer)
 
 std::string TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args)
 {
-    // Arguments leaves the countdown as it was when it refuses a line.
+    // Arguments presets the keyword's choice before it looks at the time, as
+    // a first start wants; its judgement depends on the line alone, so a
+    // spare countdown gives it without touching the running one.
+    NoPower none;
+    Countdown judge(none);
+    StartupOutcome judged = judge.Arguments(args);
+    if (!judged.diagnostic.empty())
+        return std::move(judged.diagnostic);
     return countdown.Arguments(args).diagnostic;
 }
 

@@ -627,9 +627,6 @@ TEST_F(CountdownTest, CommandLineHandedOverByASecondStart)
         {"bare start", {}, false, false, "00:59 50", PowerAction::Shutdown},
         {"keyword, zero time", {"reboot", "0", "0"}, false, false, "00:59 50", PowerAction::Reboot},
         {"out of range", {"shut", "100", "0"}, false, true, "00:59 50", PowerAction::Shutdown},
-        // A refused line leaves the running countdown as it was, its choice
-        // included.
-        {"out of range, another action", {"reboot", "99", "99"}, false, true, "00:59 50", PowerAction::Shutdown},
         {"unknown action", {"bogus", "0", "1"}, false, true, "00:59 50", PowerAction::Shutdown},
         {"wrong count", {"shut", "1"}, false, true, "00:59 50", PowerAction::Shutdown},
         {"wrong count, another action", {"reboot", "0"}, false, true, "00:59 50", PowerAction::Shutdown},

@@ -1,9 +1,9 @@
 #include "bus.h"
 
-#include <QCoreApplication>
 #include <QDBusError>
 #include <QHash>
-#include <QThread>
+
+#include <pthread.h>
 #include <QTimer>
 
 #include <poll.h>
@@ -14,6 +14,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -146,9 +151,10 @@ QByteArray StandardAddress(QDBusConnection::BusType type)
     return runtime.isEmpty() ? QByteArray() : "unix:path=" + runtime + "/bus";
 }
 
-// The one thread that opens connections. It lives until the program ends;
-// at the end it is told to stop, and a look that is still waiting stops at
-// once.
+// The one thread that opens connections: a plain thread with a queue of
+// its own, since it starts before the application object exists and needs
+// no event loop. It lives until the program ends; at the end it is told to
+// stop, and a look that is still waiting stops at once.
 class OpenerThread {
 public:
     static OpenerThread& Instance()
@@ -160,33 +166,68 @@ public:
     // Runs job on the thread, in the order given.
     void Run(std::function<void(int stop)> job)
     {
-        QMetaObject::invokeMethod(worker_, [job = std::move(job), stop = stop_] { job(stop); }, Qt::QueuedConnection);
+        {
+            const std::lock_guard lock(mutex_);
+            if (stopping_)
+                return;
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
     }
 
 private:
     OpenerThread() : stop_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
-        thread_.setObjectName(QStringLiteral("offtide bus opener"));
-        worker_ = new QObject;
-        worker_->moveToThread(&thread_);
-        thread_.start();
-        qAddPostRoutine([] { Instance().Stop(); });
+        thread_ = std::thread([this] { Serve(); });
+        ::pthread_setname_np(thread_.native_handle(), "offtide buses");
+        std::atexit([] { Instance().Stop(); });
+    }
+
+    void Serve()
+    {
+        for (;;) {
+            std::function<void(int)> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (stopping_)
+                    break;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job(stop_);
+        }
+        const std::lock_guard lock(mutex_);
+        done_ = true;
+        finished_.notify_all();
     }
 
     void Stop()
     {
+        std::unique_lock lock(mutex_);
+        stopping_ = true;
         const std::uint64_t one = 1;
         if (stop_ >= 0)
-            (void)::write(stop_, &one, sizeof one);
-        thread_.quit();
+            (void)!::write(stop_, &one, sizeof one);
+        wake_.notify_all();
         // Idle, or leaving a look at once: either way this is short. A
         // connection Qt is still making is left to the process's end.
-        thread_.wait(std::chrono::milliseconds(100));
+        if (finished_.wait_for(lock, std::chrono::milliseconds(200), [this] { return done_; })) {
+            lock.unlock();
+            thread_.join();
+        } else {
+            thread_.detach();
+        }
     }
 
-    QThread thread_;
-    QObject* worker_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable finished_;
+    std::deque<std::function<void(int)>> jobs_;
+    bool stopping_ = false;
+    bool done_ = false;
     int stop_;
+    std::thread thread_;
 };
 
 }  // namespace
@@ -203,12 +244,8 @@ class BusHub : public QObject {
 public:
     static BusHub& Instance()
     {
-        static BusHub* hub = [] {
-            auto* made = new BusHub;
-            made->moveToThread(QCoreApplication::instance() ? QCoreApplication::instance()->thread()
-                                                            : QThread::currentThread());
-            return made;
-        }();
+        // Made by the first bus, on the UI thread, before anything is posted.
+        static BusHub* hub = new BusHub;
         return *hub;
     }
 

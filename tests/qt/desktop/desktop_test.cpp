@@ -592,24 +592,12 @@ void DesktopTest::noSessionBusRunsAlone()
 // stopped daemon): the start runs alone within the bound and says so.
 void DesktopTest::silentSessionBusRunsAloneWithinTheBound()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("silent"));
-    QProcess silent;
-    silent.start(QStringLiteral(OFFTIDE_PYTHON3),
-                 {QStringLiteral("-c"), QStringLiteral("import socket, sys, time\n"
-                                                       "s = socket.socket(socket.AF_UNIX)\n"
-                                                       "s.bind(sys.argv[1]); s.listen(64)\n"
-                                                       "print('ready', flush=True)\n"
-                                                       "kept = []\n"
-                                                       "while True: kept.append(s.accept())\n"),
-                  path});
-    QVERIFY(silent.waitForReadyRead(kWaitMs));
-    SingleInstance instance(offtide::linux_port::BusAt(QStringLiteral("unix:path=") + path));
+    SilentBus silent;
+    const QString started = silent.Start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    SingleInstance instance(offtide::linux_port::BusAt(silent.Address()));
     QCOMPARE(ClaimOf(instance, {"reboot", "0", "1"}), std::optional(Role::Alone));
     QVERIFY(instance.TimedOut());
-    silent.kill();
-    silent.waitForFinished();
 }
 
 // A session bus that restarted forgot who owned the name: the running one

@@ -9,7 +9,6 @@
 #include "private_bus.h"
 
 #include <QDBusConnectionInterface>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -115,20 +114,11 @@ void BusTest::connectsAgainAfterARestart()
 
 void BusTest::probe()
 {
+    SilentBus silent;
+    const QString started = silent.Start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("silent"));
-    // Takes every connection and never says a word.
-    QProcess silent;
-    silent.start(QStringLiteral(OFFTIDE_PYTHON3),
-                 {QStringLiteral("-c"), QStringLiteral("import socket, sys\n"
-                                                       "s = socket.socket(socket.AF_UNIX)\n"
-                                                       "s.bind(sys.argv[1]); s.listen(64)\n"
-                                                       "print('ready', flush=True)\n"
-                                                       "kept = []\n"
-                                                       "while True: kept.append(s.accept())\n"),
-                  path});
-    QVERIFY(silent.waitForReadyRead(kWaitMs));
 
     struct Case {
         QByteArray address;
@@ -138,7 +128,7 @@ void BusTest::probe()
         {system_.Address().toUtf8(), BusProbe::Answered},
         // The first unix entry of a list is the one looked at.
         {"tcp:host=127.0.0.1,port=1;" + session_.Address().toUtf8(), BusProbe::Answered},
-        {"unix:path=" + path.toUtf8(), BusProbe::Silent},
+        {silent.Address().toUtf8(), BusProbe::Silent},
         {"unix:path=" + dir.filePath(QStringLiteral("nothing")).toUtf8(), BusProbe::Unreachable},
         {"unix:abstract=offtide-test-nobody-listens-here", BusProbe::Unreachable},
         {"tcp:host=127.0.0.1,port=1", BusProbe::Unknown},
@@ -146,8 +136,6 @@ void BusTest::probe()
     };
     for (const Case& c : cases)
         QVERIFY2(ProbeBusAddress(c.address, 500) == c.expected, c.address.constData());
-    silent.kill();
-    silent.waitForFinished();
 }
 
 void BusTest::stoppedDaemonKeepsTheCallerWaiting()

@@ -169,3 +169,27 @@ QDBusConnection PrivateBus::Connect(const QString& name)
     connections_ << name;
     return QDBusConnection::connectToBus(address_, name);
 }
+
+QString SilentBus::Start()
+{
+    if (!dir_.isValid())
+        return QStringLiteral("no temporary directory");
+    listener_.setChildProcessModifier(DieWithParent);
+    listener_.start(QStringLiteral(OFFTIDE_PYTHON3),
+                    {QStringLiteral("-c"), QStringLiteral("import socket, sys\n"
+                                                          "s = socket.socket(socket.AF_UNIX)\n"
+                                                          "s.bind(sys.argv[1]); s.listen(64)\n"
+                                                          "print('ready', flush=True)\n"
+                                                          "kept = []\n"
+                                                          "while True: kept.append(s.accept())\n"),
+                     dir_.filePath(QStringLiteral("silent"))});
+    if (!listener_.waitForReadyRead(kStartTimeoutMs))
+        return Describe(listener_, QStringLiteral("the silent socket did not come up"));
+    return {};
+}
+
+SilentBus::~SilentBus()
+{
+    listener_.kill();
+    listener_.waitForFinished();
+}

@@ -58,3 +58,21 @@ private:
     int generation_ = 0;
     QStringList connections_;
 };
+
+// A socket that takes every connection and never says a word, as a hung or
+// stopped bus daemon does.
+class SilentBus {
+public:
+    SilentBus() = default;
+    SilentBus(const SilentBus&) = delete;
+    SilentBus& operator=(const SilentBus&) = delete;
+    ~SilentBus();
+
+    // Empty on success, otherwise what went wrong.
+    QString Start();
+    QString Address() const { return QStringLiteral("unix:path=") + dir_.filePath(QStringLiteral("silent")); }
+
+private:
+    QTemporaryDir dir_;
+    QProcess listener_;
+};

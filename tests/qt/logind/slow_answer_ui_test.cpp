@@ -22,9 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -108,23 +106,13 @@ private slots:
     void everyCommandWorksWhileTheSystemThinks()
     {
         QFETCH(Waiting, waiting);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        QProcess silent;
+        SilentBus silent;
         PrivateBus stopped;
         QString systemAddress = system_.Address();
         if (waiting == Waiting::SilentSocket) {
-            const QString path = dir.filePath(QStringLiteral("silent"));
-            silent.start(QStringLiteral(OFFTIDE_PYTHON3),
-                         {QStringLiteral("-c"), QStringLiteral("import socket, sys\n"
-                                                               "s = socket.socket(socket.AF_UNIX)\n"
-                                                               "s.bind(sys.argv[1]); s.listen(64)\n"
-                                                               "print('ready', flush=True)\n"
-                                                               "kept = []\n"
-                                                               "while True: kept.append(s.accept())\n"),
-                          path});
-            QVERIFY(silent.waitForReadyRead(20000));
-            systemAddress = QStringLiteral("unix:path=") + path;
+            const QString started = silent.Start();
+            QVERIFY2(started.isEmpty(), qPrintable(started));
+            systemAddress = silent.Address();
         } else if (waiting == Waiting::StoppedDaemon) {
             QVERIFY2(stopped.Start().isEmpty(), "a daemon to stop");
             QVERIFY(::kill(pid_t(stopped.DaemonPid()), SIGSTOP) == 0);
@@ -181,8 +169,6 @@ private slots:
         QCOMPARE(countdown.State(), offtide::CountdownState::Running);
         if (waiting == Waiting::StoppedDaemon)
             ::kill(pid_t(stopped.DaemonPid()), SIGCONT);
-        silent.kill();
-        silent.waitForFinished();
     }
 
     // Cancel in GNOME's own end-session dialog: no message, the window at
