@@ -108,9 +108,12 @@ BusProbe Probe(const QByteArray& address, int timeoutMs, int stop)
         return BusProbe::Unknown;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&sun), length) != 0) {
-        // A daemon that does not take connections fills its backlog: then
-        // connecting itself waits.
-        if (errno != EINPROGRESS && errno != EAGAIN)
+        // A daemon that does not take connections fills its backlog; a
+        // local socket then refuses at once with EAGAIN, and that daemon is
+        // as silent as one that takes the connection and says nothing.
+        if (errno == EAGAIN)
+            return BusProbe::Silent;
+        if (errno != EINPROGRESS)
             return BusProbe::Unreachable;
         if (!WaitFor(socket.get(), POLLOUT, stop, until))
             return BusProbe::Silent;

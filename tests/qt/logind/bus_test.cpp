@@ -152,7 +152,13 @@ void BusTest::stoppedDaemonKeepsTheCallerWaiting()
     bus->Get(&context, [&got](const QDBusConnection& connection) { got = connection; });
     // Looked at twice, found silent twice, and nobody told anything: this
     // thread went on serving its events all the while.
-    QTRY_VERIFY_WITH_TIMEOUT(silent.count() >= 2, kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(silent.count() >= 2,
+                              qPrintable(QStringLiteral("%1 silent looks; handed over: %2")
+                                             .arg(silent.count())
+                                             .arg(got ? (got->isConnected() ? QStringLiteral("connected")
+                                                                            : got->lastError().message())
+                                                      : QStringLiteral("nothing"))),
+                              kWaitMs);
     QVERIFY(!got);
 
     QVERIFY(::kill(pid_t(daemon.DaemonPid()), SIGCONT) == 0);
