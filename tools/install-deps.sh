@@ -9,9 +9,12 @@ set -euo pipefail
 what=${1:-test}
 
 run_pkgs=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins fonts-wqy-zenhei dbus)
+# The Debian package: help2man makes the man page, dpkg-dev computes its
+# dependencies and flags, lintian checks it.
 test_pkgs=("${run_pkgs[@]}" googletest clang libclang-rt-14-dev
     dbus-daemon python3 python3-dbus python3-dbusmock
-    g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xdotool)
+    g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xdotool
+    help2man dpkg-dev lintian)
 # The benchmark: a headless X server, the X measuring tool's headers, strace
 # for the files a start opens.
 bench_pkgs=("${run_pkgs[@]}" dbus-daemon python3 python3-dbus python3-dbusmock

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both programs and runs every test:
 # the Linux build, the same under AddressSanitizer/UBSan, the Windows build
-# under Wine, and a short fuzzing run of the core's text parsers.
+# under Wine, the Debian package (built, checked by lintian, installed,
+# run and removed again), and a short fuzzing run of the core's text parsers.
 # FUZZ_SECONDS (default 30) sets how long each fuzz target runs.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -40,6 +41,8 @@ for preset in native asan win32; do
         failed=1
     fi
 done
+
+step tools/test-package.sh
 
 if cmake --preset fuzz && cmake --build --preset fuzz; then
     for target in read_number_fuzz command_line_fuzz terminal_safe_fuzz failure_message_fuzz; do
