@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Offtide needs. Usage:
-#   tools/install-deps.sh run    what building and starting the Linux program needs
+#   tools/install-deps.sh run    what building (without the tests) and starting the Linux program needs
 #   tools/install-deps.sh test   everything the whole test suite needs (both builds)
 #   tools/install-deps.sh bench  everything bench/run.sh needs (both builds, X tools)
 # Packages already present are skipped, so a second run only checks.
@@ -8,10 +8,12 @@ set -euo pipefail
 
 what=${1:-test}
 
-run_pkgs=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins fonts-wqy-zenhei dbus)
-# The Debian package: help2man makes the man page, dpkg-dev computes its
-# dependencies and flags, lintian checks it.
-test_pkgs=("${run_pkgs[@]}" googletest clang libclang-rt-14-dev
+# Running: the program built without its tests (tools/run.sh); a CJK font
+# for the Chinese captions.
+run_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins fonts-wqy-zenhei dbus)
+# The tests, and the Debian package: help2man makes the man page, dpkg-dev
+# computes its dependencies and flags, lintian checks it.
+test_pkgs=("${run_pkgs[@]}" libgtest-dev googletest clang libclang-rt-14-dev
     dbus-daemon python3 python3-dbus python3-dbusmock
     g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xdotool
     help2man dpkg-dev lintian)

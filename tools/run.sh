@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh run
-cmake --preset native >/dev/null
-cmake --build --preset native --target offtide
-exec build/native/src/qt/offtide "$@"
+# A build of its own without the tests, so the run list needs no test
+# packages and build/native keeps its tests.
+cmake --preset run >/dev/null
+cmake --build --preset run --target offtide
+exec build/run/src/qt/offtide "$@"
