@@ -8,15 +8,17 @@ set -euo pipefail
 
 what=${1:-test}
 
-# Running: the program built without its tests (tools/run.sh); a CJK font
-# for the Chinese captions.
-run_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins fonts-wqy-zenhei dbus)
+# Running: the program built without its tests (tools/run.sh); Qt's
+# Wayland platform for Wayland sessions, a CJK font for the Chinese captions.
+run_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland
+    fonts-wqy-zenhei dbus)
 # The tests, and the Debian package: help2man makes the man page, dpkg-dev
-# computes its dependencies and flags, lintian checks it.
+# computes its dependencies and flags, lintian checks it; weston is the
+# Wayland test's compositor.
 test_pkgs=("${run_pkgs[@]}" libgtest-dev googletest clang libclang-rt-14-dev
     dbus-daemon python3 python3-dbus python3-dbusmock
     g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xdotool
-    help2man dpkg-dev lintian)
+    weston help2man dpkg-dev lintian)
 # The benchmark: a headless X server, the X measuring tool's headers, strace
 # for the files a start opens.
 bench_pkgs=("${run_pkgs[@]}" dbus-daemon python3 python3-dbus python3-dbusmock
