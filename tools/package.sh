@@ -12,6 +12,9 @@ build=build/deb
 # built by dpkg-buildpackage would get them; the debug info they add is
 # stripped by CPack.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# The man page's date is the changelog's, as in a Debian build, not today's.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l packaging/changelog -STimestamp)
+export SOURCE_DATE_EPOCH
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DOFFTIDE_TESTS=OFF \
