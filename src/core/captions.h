@@ -14,11 +14,11 @@ inline constexpr std::string_view kCaptionFace = "宋体";
 inline constexpr std::string_view kOkButtonCaption = "OK";
 
 // Main window.
-inline constexpr std::string_view kLabel1Caption = "剩余时间 :";
-inline constexpr std::string_view kSetTime1Caption = "设定   ";
-inline constexpr std::string_view kAbout1Caption = "关于 ";
-inline constexpr std::string_view kPause1Caption = "暂停 ";
-inline constexpr std::string_view kExit1Caption = "退出";
+inline constexpr std::string_view kTimeLeftCaption = "剩余时间 :";
+inline constexpr std::string_view kSetTimeItemCaption = "设定   ";
+inline constexpr std::string_view kAboutItemCaption = "关于 ";
+inline constexpr std::string_view kPauseItemCaption = "暂停 ";
+inline constexpr std::string_view kExitItemCaption = "退出";
 
 // Set-time dialog.
 inline constexpr std::string_view kSetTimeTitle = "设定   ";
@@ -45,7 +45,7 @@ inline constexpr std::string_view kAboutMailLabel = "e-mail :";
 inline constexpr std::string_view kAboutMail = "offtide@example.org";
 
 // Main window: resting the pointer on it says where the commands are.
-inline constexpr std::string_view kForm1Tooltip = "Right-click for the menu";
+inline constexpr std::string_view kMainWindowTooltip = "Right-click for the menu";
 
 // Messages, in PowerAction order where there is one per action.
 inline constexpr std::string_view kRangeMessage = "The time should be between 0:01 and 99:59.";

@@ -40,7 +40,7 @@ Countdown::~Countdown()
         warning_->Withdraw();
 }
 
-StartupOutcome Countdown::FormCreate(const std::vector<std::string>& args)
+StartupOutcome Countdown::Begin(const std::vector<std::string>& args)
 {
     leftHours_ = leftMinutes_ = leftSeconds_ = 0;
     actionWord_.clear();
@@ -209,7 +209,7 @@ void Countdown::ShowRemaining()
 {
     clock_.SetHours(leftHours_);
     clock_.SetMinutes(leftMinutes_);
-    num_.SetValue(leftSeconds_);
+    seconds_.SetValue(leftSeconds_);
 }
 
 void Countdown::SetState(CountdownState state)

@@ -80,7 +80,7 @@ public:
 
     // Start-up with the arguments after the program's own path: resets the
     // state, then takes the arguments as Arguments() does.
-    StartupOutcome FormCreate(const std::vector<std::string>& args);
+    StartupOutcome Begin(const std::vector<std::string>& args);
 
     // A command line for the running program (its own, or one handed over
     // by a second start): exactly three arguments with a keyword preselect
@@ -134,8 +134,8 @@ public:
     std::int32_t ArgHours() const { return argHours_; }
     std::int32_t ArgMinutes() const { return argMinutes_; }
 
-    const VrClock& Clock() const { return clock_; }
-    const VrNum& Num() const { return num_; }
+    const ClockDisplay& Clock() const { return clock_; }
+    const SecondsDisplay& Seconds() const { return seconds_; }
 
 private:
     void FireAction();
@@ -161,8 +161,8 @@ private:
     std::uint32_t requestSerial_ = 0;
     bool sleepHeld_ = false;
     bool warningShown_ = false;
-    VrClock clock_;
-    VrNum num_;
+    ClockDisplay clock_;
+    SecondsDisplay seconds_;
     // Answers that come in after this object is gone find it expired.
     std::shared_ptr<Countdown*> self_;
 };

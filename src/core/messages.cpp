@@ -206,7 +206,7 @@ std::string WarningText(PowerAction action, bool hasPauseButton)
 {
     std::string text(kWarningTexts[std::size_t(action)]);
     if (!hasPauseButton)
-        text += " " + std::string(kWarningHowToStop) + "\"" + std::string(kPause1Caption) + "\".";
+        text += " " + std::string(kWarningHowToStop) + "\"" + std::string(kPauseItemCaption) + "\".";
     return text;
 }
 

@@ -1,4 +1,4 @@
-// The two LCD displays of the main window (VrClock1, VrNum1): a child
+// The two LCD displays of the main window (clockDisplay, secondsDisplay): a child
 // window that copies the core's pixels to the screen 1:1. What they show
 // and how it looks is the core's business (lcd.h).
 #pragma once

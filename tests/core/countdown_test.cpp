@@ -61,7 +61,7 @@ public:
 class CountdownTest : public testing::Test {
 protected:
     CountdownTest() { countdown.SetObserver(&observer); }
-    StartupOutcome Start(const Args& args = {}) { return countdown.FormCreate(args); }
+    StartupOutcome Start(const Args& args = {}) { return countdown.Begin(args); }
 
     // Ticks until something is fired, at most `limit` times; returns the
     // number of events it took.
@@ -79,7 +79,7 @@ protected:
             countdown.Tick();
     }
 
-    std::string Shown() const { return countdown.Clock().Text() + " " + countdown.Num().Text(); }
+    std::string Shown() const { return countdown.Clock().Text() + " " + countdown.Seconds().Text(); }
 
     RecordingPower power;
     RecordingObserver observer;
@@ -219,13 +219,13 @@ TEST_F(CountdownTest, StartupArguments)
     for (const Case& c : cases) {
         RecordingPower p;
         Countdown cd(p);
-        const StartupOutcome out = cd.FormCreate(c.args);
+        const StartupOutcome out = cd.Begin(c.args);
         std::string label;
         for (const auto& a : c.args)
             label += "[" + a + "]";
         EXPECT_EQ(out.armed, c.armed) << label;
         EXPECT_EQ(cd.State(), c.state) << label;
-        EXPECT_EQ(cd.Clock().Text() + " " + cd.Num().Text(), c.shown) << label;
+        EXPECT_EQ(cd.Clock().Text() + " " + cd.Seconds().Text(), c.shown) << label;
         EXPECT_EQ(cd.ActionWord(), c.actionWord) << label;
         EXPECT_EQ(cd.Choice(), c.choice) << label;
         EXPECT_EQ(!out.diagnostic.empty(), c.diagnostic) << label << ": " << out.diagnostic;
@@ -296,7 +296,7 @@ TEST_F(CountdownTest, OneRequestPerExpiryForTheChoiceCheckedThen)
     for (const Case& c : cases) {
         RecordingPower p;
         Countdown cd(p);
-        cd.FormCreate(c.args);
+        cd.Begin(c.args);
         if (cd.State() == CountdownState::Idle) {
             ASSERT_EQ(cd.ConfirmTime("0", "1"), ConfirmOutcome::Armed) << c.name;
         }
@@ -391,7 +391,7 @@ TEST(CancelledRequestTest, IsNoFailureAndCanBeArmedAgain)
         cd.SetObserver(&o);
         p.cancel = true;
         p.hold = later;
-        cd.FormCreate({"reboot", "0", "1"});
+        cd.Begin({"reboot", "0", "1"});
         for (int i = 0; i < 61; ++i)
             cd.Tick();
         ASSERT_EQ(p.requests, Actions{PowerAction::Reboot});
@@ -402,7 +402,7 @@ TEST(CancelledRequestTest, IsNoFailureAndCanBeArmedAgain)
         }
         EXPECT_TRUE(o.failures.empty());
         EXPECT_EQ(cd.State(), CountdownState::Expired);
-        EXPECT_EQ(cd.Clock().Text() + " " + cd.Num().Text(), "00:00 00");
+        EXPECT_EQ(cd.Clock().Text() + " " + cd.Seconds().Text(), "00:00 00");
         EXPECT_TRUE(cd.PauseEnabled());
 
         p.cancel = false;
@@ -439,7 +439,7 @@ TEST(CountdownLifetimeTest, AnAnswerAfterTheCountdownIsGoneIsDropped)
     power.hold = true;
     {
         Countdown countdown(power);
-        countdown.FormCreate({"shut", "0", "1"});
+        countdown.Begin({"shut", "0", "1"});
         for (int i = 0; i < 61; ++i)
             countdown.Tick();
     }
@@ -666,7 +666,7 @@ TEST(SleepBlockTest, HeldExactlyWhileRunningOrRequesting)
     RecordingSleep sleep;
     {
         Countdown countdown(power, &sleep);
-        countdown.FormCreate({"reboot", "0", "1"});
+        countdown.Begin({"reboot", "0", "1"});
         EXPECT_EQ(sleep.log, Log{"hold Counting down to restart"});
         countdown.PauseToggle();
         countdown.PauseToggle();
@@ -690,8 +690,8 @@ TEST(SleepBlockTest, HeldExactlyWhileRunningOrRequesting)
     RecordingSleep idle;
     {
         Countdown countdown(power, &idle);
-        countdown.FormCreate({});
-        countdown.FormCreate({"log", "0", "0"});
+        countdown.Begin({});
+        countdown.Begin({"log", "0", "0"});
     }
     EXPECT_TRUE(idle.log.empty()) << "never held while idle";
 }
@@ -757,7 +757,7 @@ TEST(WarningTest, UpWhileRunningInTheLastMinute)
         Log atExit;
         {
             Countdown countdown(power, nullptr, &warning);
-            countdown.FormCreate({"reboot", "0", "0"});
+            countdown.Begin({"reboot", "0", "0"});
             c.run(countdown);
             EXPECT_EQ(warning.log, c.expected) << c.name;
             EXPECT_EQ(countdown.WarningShown(), c.onTopAfter) << c.name;
@@ -803,15 +803,15 @@ TEST_F(CountdownTest, DialogConfirmation)
     for (const Case& c : cases) {
         RecordingPower p;
         Countdown cd(p);
-        cd.FormCreate({"shut", "0", "3"});
+        cd.Begin({"shut", "0", "3"});
         for (int i = 0; i < 43; ++i)
             cd.Tick();
         EXPECT_EQ(cd.ConfirmTime(c.hours, c.minutes), c.outcome) << c.hours << '|' << c.minutes;
-        EXPECT_EQ(cd.Clock().Text() + " " + cd.Num().Text(), c.shown) << c.hours << '|' << c.minutes;
+        EXPECT_EQ(cd.Clock().Text() + " " + cd.Seconds().Text(), c.shown) << c.hours << '|' << c.minutes;
         EXPECT_EQ(cd.State(), CountdownState::Running);
         cd.Tick();  // an unchanged or rejected countdown goes on from where it was
         if (c.outcome != ConfirmOutcome::Armed) {
-            EXPECT_EQ(cd.Clock().Text() + " " + cd.Num().Text(), "00:02 16");
+            EXPECT_EQ(cd.Clock().Text() + " " + cd.Seconds().Text(), "00:02 16");
         }
     }
 }
@@ -856,7 +856,7 @@ TEST_F(CountdownTest, SecondsShowWithLeadingZeroThroughAMinute)
         countdown.Tick();
         char buf[3];
         std::snprintf(buf, sizeof buf, "%02d", expected);
-        EXPECT_EQ(countdown.Num().Text(), buf);
+        EXPECT_EQ(countdown.Seconds().Text(), buf);
     }
 }
 
