@@ -4,9 +4,7 @@
 #pragma once
 
 #include "lcd.h"
-#include "power.h"
 
-#include <array>
 #include <string_view>
 
 namespace offtide::layout {
@@ -14,6 +12,11 @@ namespace offtide::layout {
 struct Box {
     int x, y, width, height;
 };
+// A box in a table (the action table) is written when it has a size.
+constexpr bool Filled(const Box& box)
+{
+    return box.width > 0 && box.height > 0;
+}
 struct Point {
     int x, y;
 };
@@ -48,9 +51,7 @@ inline constexpr Box kMinutesLabel{13, 56, 49, 13};
 inline constexpr Box kHoursEdit{64, 24, 33, 21};
 inline constexpr Box kMinutesEdit{64, 56, 33, 21};
 inline constexpr Box kWhatFrame{136, 8, 105, 129};
-// In PowerAction order.
-inline constexpr std::array<Box, kPowerActionCount> kActionRadios{{
-    {152, 32, 73, 17}, {152, 56, 73, 17}, {152, 80, 73, 17}, {152, 104, 73, 17}}};
+// The radio buttons sit where the action table (actions.h) says.
 
 // About box. Labels take the size of their text.
 inline constexpr Size kAboutClient{270, 173};

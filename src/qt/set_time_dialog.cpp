@@ -1,4 +1,5 @@
 #include "set_time_dialog.h"
+#include "actions.h"
 #include "captions.h"
 
 #include "window_common.h"
@@ -69,16 +70,15 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
 
     // Siblings created after the frame are drawn over it, and as children of
     // one parent they are exclusive: exactly one is checked.
-    for (int i = 0; i < offtide::kPowerActionCount; ++i) {
-        auto* radio = new QRadioButton(FromUtf8(offtide::kRadioCaptions[std::size_t(i)]), this);
-        radio->setObjectName(QStringLiteral("actionRadio%1").arg(i + 1));
-        radio->setGeometry(ToRect(place::kActionRadios[std::size_t(i)]));
-        const auto action = static_cast<offtide::PowerAction>(i);
-        connect(radio, &QRadioButton::toggled, this, [this, action](bool checked) {
+    for (const offtide::ActionFacts& facts : offtide::kActions) {
+        auto* radio = new QRadioButton(FromUtf8(facts.radioCaption), this);
+        radio->setObjectName(FromUtf8(facts.keyword) + QStringLiteral("Radio"));
+        radio->setGeometry(ToRect(facts.radio));
+        connect(radio, &QRadioButton::toggled, this, [this, action = facts.action](bool checked) {
             if (checked)
                 countdown_.SetChoice(action);
         });
-        radios_[std::size_t(i)] = radio;
+        radios_[static_cast<std::size_t>(facts.action)] = radio;
     }
     ShowChoice();
 

@@ -1,5 +1,6 @@
 #include "set_time_dialog.h"
 
+#include "actions.h"
 #include "captions.h"
 #include "main_window.h"
 #include "resource.h"
@@ -64,10 +65,10 @@ void SetTimeDialog::CreateControls()
                          InWhenFrame(layout::kMinutesEdit), IDC_SETTIME_MINUTES, font, WS_EX_CLIENTEDGE);
     MakeControl(hwnd_, L"BUTTON", kWhatCaption, BS_GROUPBOX, layout::kWhatFrame,
                 IDC_SETTIME_WHAT, font);
-    for (int i = 0; i < kPowerActionCount; ++i) {
-        const DWORD style = BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
-        MakeControl(hwnd_, L"BUTTON", kRadioCaptions[std::size_t(i)], style,
-                    layout::kActionRadios[std::size_t(i)], IDC_SETTIME_FIRST_ACTION + i, font);
+    for (const ActionFacts& facts : kActions) {
+        const bool first = facts.action == kActions.front().action;
+        const DWORD style = BS_AUTORADIOBUTTON | (first ? WS_GROUP | WS_TABSTOP : 0);
+        MakeControl(hwnd_, L"BUTTON", facts.radioCaption, style, facts.radio, RadioId(facts.action), font);
     }
     ShowChoice();
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 
 #include <cstdint>
 #include <limits>
@@ -776,6 +777,40 @@ TEST(WarningTest, TextSaysWhatAndHowToStop)
     EXPECT_EQ(offtide::WarningText(PowerAction::Logoff, false),
               "Offtide will log you off in 1 minute. To stop it, right-click the Offtide window and "
               "choose \"暂停 \".");
+}
+
+// The sentences and the sleep block's words, per action, as the system
+// shows them.
+TEST(WarningTest, EachActionsWords)
+{
+    struct Case {
+        PowerAction action;
+        const char* warning;
+        const char* sleepReason;
+    };
+    const Case cases[] = {
+        {PowerAction::Shutdown, "Offtide will shut down this computer in 1 minute.", "Counting down to shut down"},
+        {PowerAction::Reboot, "Offtide will restart this computer in 1 minute.", "Counting down to restart"},
+        {PowerAction::PowerOff, "Offtide will power off this computer in 1 minute.", "Counting down to power off"},
+        {PowerAction::Logoff, "Offtide will log you off in 1 minute.", "Counting down to log off"},
+    };
+    static_assert(std::size(cases) == offtide::kPowerActionCount);
+    for (const Case& c : cases) {
+        EXPECT_EQ(offtide::WarningText(c.action, true), c.warning);
+        EXPECT_EQ(offtide::SleepBlockReason(c.action), c.sleepReason);
+    }
+}
+
+TEST(WarningTest, LeadTimeInWords)
+{
+    struct Case {
+        int seconds;
+        const char* words;
+    };
+    for (const Case& c : {Case{60, "1 minute"}, Case{300, "5 minutes"}, Case{120, "2 minutes"},
+                          Case{1, "1 second"}, Case{30, "30 seconds"}, Case{90, "90 seconds"},
+                          Case{0, "0 seconds"}})
+        EXPECT_EQ(offtide::DurationText(c.seconds), c.words) << c.seconds;
 }
 
 TEST_F(CountdownTest, DialogConfirmation)

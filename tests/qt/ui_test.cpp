@@ -1,5 +1,6 @@
 // The Linux program's windows driven directly, on the offscreen platform,
 // with a recording power control in place of logind.
+#include "actions.h"
 #include "bmp.h"
 #include "countdown.h"
 #include "window_common.h"
@@ -60,7 +61,8 @@ struct Program {
     QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(timeDialog, name); }
     QRadioButton* Radio(int n) const
     {
-        return Find<QRadioButton>(timeDialog, (QByteArray("actionRadio") + QByteArray::number(n)).constData());
+        const std::string name = std::string(offtide::kActions[std::size_t(n - 1)].keyword) + "Radio";
+        return Find<QRadioButton>(timeDialog, name.c_str());
     }
     QPushButton* Button(const QWidget& w, const char* name) const
     {
@@ -646,7 +648,7 @@ void UiTest::dialogsAreMadeOnFirstUse()
     QVERIFY(mainWindow.HasTimeDialog());
     QVERIFY(!mainWindow.HasAbout());
     QVERIFY(mainWindow.findChild<QWidget*>() != nullptr);
-    auto* radio4 = mainWindow.TimeDialog().findChild<QRadioButton*>(QStringLiteral("actionRadio4"));
+    auto* radio4 = mainWindow.TimeDialog().findChild<QRadioButton*>(QStringLiteral("logRadio"));
     QVERIFY(radio4 && radio4->isChecked());  // the choice of the moment, made before it existed
     mainWindow.OnAbout();
     QVERIFY(mainWindow.HasAbout());
@@ -906,8 +908,8 @@ void UiTest::dialogFocusAndTabOrder()
             order << w->objectName();
         w = w->nextInFocusChain();
     } while (w != p.Button(p.timeDialog, "okButton") && order.size() < 20);
-    QCOMPARE(order, (QStringList{"okButton", "cancelButton", "hoursEdit", "minutesEdit", "actionRadio1",
-                                 "actionRadio2", "actionRadio3", "actionRadio4"}));
+    QCOMPARE(order, (QStringList{"okButton", "cancelButton", "hoursEdit", "minutesEdit", "shutRadio",
+                                 "rebootRadio", "powerRadio", "logRadio"}));
 }
 
 void UiTest::captionsFitAndStayApart()
