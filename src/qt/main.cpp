@@ -135,7 +135,8 @@ void EndOnSignals(QObject* context)
 // the session bus stayed silent, AT-SPI's own variable names the screen
 // reader's bus directly, pointed nowhere: the bridge stays off at once, as it
 // would be anyway with nobody answering on the session bus. It can go once
-// Qt's bridge asks asynchronously.
+// Qt's bridge asks asynchronously: then the end-to-end test of a silent
+// session bus (tests/qt/desktop/e2e_edges.py) starts in time without it.
 void HoldAccessibilityBack()
 {
     QAccessible::installRootObjectHandler([](QObject*) {});

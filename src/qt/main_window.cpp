@@ -227,6 +227,10 @@ void MainWindow::setVisible(bool visible)
     // theme and asking the X server several questions (about 0.7 ms), but
     // sets none on a disabled window: it is shown disabled and enabled just
     // after its first frame, which gives it the pointer.
+    //
+    // Both measured with Qt 6.4.2 on X11. Neither changes what is shown,
+    // only when: they can go when bench/run.sh shows no later first frame
+    // without them on the oldest Qt the program is built with.
     const bool first = visible && !childrenShown_;
     if (first && !painted_)
         setEnabled(false);
@@ -299,7 +303,9 @@ void MainWindow::Follow()
 void MainWindow::StayOnTop(bool on)
 {
     // QWidget::setWindowFlag would destroy and re-create a native window
-    // that exists: a new X window, a flicker, a new task bar entry. The
+    // that exists: a new X window, a flicker, a new task bar entry (Qt 6
+    // documents this of setWindowFlags; tests/qt's ui_test checks that the
+    // window keeps its X id). The
     // flag goes to the window as it is (on X11 its _NET_WM_STATE), and the
     // widget's own flags follow without telling the window system again.
     QWindow* window = windowHandle();

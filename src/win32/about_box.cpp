@@ -62,9 +62,11 @@ void AboutBox::LayOutLabels()
         return RectInParent(label);
     };
     // The two upper lines mix Chinese and Latin text, whose glyphs may come
-    // from a fallback font wider than the one measured (Wine's font
+    // from a fallback font wider than the one measured (Wine 8.0's font
     // replacement does this): they get the room to the right edge, where
     // nothing else stands, so their last glyph is never wrapped out of sight.
+    // Harmless where the measure is right, so it stays: a font that measures
+    // true gives the same lines either way.
     const RECT credit = size(IDC_ABOUT_VERSION, layout::kVersionLine, true);
     // The copyright line goes below the credit when the credit wrapped.
     const int copyrightTop = std::max(int(credit.bottom) + 2, layout::kCopyrightLine.y);

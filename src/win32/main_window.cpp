@@ -165,8 +165,9 @@ void MainWindow::Follow()
 void MainWindow::FollowTopmost()
 {
     // On top of other windows for the last minute's warning only.
-    // Compared with the window itself: set while the window was still being
-    // created, the flag does not stick.
+    // Compared with the window itself, not with what was last asked: set
+    // while the window was still being created (under Wine 8.0), the flag
+    // does not stick, and asking again once it exists costs nothing.
     const bool topmost = countdown_.WarningShown();
     if (topmost == ((GetWindowLongW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0))
         return;
