@@ -1,5 +1,6 @@
 #include "captions.h"
 #include "countdown.h"
+#include "recording_power.h"
 
 #include <gtest/gtest.h>
 
@@ -25,31 +26,7 @@ using offtide::TickOutcome;
 using Args = std::vector<std::string>;
 using Actions = std::vector<PowerAction>;
 
-// Answers at once, as ExitWindowsEx does, unless told to hold the answers
-// back, as a D-Bus call does until its reply comes in.
-class RecordingPower : public offtide::PowerControl {
-public:
-    void PowerRequest(PowerAction action, Done done) override
-    {
-        requests.push_back(action);
-        if (hold)
-            held.push_back(std::move(done));
-        else
-            done(Answer());
-    }
-    PowerResult Answer() const
-    {
-        if (cancel)
-            return PowerResult::Cancelled();
-        return failWith.empty() ? PowerResult::Success() : PowerResult::Failure(failWith, failName);
-    }
-    Actions requests;
-    bool cancel = false;  // the user presses Cancel in the desktop's dialog
-    std::string failWith;
-    std::string failName;
-    bool hold = false;
-    std::vector<Done> held;
-};
+using offtide::testing_support::RecordingPower;
 
 class RecordingObserver : public offtide::CountdownObserver {
 public:
@@ -316,8 +293,8 @@ TEST_F(CountdownTest, OneRequestPerExpiryForTheChoiceCheckedThen)
 
 TEST_F(CountdownTest, RefusedRequestIsReportedAndCanBeRetried)
 {
-    power.failWith = "There's already a shutdown or sleep operation in progress";
-    power.failName = "org.freedesktop.login1.OperationInProgress";
+    power.answer = PowerResult::Failure("There's already a shutdown or sleep operation in progress",
+                                        "org.freedesktop.login1.OperationInProgress");
     Start({"reboot", "0", "1"});
     Tick(60);
     EXPECT_EQ(countdown.Tick(), TickOutcome::Fired);
@@ -328,7 +305,7 @@ TEST_F(CountdownTest, RefusedRequestIsReportedAndCanBeRetried)
     EXPECT_EQ(countdown.State(), CountdownState::Expired);
     EXPECT_EQ(Shown(), "00:00 00");
 
-    power.failWith.clear();
+    power.answer = PowerResult::Success();
     countdown.PauseToggle();
     countdown.PauseToggle();
     EXPECT_EQ(countdown.Tick(), TickOutcome::Fired);
@@ -390,7 +367,7 @@ TEST(CancelledRequestTest, IsNoFailureAndCanBeArmedAgain)
         RecordingObserver o;
         Countdown cd(p);
         cd.SetObserver(&o);
-        p.cancel = true;
+        p.answer = PowerResult::Cancelled();
         p.hold = later;
         cd.Begin({"reboot", "0", "1"});
         for (int i = 0; i < 61; ++i)
@@ -406,7 +383,7 @@ TEST(CancelledRequestTest, IsNoFailureAndCanBeArmedAgain)
         EXPECT_EQ(cd.Clock().Text() + " " + cd.Seconds().Text(), "00:00 00");
         EXPECT_TRUE(cd.PauseEnabled());
 
-        p.cancel = false;
+        p.answer = PowerResult::Success();
         p.hold = false;
         ASSERT_TRUE(cd.StartCountdown(0, 1));
         EXPECT_EQ(cd.State(), CountdownState::Running);

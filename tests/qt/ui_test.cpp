@@ -6,7 +6,7 @@
 #include "window_common.h"
 #include "layout.h"
 #include "image_widget.h"
-#include "recording_power.h"
+#include "core/recording_power.h"
 #include "main_window.h"
 #include "set_time_dialog.h"
 #include "about_box.h"
@@ -41,6 +41,7 @@ Q_DECLARE_METATYPE(Args)
 namespace {
 
 namespace place = offtide::layout;
+using offtide::testing_support::RecordingPower;
 
 // The three windows as the program entry creates them, in the same order,
 // around a countdown whose power requests are only recorded.
@@ -509,8 +510,8 @@ void UiTest::oneRequestAtExpiryForCheckedRadio()
 void UiTest::failedRequestIsShownAndStaysExpired()
 {
     Program p({"reboot", "0", "1"});
-    p.power.failWith = "Permission denied";
-    p.power.failName = "org.freedesktop.DBus.Error.AccessDenied";
+    p.power.answer =
+        offtide::PowerResult::Failure("Permission denied", "org.freedesktop.DBus.Error.AccessDenied");
     p.mainWindow.show();
     p.Ticks(60);
 
@@ -609,7 +610,7 @@ void UiTest::reasonIsPlainTextAndTheBoxFits()
     QFETCH(QString, reason);
     QFETCH(QString, details);
     Program p({"log", "0", "1"});
-    p.power.failWith = reason.toStdString();
+    p.power.answer = offtide::PowerResult::Failure(reason.toStdString());
     p.mainWindow.show();
     p.Ticks(61);
     const QList<QMessageBox*> boxes = Messages(p.mainWindow);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "application.h"
+#include "core/recording_power.h"
 #include "resource.h"
 #include "text.h"
 #include "ui.h"
@@ -18,29 +19,7 @@
 
 namespace offtide::win32::testing_support {
 
-// Answers at once, as ExitWindowsEx does, unless told to hold the answer
-// back; then Answer() gives it later, as from the event loop.
-class RecordingPower : public PowerControl {
-public:
-    void PowerRequest(PowerAction action, Done done) override
-    {
-        requests.push_back(action);
-        if (hold)
-            pending.push_back(std::move(done));
-        else
-            done(answer);
-    }
-    void Answer(const PowerResult& result)
-    {
-        auto done = std::move(pending.front());
-        pending.erase(pending.begin());
-        done(result);
-    }
-    std::vector<PowerAction> requests;
-    PowerResult answer = PowerResult::Success();
-    bool hold = false;
-    std::vector<Done> pending;
-};
+using offtide::testing_support::RecordingPower;
 
 class RecordingMessages : public MessageSink {
 public:
