@@ -56,16 +56,16 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
     background_->setObjectName(QStringLiteral("background"));
     background_->setGeometry(rect());
 
-    secondsDisplay = new LcdWidget([this](int w, int h) { return offtide::RenderSeconds(countdown_.Seconds(), w, h); },
+    secondsDisplay_ = new LcdWidget([this](int w, int h) { return offtide::RenderSeconds(countdown_.Seconds(), w, h); },
                            ToRect(place::kSecondsDisplay).size(), this);
-    secondsDisplay->setObjectName(QStringLiteral("secondsDisplay"));
-    secondsDisplay->move(place::kSecondsDisplay.x, place::kSecondsDisplay.y);
+    secondsDisplay_->setObjectName(QStringLiteral("secondsDisplay"));
+    secondsDisplay_->move(place::kSecondsDisplay.x, place::kSecondsDisplay.y);
 
-    clockDisplay = new LcdWidget(
+    clockDisplay_ = new LcdWidget(
         [this](int w, int h) { return offtide::RenderClock(countdown_.Clock(), w, h); },
         ToRect(place::kClockDisplay).size(), this);
-    clockDisplay->setObjectName(QStringLiteral("clockDisplay"));
-    clockDisplay->move(place::kClockDisplay.x, place::kClockDisplay.y);
+    clockDisplay_->setObjectName(QStringLiteral("clockDisplay"));
+    clockDisplay_->move(place::kClockDisplay.x, place::kClockDisplay.y);
 
     // The caption comes drawn: the window shows it in its first frame
     // without setting up fonts first.
@@ -212,7 +212,7 @@ QMenu* MainWindow::Menu()
 
 std::array<QWidget*, 4> MainWindow::Children() const
 {
-    return {background_, secondsDisplay, clockDisplay, timeLeftLabel_};
+    return {background_, secondsDisplay_, clockDisplay_, timeLeftLabel_};
 }
 
 void MainWindow::setVisible(bool visible)
@@ -277,8 +277,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::Follow()
 {
-    clockDisplay->repaint();
-    secondsDisplay->repaint();
+    // Drawn with the next frame: one paint per tick, however often the
+    // state changes within it.
+    clockDisplay_->update();
+    secondsDisplay_->update();
 
     if (!countdown_.TimerEnabled())
         tickTimer_->stop();

@@ -93,8 +93,8 @@ private:
     bool childrenShown_ = false;
 
     ImageWidget* background_;
-    LcdWidget* secondsDisplay;
-    LcdWidget* clockDisplay;
+    LcdWidget* secondsDisplay_;
+    LcdWidget* clockDisplay_;
     ImageWidget* timeLeftLabel_;
     QMenu* menu_ = nullptr;
     QAction* setTimeItem_;

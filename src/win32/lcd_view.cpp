@@ -15,7 +15,6 @@ bool LcdView::Create(HWND parent, int id, const layout::Box& box)
 void LcdView::Refresh()
 {
     InvalidateRect(hwnd_, nullptr, FALSE);
-    UpdateWindow(hwnd_);
 }
 
 void LcdView::Paint(HDC dc) const

@@ -20,7 +20,8 @@ public:
 
     bool Create(HWND parent, int id, const layout::Box& box);
 
-    // Repaints at once (ShowRemaining's "repaint now").
+    // Drawn with the next WM_PAINT: once, however often it is asked for
+    // before then.
     void Refresh();
 
     // The one paint routine: WM_PAINT and WM_PRINTCLIENT both come here.
