@@ -11,10 +11,10 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QWidget window(nullptr, Qt::FramelessWindowHint);
-    window.setFixedSize(offtide::layout::kForm1Client.width, offtide::layout::kForm1Client.height);
+    window.setFixedSize(offtide::layout::kMainClient.width, offtide::layout::kMainClient.height);
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(offtide::layout::kTimer1IntervalMs);
+    timer.setInterval(offtide::layout::kTickIntervalMs);
     int ticks = 0;
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start();

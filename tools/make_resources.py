@@ -392,7 +392,7 @@ CAPTION_GLYPHS = {
     ],
 }
 CAPTION_TOP = 2  # rows above the glyphs in the label's box
-CAPTION_INK = (255, 255, 0)   # clYellow
+CAPTION_INK = (255, 255, 0)
 CAPTION_GROUND = (0, 0, 0)
 
 
@@ -406,10 +406,10 @@ def _from_source(path, pattern):
 
 
 def caption():
-    """Label1's box with its caption, as rows of RGB tuples."""
-    text, = _from_source("src/core/captions.h", r'kLabel1Caption = "([^"]*)";')
+    """The "time left" caption's box with its text, as rows of RGB tuples."""
+    text, = _from_source("src/core/captions.h", r'kTimeLeftCaption = "([^"]*)";')
     w, h = (int(v) for v in _from_source(
-        "src/core/layout.h", r"kForm1Label1\{\s*\d+,\s*\d+,\s*(\d+),\s*(\d+)\s*\}"))
+        "src/core/layout.h", r"kTimeLeftLabel\{\s*\d+,\s*\d+,\s*(\d+),\s*(\d+)\s*\}"))
     rows = [[CAPTION_GROUND] * w for _ in range(h)]
     x = 0
     for ch in text:

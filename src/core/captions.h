@@ -2,10 +2,7 @@
 // the blanks inside and around the captions are part of them.
 #pragma once
 
-#include <array>
 #include <string_view>
-
-#include "power.h"
 
 namespace offtide {
 
@@ -14,11 +11,11 @@ inline constexpr std::string_view kCaptionFace = "宋体";
 inline constexpr std::string_view kOkButtonCaption = "OK";
 
 // Main window.
-inline constexpr std::string_view kLabel1Caption = "剩余时间 :";
-inline constexpr std::string_view kSetTime1Caption = "设定   ";
-inline constexpr std::string_view kAbout1Caption = "关于 ";
-inline constexpr std::string_view kPause1Caption = "暂停 ";
-inline constexpr std::string_view kExit1Caption = "退出";
+inline constexpr std::string_view kTimeLeftCaption = "剩余时间 :";
+inline constexpr std::string_view kSetTimeItemCaption = "设定   ";
+inline constexpr std::string_view kAboutItemCaption = "关于 ";
+inline constexpr std::string_view kPauseItemCaption = "暂停 ";
+inline constexpr std::string_view kExitItemCaption = "退出";
 
 // Set-time dialog.
 inline constexpr std::string_view kSetTimeTitle = "设定   ";
@@ -30,9 +27,7 @@ inline constexpr std::string_view kMinutesCaption = "    分:";
 inline constexpr std::string_view kWhatCaption = "做什么";
 inline constexpr std::string_view kHoursHint = "The number should be between 0 and 23.";
 inline constexpr std::string_view kMinutesHint = "The number should be between 0 and 59.";
-// In PowerAction order.
-inline constexpr std::array<std::string_view, kPowerActionCount> kRadioCaptions{
-    "关机    ", "重新启动", "关闭电源", "关闭网络"};
+// The radio buttons' captions are in the action table (actions.h).
 
 // About box. Each line must fit the fixed 270-pixel box left of its OK
 // button in the 12-pixel caption font; the copyright takes two lines.
@@ -45,26 +40,17 @@ inline constexpr std::string_view kAboutMailLabel = "e-mail :";
 inline constexpr std::string_view kAboutMail = "offtide@example.org";
 
 // Main window: resting the pointer on it says where the commands are.
-inline constexpr std::string_view kForm1Tooltip = "Right-click for the menu";
+inline constexpr std::string_view kMainWindowTooltip = "Right-click for the menu";
 
-// Messages, in PowerAction order where there is one per action.
+// Messages; what they say of each action is in the action table.
 inline constexpr std::string_view kRangeMessage = "The time should be between 0:01 and 99:59.";
-inline constexpr std::array<std::string_view, kPowerActionCount> kFailureVerbs{
-    "shut down", "restart", "power off", "log off"};
 inline constexpr std::string_view kFailurePrefix = "Could not ";
-inline constexpr std::array<std::string_view, kPowerActionCount> kWarningTexts{
-    "Offtide will shut down this computer in 1 minute.",
-    "Offtide will restart this computer in 1 minute.",
-    "Offtide will power off this computer in 1 minute.",
-    "Offtide will log you off in 1 minute."};
+// "Offtide will " + the action's deed + " in " + the lead time + ".".
+inline constexpr std::string_view kWarningPrefix = "Offtide will ";
 // Where the notification has no button of its own.
 // ... followed by the pause command's caption in quotes and a full stop.
 inline constexpr std::string_view kWarningHowToStop = "To stop it, right-click the Offtide window and choose ";
 inline constexpr std::string_view kWarningPauseButton = "Pause";
-// What the system's list of sleep blockers shows.
-inline constexpr std::array<std::string_view, kPowerActionCount> kSleepBlockReasons{
-    "Counting down to shut down", "Counting down to restart", "Counting down to power off",
-    "Counting down to log off"};
 
 // Why a command line was not used (Linux: one line on standard error;
 // Windows: a message box).

@@ -40,15 +40,13 @@ Countdown::~Countdown()
         warning_->Withdraw();
 }
 
-StartupOutcome Countdown::FormCreate(const std::vector<std::string>& args)
+StartupOutcome Countdown::Begin(const std::vector<std::string>& args)
 {
     leftHours_ = leftMinutes_ = leftSeconds_ = 0;
     actionWord_.clear();
     argHours_ = argMinutes_ = 0;
     SetState(CountdownState::Idle);
-    StartupOutcome outcome = Arguments(args);
-    ShowRemaining();
-    return outcome;
+    return Arguments(args);
 }
 
 StartupOutcome Countdown::Arguments(const std::vector<std::string>& args)
@@ -102,7 +100,6 @@ bool Countdown::StartCountdown(std::int32_t hours, std::int32_t minutes)
         warning_->Withdraw();
     warningShown_ = false;
     SetState(CountdownState::Running);
-    ShowRemaining();
     return true;
 }
 
@@ -121,7 +118,6 @@ TickOutcome Countdown::Tick()
             --leftHours_;
             leftMinutes_ = 59;
         }
-        ShowRemaining();
         UpdateWarning();
         // Reaching zero is not expiry yet: that is the next event.
         return TickOutcome::Stepped;
@@ -203,13 +199,6 @@ ConfirmOutcome Countdown::ConfirmTime(std::string_view hoursText, std::string_vi
     }
     StartCountdown(hours, minutes);
     return ConfirmOutcome::Armed;
-}
-
-void Countdown::ShowRemaining()
-{
-    clock_.SetHours(leftHours_);
-    clock_.SetMinutes(leftMinutes_);
-    num_.SetValue(leftSeconds_);
 }
 
 void Countdown::SetState(CountdownState state)

@@ -80,7 +80,7 @@ public:
 
     // Start-up with the arguments after the program's own path: resets the
     // state, then takes the arguments as Arguments() does.
-    StartupOutcome FormCreate(const std::vector<std::string>& args);
+    StartupOutcome Begin(const std::vector<std::string>& args);
 
     // A command line for the running program (its own, or one handed over
     // by a second start): exactly three arguments with a keyword preselect
@@ -134,13 +134,25 @@ public:
     std::int32_t ArgHours() const { return argHours_; }
     std::int32_t ArgMinutes() const { return argMinutes_; }
 
-    const VrClock& Clock() const { return clock_; }
-    const VrNum& Num() const { return num_; }
+    // The displays, made from the time left whenever they are drawn: the
+    // countdown's counters are the one place that time is held.
+    ClockDisplay Clock() const
+    {
+        ClockDisplay clock;
+        clock.SetHours(leftHours_);
+        clock.SetMinutes(leftMinutes_);
+        return clock;
+    }
+    SecondsDisplay Seconds() const
+    {
+        SecondsDisplay seconds;
+        seconds.SetValue(leftSeconds_);
+        return seconds;
+    }
 
 private:
     void FireAction();
     void RequestFinished(std::uint32_t serial, PowerAction action, const PowerResult& result);
-    void ShowRemaining();
     void SetState(CountdownState state);
     void UpdateWarning();
     std::int64_t SecondsLeft() const;
@@ -161,8 +173,6 @@ private:
     std::uint32_t requestSerial_ = 0;
     bool sleepHeld_ = false;
     bool warningShown_ = false;
-    VrClock clock_;
-    VrNum num_;
     // Answers that come in after this object is gone find it expired.
     std::shared_ptr<Countdown*> self_;
 };

@@ -16,31 +16,31 @@ std::string TwoDigits(int value)
 
 }  // namespace
 
-void VrClock::SetHours(std::int32_t hours)
+void ClockDisplay::SetHours(std::int32_t hours)
 {
     if (hours >= 0 && hours <= kMaxHours)
         hours_ = hours;
 }
 
-void VrClock::SetMinutes(std::int32_t minutes)
+void ClockDisplay::SetMinutes(std::int32_t minutes)
 {
     if (minutes >= 0 && minutes <= 59)
         minutes_ = minutes;
 }
 
-std::string VrClock::Text() const
+std::string ClockDisplay::Text() const
 {
     return TwoDigits(hours_) + ':' + TwoDigits(minutes_);
 }
 
-int VrNum::Shown() const
+int SecondsDisplay::Shown() const
 {
     // Widened first: the magnitude of INT32_MIN does not fit in 32 bits.
     const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(value_));
     return magnitude > 99 ? 99 : static_cast<int>(magnitude);
 }
 
-std::string VrNum::Text() const
+std::string SecondsDisplay::Text() const
 {
     return TwoDigits(Shown());
 }
@@ -97,9 +97,9 @@ void FillRect(Pixmap& p, int ox, int oy, const Rect& r, bool lit)
             if (x < 0 || y < 0 || x >= p.width || y >= p.height)
                 continue;
             if (lit)
-                p.Set(x, y, kLcdLit);
+                p.Set(x, y, kDigitColour);
             else if ((x + y) % 2 == 0)  // dotted ghost of an unlit segment
-                p.Set(x, y, kLcdGhost);
+                p.Set(x, y, kUnlitSegmentColour);
         }
     }
 }
@@ -130,7 +130,7 @@ std::vector<int> ClockCellOrigins(int controlWidth)
     return RowOrigins(controlWidth, {d, d, kColonWidth, d, d});
 }
 
-std::vector<int> NumCellOrigins(int controlWidth)
+std::vector<int> SecondsCellOrigins(int controlWidth)
 {
     return RowOrigins(controlWidth, {kSmallCell.width, kSmallCell.width});
 }
@@ -140,9 +140,9 @@ int CellTop(int controlHeight, const LcdCellSize& cell)
     return (controlHeight - cell.height) / 2;
 }
 
-Pixmap RenderClock(const VrClock& clock, int width, int height)
+Pixmap RenderClock(const ClockDisplay& clock, int width, int height)
 {
-    Pixmap p(width, height, kLcdBlack);
+    Pixmap p(width, height, kLcdGroundColour);
     const auto xs = ClockCellOrigins(width);
     const int y = CellTop(height, kLargeCell);
     DrawDigit(p, xs[0], y, kLargeCell, clock.Hours() / 10);
@@ -153,10 +153,10 @@ Pixmap RenderClock(const VrClock& clock, int width, int height)
     return p;
 }
 
-Pixmap RenderNum(const VrNum& num, int width, int height)
+Pixmap RenderSeconds(const SecondsDisplay& num, int width, int height)
 {
-    Pixmap p(width, height, kLcdBlack);
-    const auto xs = NumCellOrigins(width);
+    Pixmap p(width, height, kLcdGroundColour);
+    const auto xs = SecondsCellOrigins(width);
     const int y = CellTop(height, kSmallCell);
     DrawDigit(p, xs[0], y, kSmallCell, num.Shown() / 10);
     DrawDigit(p, xs[1], y, kSmallCell, num.Shown() % 10);

@@ -12,9 +12,9 @@ namespace offtide {
 // byte set, of QImage::Format_RGB32.
 using Rgb = std::uint32_t;
 
-inline constexpr Rgb kLcdBlack = 0x000000;
-inline constexpr Rgb kLcdLit = 0x00FF00;    // clLime
-inline constexpr Rgb kLcdGhost = 0x008000;  // clGreen
+inline constexpr Rgb kLcdGroundColour = 0x000000;
+inline constexpr Rgb kDigitColour = 0x00FF00;
+inline constexpr Rgb kUnlitSegmentColour = 0x008000;
 
 struct Pixmap {
     int width = 0;
@@ -29,7 +29,7 @@ struct Pixmap {
 
 // Hours and minutes as "HH:MM"; it changes only when told to. A value it
 // cannot show is ignored and the field keeps what it showed before.
-class VrClock {
+class ClockDisplay {
 public:
     static constexpr int kWidth = 73;
     static constexpr int kHeight = 26;
@@ -47,7 +47,7 @@ private:
 };
 
 // A two-digit number with leading zero: shows the magnitude, at most 99.
-class VrNum {
+class SecondsDisplay {
 public:
     static constexpr int kWidth = 25;
     static constexpr int kHeight = 17;
@@ -78,11 +78,11 @@ std::uint8_t SegmentsOf(int digit);
 // The left edges of the cells of a row of cells centred in a control of the
 // given width (offsets rounded down), and the row's top edge.
 std::vector<int> ClockCellOrigins(int controlWidth);  // H, H, colon, M, M
-std::vector<int> NumCellOrigins(int controlWidth);    // tens, units
+std::vector<int> SecondsCellOrigins(int controlWidth);    // tens, units
 int CellTop(int controlHeight, const LcdCellSize& cell);
 
 // Draws a control at any size; the main window uses kWidth x kHeight.
-Pixmap RenderClock(const VrClock& clock, int width = VrClock::kWidth, int height = VrClock::kHeight);
-Pixmap RenderNum(const VrNum& num, int width = VrNum::kWidth, int height = VrNum::kHeight);
+Pixmap RenderClock(const ClockDisplay& clock, int width = ClockDisplay::kWidth, int height = ClockDisplay::kHeight);
+Pixmap RenderSeconds(const SecondsDisplay& num, int width = SecondsDisplay::kWidth, int height = SecondsDisplay::kHeight);
 
 }  // namespace offtide

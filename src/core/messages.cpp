@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include "actions.h"
 #include "captions.h"
 
 #include <cstdint>
@@ -183,7 +184,7 @@ std::string_view Trimmed(std::string_view text)
 Message FailureMessage(PowerAction action, const PowerResult& result)
 {
     Message message;
-    message.text = std::string(kFailurePrefix) + std::string(kFailureVerbs[std::size_t(action)]);
+    message.text = std::string(kFailurePrefix) + std::string(Facts(action).failureVerb);
     const std::string_view reason = Trimmed(result.reason);
     if (reason.empty()) {
         message.text += '.';
@@ -204,15 +205,24 @@ Message FailureMessage(PowerAction action, const PowerResult& result)
 
 std::string WarningText(PowerAction action, bool hasPauseButton)
 {
-    std::string text(kWarningTexts[std::size_t(action)]);
+    std::string text = std::string(kWarningPrefix) + std::string(Facts(action).warningDeed) + " in " +
+                       DurationText(kWarningLeadSeconds) + ".";
     if (!hasPauseButton)
-        text += " " + std::string(kWarningHowToStop) + "\"" + std::string(kPause1Caption) + "\".";
+        text += " " + std::string(kWarningHowToStop) + "\"" + std::string(kPauseItemCaption) + "\".";
     return text;
 }
 
 std::string_view SleepBlockReason(PowerAction action)
 {
-    return kSleepBlockReasons[std::size_t(action)];
+    return Facts(action).sleepBlockReason;
+}
+
+std::string DurationText(int seconds)
+{
+    // Whole minutes in minutes, anything else in seconds.
+    const bool inMinutes = seconds != 0 && seconds % 60 == 0;
+    const int count = inMinutes ? seconds / 60 : seconds;
+    return std::to_string(count) + (inMinutes ? " minute" : " second") + (count == 1 ? "" : "s");
 }
 
 std::string TerminalSafe(std::string_view utf8, std::size_t maxChars)

@@ -32,7 +32,12 @@ Message FailureMessage(PowerAction action, const PowerResult& result);
 
 // The last minute's notification. With a pause button the text only says
 // what will happen; without one it also says how to stop it.
+// It speaks of the time kWarningLeadSeconds ahead.
 std::string WarningText(PowerAction action, bool hasPauseButton);
+
+// A span of time as the warning says it: "1 minute", "5 minutes",
+// "30 seconds".
+std::string DurationText(int seconds);
 
 std::string_view SleepBlockReason(PowerAction action);
 

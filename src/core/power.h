@@ -14,6 +14,7 @@ namespace offtide {
 enum class PowerAction { Shutdown = 0, Reboot = 1, PowerOff = 2, Logoff = 3 };
 
 inline constexpr int kPowerActionCount = 4;
+static_assert(kPowerActionCount == static_cast<int>(PowerAction::Logoff) + 1, "the count follows the enum");
 
 // The command-line keyword for an action. Matching is exact and
 // case-sensitive: "Shut" or "shut " are no keyword.
@@ -57,7 +58,8 @@ public:
     virtual void Release() = 0;
 };
 
-// The warning comes this long before the request: "in 1 minute".
+// The warning comes this long before the request; its sentence says so
+// ("in 1 minute") from this value.
 inline constexpr int kWarningLeadSeconds = 60;
 
 // The last minute's warning: the window in front and on top, and a desktop

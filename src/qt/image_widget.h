@@ -1,4 +1,4 @@
-// Image1 of the main window and of the About box: a picture drawn unscaled
+// The main window's background and the About box's icon: a picture drawn unscaled
 // at the top-left corner. Painted directly, on this thread alone, so nothing
 // is decoded or scaled in the background.
 #pragma once

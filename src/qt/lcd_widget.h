@@ -1,4 +1,4 @@
-// VrClock1 and VrNum1: an LCD control that paints the pixels the core
+// clockDisplay and secondsDisplay: an LCD control that paints the pixels the core
 // renders for it, 1:1.
 #pragma once
 

@@ -6,7 +6,7 @@
 #include "linux_sleep_block.h"
 #include "notification_warning.h"
 #include "single_instance.h"
-#include "tform1.h"
+#include "main_window.h"
 #include "version.h"
 
 #include <QAccessible>
@@ -85,14 +85,14 @@ struct Running {
           sleep(systemBus, sessionBus),
           warning(sessionBus),
           countdown(power, &sleep, &warning),
-          form1(countdown)
+          mainWindow(countdown)
     {
     }
     offtide::linux_port::LinuxPower power;
     StartupSleepBlock sleep;
     NotificationWarning warning;
     offtide::Countdown countdown;
-    TForm1 form1;
+    MainWindow mainWindow;
 };
 
 // SIGTERM, SIGINT and SIGHUP end the program the way 退出 does, through the
@@ -135,7 +135,8 @@ void EndOnSignals(QObject* context)
 // the session bus stayed silent, AT-SPI's own variable names the screen
 // reader's bus directly, pointed nowhere: the bridge stays off at once, as it
 // would be anyway with nobody answering on the session bus. It can go once
-// Qt's bridge asks asynchronously.
+// Qt's bridge asks asynchronously: then the end-to-end test of a silent
+// session bus (tests/qt/desktop/e2e_edges.py) starts in time without it.
 void HoldAccessibilityBack()
 {
     QAccessible::installRootObjectHandler([](QObject*) {});
@@ -197,7 +198,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("offtide"));
 
     Running running(systemBus, sessionBus);
-    TForm1& form1 = running.form1;
+    MainWindow& mainWindow = running.mainWindow;
     QObject::connect(&instance, &SingleInstance::claimed, &app, [&](SingleInstance::Role role) {
         const offtide::AfterClaim after = offtide::AfterInstanceClaim(role, instance.HandOverAnswer());
         if (!after.run) {
@@ -211,15 +212,15 @@ int main(int argc, char* argv[])
         LetAccessibilityIn(instance.TimedOut());
         // Later starts are judged by the running countdown; what they get
         // wrong is theirs to say.
-        instance.SetJudge([&form1](const std::vector<std::string>& handed) { return form1.HandOver(handed); });
-        if (const std::string& why = form1.Begin(args).diagnostic; !why.empty())
+        instance.SetJudge([&mainWindow](const std::vector<std::string>& handed) { return mainWindow.HandOver(handed); });
+        if (const std::string& why = mainWindow.Begin(args).diagnostic; !why.empty())
             PrintError(why);
-        QObject::connect(&running.warning, &NotificationWarning::pauseRequested, &form1,
-                         &TForm1::PauseFromWarning);
-        QObject::connect(&form1, &TForm1::firstFrameShown, &running.sleep,
+        QObject::connect(&running.warning, &NotificationWarning::pauseRequested, &mainWindow,
+                         &MainWindow::PauseFromWarning);
+        QObject::connect(&mainWindow, &MainWindow::firstFrameShown, &running.sleep,
                          &offtide::linux_port::LinuxSleepBlock::Begin);
         QTimer::singleShot(kSleepBlockLatestMs, &running.sleep, &offtide::linux_port::LinuxSleepBlock::Begin);
-        form1.show();
+        mainWindow.show();
     });
     const int status = app.exec();
     // What the desktop shows of us goes with us; the sleep block is given

@@ -9,14 +9,14 @@ namespace offtide::win32 {
 
 Application::Application(PowerControl& power, MessageSink& messages, SleepBlock* sleep,
                          NotifyCalls* notify)
-    : warning_(notify ? std::optional<Win32Warning>(std::in_place, [this] { return form1_.Window(); }, *notify)
+    : warning_(notify ? std::optional<Win32Warning>(std::in_place, [this] { return mainWindow_.Window(); }, *notify)
                       : std::nullopt),
       countdown_(power, sleep, warning_ ? &*warning_ : nullptr),
-      form1_(countdown_, messages, form2_, form3_),
-      form2_(countdown_, messages, form1_),
+      mainWindow_(countdown_, messages, timeDialog_, aboutBox_),
+      timeDialog_(countdown_, messages, mainWindow_),
       messages_(messages)
 {
-    countdown_.SetObserver(&form1_);
+    countdown_.SetObserver(&mainWindow_);
 }
 
 Application::~Application()
@@ -27,18 +27,18 @@ Application::~Application()
 bool Application::Create(std::vector<std::string> args)
 {
     InitControlClasses();
-    return form1_.Create(std::move(args)) && form2_.Create() && form3_.Create();
+    return mainWindow_.Create(std::move(args)) && timeDialog_.Create() && aboutBox_.Create();
 }
 
 int Application::Run(int showCommand)
 {
-    form1_.Show(showCommand);
+    mainWindow_.Show(showCommand);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         // Tab, Enter and Escape in the two dialogs.
-        if (form2_.Window() && IsDialogMessageW(form2_.Window(), &msg))
+        if (timeDialog_.Window() && IsDialogMessageW(timeDialog_.Window(), &msg))
             continue;
-        if (form3_.Window() && IsDialogMessageW(form3_.Window(), &msg))
+        if (aboutBox_.Window() && IsDialogMessageW(aboutBox_.Window(), &msg))
             continue;
         if (messages_.DialogKeys(msg))
             continue;

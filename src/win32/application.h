@@ -1,13 +1,13 @@
 // The program as a whole: the countdown and the three windows, created in
-// their fixed order (main window first, its FormCreate inside), and the one
+// their fixed order (main window first, the countdown begun inside it), and the one
 // message loop. The UI test builds the same object with fakes.
 #pragma once
 
 #include "countdown.h"
 #include "desktop_win32.h"
-#include "form1.h"
-#include "form2.h"
-#include "form3.h"
+#include "main_window.h"
+#include "set_time_dialog.h"
+#include "about_box.h"
 #include "message_window.h"
 
 #include <optional>
@@ -24,25 +24,25 @@ public:
                 NotifyCalls* notify = nullptr);
     ~Application();
 
-    // Creates Form1 (running FormCreate with args), then Form2 and Form3,
+    // Creates the main window (starting the countdown with args), then the two dialogs,
     // both hidden. False when a window could not be made.
     bool Create(std::vector<std::string> args);
     // Shows the main window and runs the message loop until it is closed.
     int Run(int showCommand);
 
     Countdown& Model() { return countdown_; }
-    TForm1& Form1() { return form1_; }
-    TForm2& Form2() { return form2_; }
-    TForm3& Form3() { return form3_; }
+    MainWindow& Main() { return mainWindow_; }
+    SetTimeDialog& TimeDialog() { return timeDialog_; }
+    AboutBox& About() { return aboutBox_; }
 
 private:
     // Before the countdown, which withdraws the warning as it goes.
     std::optional<Win32Warning> warning_;
     Countdown countdown_;
     // Destroyed in reverse: the dialogs before the main window.
-    TForm1 form1_;
-    TForm2 form2_;
-    TForm3 form3_;
+    MainWindow mainWindow_;
+    SetTimeDialog timeDialog_;
+    AboutBox aboutBox_;
     MessageSink& messages_;
 };
 

@@ -7,7 +7,7 @@ bool LcdView::Create(HWND parent, int id, const layout::Box& box)
     WNDCLASSEXW cls{};
     cls.hInstance = GetModuleHandleW(nullptr);
     cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    cls.lpszClassName = L"OfftideLcd";
+    cls.lpszClassName = L"Offtide.LcdDisplay";
     return CreateWithClass(cls, 0, L"", WS_CHILD | WS_VISIBLE, box.x, box.y, box.width, box.height, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
 }
@@ -15,7 +15,6 @@ bool LcdView::Create(HWND parent, int id, const layout::Box& box)
 void LcdView::Refresh()
 {
     InvalidateRect(hwnd_, nullptr, FALSE);
-    UpdateWindow(hwnd_);
 }
 
 void LcdView::Paint(HDC dc) const

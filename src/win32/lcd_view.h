@@ -1,4 +1,4 @@
-// The two LCD displays of the main window (VrClock1, VrNum1): a child
+// The two LCD displays of the main window (clockDisplay, secondsDisplay): a child
 // window that copies the core's pixels to the screen 1:1. What they show
 // and how it looks is the core's business (lcd.h).
 #pragma once
@@ -20,7 +20,8 @@ public:
 
     bool Create(HWND parent, int id, const layout::Box& box);
 
-    // Repaints at once (ShowRemaining's "repaint now").
+    // Drawn with the next WM_PAINT: once, however often it is asked for
+    // before then.
     void Refresh();
 
     // The one paint routine: WM_PAINT and WM_PRINTCLIENT both come here.

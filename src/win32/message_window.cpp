@@ -40,7 +40,7 @@ bool MessageWindow::Create(HWND owner, const Message& message)
     cls.hInstance = GetModuleHandleW(nullptr);
     cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    cls.lpszClassName = L"OfftideMessage";
+    cls.lpszClassName = L"Offtide.MessageWindow";
     if (!CreateWithClass(cls, kExStyle, Widen(kProgramTitle).c_str(), kStyle, CW_USEDEFAULT,
                          CW_USEDEFAULT, 0, 0, owner, nullptr))
         return false;

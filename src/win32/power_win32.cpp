@@ -1,22 +1,45 @@
 #include "power_win32.h"
 
+#include "table_check.h"
 #include "text.h"
 
+#include <array>
+#include <optional>
+
 namespace offtide::win32 {
+namespace {
+
+enum class Privilege { None = 1, Shutdown };
+
+// How Windows is asked for each action, in PowerAction order. The flags
+// are optional only so that a row that leaves them out shows: EWX_LOGOFF
+// is 0.
+struct ExitCall {
+    PowerAction action;
+    std::optional<UINT> flags;  // never EWX_FORCE
+    // Logging off needs no privilege; the other three do.
+    Privilege privilege;
+};
+
+constexpr std::array<ExitCall, kPowerActionCount> kExitCalls{{
+    {PowerAction::Shutdown, EWX_SHUTDOWN, Privilege::Shutdown},
+    {PowerAction::Reboot, EWX_REBOOT, Privilege::Shutdown},
+    {PowerAction::PowerOff, EWX_POWEROFF, Privilege::Shutdown},
+    {PowerAction::Logoff, EWX_LOGOFF, Privilege::None},
+}};
+static_assert(CompleteTable(kExitCalls, &ExitCall::action, &ExitCall::flags, &ExitCall::privilege),
+              "one complete row per PowerAction, in its order");
+
+const ExitCall& ExitCallFor(PowerAction action)
+{
+    return kExitCalls[static_cast<std::size_t>(action)];
+}
+
+}  // namespace
 
 UINT ExitWindowsFlags(PowerAction action)
 {
-    switch (action) {
-    case PowerAction::Shutdown:
-        return EWX_SHUTDOWN;
-    case PowerAction::Reboot:
-        return EWX_REBOOT;
-    case PowerAction::PowerOff:
-        return EWX_POWEROFF;
-    case PowerAction::Logoff:
-        break;
-    }
-    return EWX_LOGOFF;
+    return *ExitCallFor(action).flags;
 }
 
 DWORD SystemShutdownCalls::EnableShutdownPrivilege()
@@ -69,12 +92,12 @@ std::string ErrorCodeText(DWORD code)
 
 void Win32PowerControl::PowerRequest(PowerAction action, Done done)
 {
-    // Logging off needs no privilege; the other three do.
+    const ExitCall& call = ExitCallFor(action);
     DWORD error = ERROR_SUCCESS;
-    if (action != PowerAction::Logoff)
+    if (call.privilege == Privilege::Shutdown)
         error = calls_.EnableShutdownPrivilege();
     if (error == ERROR_SUCCESS)
-        error = calls_.StartExit(ExitWindowsFlags(action), 0);
+        error = calls_.StartExit(*call.flags, 0);
     if (error == ERROR_SUCCESS)
         done(PowerResult::Success());
     else

@@ -21,7 +21,7 @@ namespace offtide::win32 {
 // "Local\\": this session only; another user's Offtide is not ours.
 inline constexpr wchar_t kInstanceMutexName[] = L"Local\\Offtide.Countdown.Instance";
 // The main window's class, by which a second start finds the running one.
-inline constexpr wchar_t kMainWindowClass[] = L"TForm1";
+inline constexpr wchar_t kMainWindowClass[] = L"Offtide.MainWindow";
 // WM_COPYDATA's dwData for a command line: "OFTA".
 inline constexpr ULONG_PTR kArgumentsCopyData = 0x4F465441;
 // WM_COPYDATA's dwData for the running Offtide's answer: "OFTR".
@@ -29,7 +29,7 @@ inline constexpr ULONG_PTR kAnswerCopyData = 0x4F465452;
 // More than any command line can hold: anything larger is not ours.
 inline constexpr DWORD kMaxArgumentsBytes = 64 * 1024;
 // The class of a second start's window for the answer.
-inline constexpr wchar_t kAnswerWindowClass[] = L"OfftideAnswer";
+inline constexpr wchar_t kAnswerWindowClass[] = L"Offtide.AnswerWindow";
 
 // The arguments as WM_COPYDATA carries them: each UTF-8 argument followed
 // by a zero byte; no arguments, no bytes.

@@ -1,9 +1,11 @@
 #include "captions.h"
 #include "countdown.h"
+#include "recording_power.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 
 #include <cstdint>
 #include <limits>
@@ -24,31 +26,7 @@ using offtide::TickOutcome;
 using Args = std::vector<std::string>;
 using Actions = std::vector<PowerAction>;
 
-// Answers at once, as ExitWindowsEx does, unless told to hold the answers
-// back, as a D-Bus call does until its reply comes in.
-class RecordingPower : public offtide::PowerControl {
-public:
-    void PowerRequest(PowerAction action, Done done) override
-    {
-        requests.push_back(action);
-        if (hold)
-            held.push_back(std::move(done));
-        else
-            done(Answer());
-    }
-    PowerResult Answer() const
-    {
-        if (cancel)
-            return PowerResult::Cancelled();
-        return failWith.empty() ? PowerResult::Success() : PowerResult::Failure(failWith, failName);
-    }
-    Actions requests;
-    bool cancel = false;  // the user presses Cancel in the desktop's dialog
-    std::string failWith;
-    std::string failName;
-    bool hold = false;
-    std::vector<Done> held;
-};
+using offtide::testing_support::RecordingPower;
 
 class RecordingObserver : public offtide::CountdownObserver {
 public:
@@ -61,7 +39,7 @@ public:
 class CountdownTest : public testing::Test {
 protected:
     CountdownTest() { countdown.SetObserver(&observer); }
-    StartupOutcome Start(const Args& args = {}) { return countdown.FormCreate(args); }
+    StartupOutcome Start(const Args& args = {}) { return countdown.Begin(args); }
 
     // Ticks until something is fired, at most `limit` times; returns the
     // number of events it took.
@@ -79,7 +57,7 @@ protected:
             countdown.Tick();
     }
 
-    std::string Shown() const { return countdown.Clock().Text() + " " + countdown.Num().Text(); }
+    std::string Shown() const { return countdown.Clock().Text() + " " + countdown.Seconds().Text(); }
 
     RecordingPower power;
     RecordingObserver observer;
@@ -219,13 +197,13 @@ TEST_F(CountdownTest, StartupArguments)
     for (const Case& c : cases) {
         RecordingPower p;
         Countdown cd(p);
-        const StartupOutcome out = cd.FormCreate(c.args);
+        const StartupOutcome out = cd.Begin(c.args);
         std::string label;
         for (const auto& a : c.args)
             label += "[" + a + "]";
         EXPECT_EQ(out.armed, c.armed) << label;
         EXPECT_EQ(cd.State(), c.state) << label;
-        EXPECT_EQ(cd.Clock().Text() + " " + cd.Num().Text(), c.shown) << label;
+        EXPECT_EQ(cd.Clock().Text() + " " + cd.Seconds().Text(), c.shown) << label;
         EXPECT_EQ(cd.ActionWord(), c.actionWord) << label;
         EXPECT_EQ(cd.Choice(), c.choice) << label;
         EXPECT_EQ(!out.diagnostic.empty(), c.diagnostic) << label << ": " << out.diagnostic;
@@ -296,7 +274,7 @@ TEST_F(CountdownTest, OneRequestPerExpiryForTheChoiceCheckedThen)
     for (const Case& c : cases) {
         RecordingPower p;
         Countdown cd(p);
-        cd.FormCreate(c.args);
+        cd.Begin(c.args);
         if (cd.State() == CountdownState::Idle) {
             ASSERT_EQ(cd.ConfirmTime("0", "1"), ConfirmOutcome::Armed) << c.name;
         }
@@ -315,8 +293,8 @@ TEST_F(CountdownTest, OneRequestPerExpiryForTheChoiceCheckedThen)
 
 TEST_F(CountdownTest, RefusedRequestIsReportedAndCanBeRetried)
 {
-    power.failWith = "There's already a shutdown or sleep operation in progress";
-    power.failName = "org.freedesktop.login1.OperationInProgress";
+    power.answer = PowerResult::Failure("There's already a shutdown or sleep operation in progress",
+                                        "org.freedesktop.login1.OperationInProgress");
     Start({"reboot", "0", "1"});
     Tick(60);
     EXPECT_EQ(countdown.Tick(), TickOutcome::Fired);
@@ -327,7 +305,7 @@ TEST_F(CountdownTest, RefusedRequestIsReportedAndCanBeRetried)
     EXPECT_EQ(countdown.State(), CountdownState::Expired);
     EXPECT_EQ(Shown(), "00:00 00");
 
-    power.failWith.clear();
+    power.answer = PowerResult::Success();
     countdown.PauseToggle();
     countdown.PauseToggle();
     EXPECT_EQ(countdown.Tick(), TickOutcome::Fired);
@@ -389,9 +367,9 @@ TEST(CancelledRequestTest, IsNoFailureAndCanBeArmedAgain)
         RecordingObserver o;
         Countdown cd(p);
         cd.SetObserver(&o);
-        p.cancel = true;
+        p.answer = PowerResult::Cancelled();
         p.hold = later;
-        cd.FormCreate({"reboot", "0", "1"});
+        cd.Begin({"reboot", "0", "1"});
         for (int i = 0; i < 61; ++i)
             cd.Tick();
         ASSERT_EQ(p.requests, Actions{PowerAction::Reboot});
@@ -402,10 +380,10 @@ TEST(CancelledRequestTest, IsNoFailureAndCanBeArmedAgain)
         }
         EXPECT_TRUE(o.failures.empty());
         EXPECT_EQ(cd.State(), CountdownState::Expired);
-        EXPECT_EQ(cd.Clock().Text() + " " + cd.Num().Text(), "00:00 00");
+        EXPECT_EQ(cd.Clock().Text() + " " + cd.Seconds().Text(), "00:00 00");
         EXPECT_TRUE(cd.PauseEnabled());
 
-        p.cancel = false;
+        p.answer = PowerResult::Success();
         p.hold = false;
         ASSERT_TRUE(cd.StartCountdown(0, 1));
         EXPECT_EQ(cd.State(), CountdownState::Running);
@@ -439,7 +417,7 @@ TEST(CountdownLifetimeTest, AnAnswerAfterTheCountdownIsGoneIsDropped)
     power.hold = true;
     {
         Countdown countdown(power);
-        countdown.FormCreate({"shut", "0", "1"});
+        countdown.Begin({"shut", "0", "1"});
         for (int i = 0; i < 61; ++i)
             countdown.Tick();
     }
@@ -666,7 +644,7 @@ TEST(SleepBlockTest, HeldExactlyWhileRunningOrRequesting)
     RecordingSleep sleep;
     {
         Countdown countdown(power, &sleep);
-        countdown.FormCreate({"reboot", "0", "1"});
+        countdown.Begin({"reboot", "0", "1"});
         EXPECT_EQ(sleep.log, Log{"hold Counting down to restart"});
         countdown.PauseToggle();
         countdown.PauseToggle();
@@ -690,8 +668,8 @@ TEST(SleepBlockTest, HeldExactlyWhileRunningOrRequesting)
     RecordingSleep idle;
     {
         Countdown countdown(power, &idle);
-        countdown.FormCreate({});
-        countdown.FormCreate({"log", "0", "0"});
+        countdown.Begin({});
+        countdown.Begin({"log", "0", "0"});
     }
     EXPECT_TRUE(idle.log.empty()) << "never held while idle";
 }
@@ -757,7 +735,7 @@ TEST(WarningTest, UpWhileRunningInTheLastMinute)
         Log atExit;
         {
             Countdown countdown(power, nullptr, &warning);
-            countdown.FormCreate({"reboot", "0", "0"});
+            countdown.Begin({"reboot", "0", "0"});
             c.run(countdown);
             EXPECT_EQ(warning.log, c.expected) << c.name;
             EXPECT_EQ(countdown.WarningShown(), c.onTopAfter) << c.name;
@@ -776,6 +754,40 @@ TEST(WarningTest, TextSaysWhatAndHowToStop)
     EXPECT_EQ(offtide::WarningText(PowerAction::Logoff, false),
               "Offtide will log you off in 1 minute. To stop it, right-click the Offtide window and "
               "choose \"暂停 \".");
+}
+
+// The sentences and the sleep block's words, per action, as the system
+// shows them.
+TEST(WarningTest, EachActionsWords)
+{
+    struct Case {
+        PowerAction action;
+        const char* warning;
+        const char* sleepReason;
+    };
+    const Case cases[] = {
+        {PowerAction::Shutdown, "Offtide will shut down this computer in 1 minute.", "Counting down to shut down"},
+        {PowerAction::Reboot, "Offtide will restart this computer in 1 minute.", "Counting down to restart"},
+        {PowerAction::PowerOff, "Offtide will power off this computer in 1 minute.", "Counting down to power off"},
+        {PowerAction::Logoff, "Offtide will log you off in 1 minute.", "Counting down to log off"},
+    };
+    static_assert(std::size(cases) == offtide::kPowerActionCount);
+    for (const Case& c : cases) {
+        EXPECT_EQ(offtide::WarningText(c.action, true), c.warning);
+        EXPECT_EQ(offtide::SleepBlockReason(c.action), c.sleepReason);
+    }
+}
+
+TEST(WarningTest, LeadTimeInWords)
+{
+    struct Case {
+        int seconds;
+        const char* words;
+    };
+    for (const Case& c : {Case{60, "1 minute"}, Case{300, "5 minutes"}, Case{120, "2 minutes"},
+                          Case{1, "1 second"}, Case{30, "30 seconds"}, Case{90, "90 seconds"},
+                          Case{0, "0 seconds"}})
+        EXPECT_EQ(offtide::DurationText(c.seconds), c.words) << c.seconds;
 }
 
 TEST_F(CountdownTest, DialogConfirmation)
@@ -803,15 +815,15 @@ TEST_F(CountdownTest, DialogConfirmation)
     for (const Case& c : cases) {
         RecordingPower p;
         Countdown cd(p);
-        cd.FormCreate({"shut", "0", "3"});
+        cd.Begin({"shut", "0", "3"});
         for (int i = 0; i < 43; ++i)
             cd.Tick();
         EXPECT_EQ(cd.ConfirmTime(c.hours, c.minutes), c.outcome) << c.hours << '|' << c.minutes;
-        EXPECT_EQ(cd.Clock().Text() + " " + cd.Num().Text(), c.shown) << c.hours << '|' << c.minutes;
+        EXPECT_EQ(cd.Clock().Text() + " " + cd.Seconds().Text(), c.shown) << c.hours << '|' << c.minutes;
         EXPECT_EQ(cd.State(), CountdownState::Running);
         cd.Tick();  // an unchanged or rejected countdown goes on from where it was
         if (c.outcome != ConfirmOutcome::Armed) {
-            EXPECT_EQ(cd.Clock().Text() + " " + cd.Num().Text(), "00:02 16");
+            EXPECT_EQ(cd.Clock().Text() + " " + cd.Seconds().Text(), "00:02 16");
         }
     }
 }
@@ -856,7 +868,7 @@ TEST_F(CountdownTest, SecondsShowWithLeadingZeroThroughAMinute)
         countdown.Tick();
         char buf[3];
         std::snprintf(buf, sizeof buf, "%02d", expected);
-        EXPECT_EQ(countdown.Num().Text(), buf);
+        EXPECT_EQ(countdown.Seconds().Text(), buf);
     }
 }
 

@@ -68,11 +68,11 @@ class TakeHandedOverTest : public ::testing::Test {
 protected:
     TakeHandedOverTest()
     {
-        countdown.FormCreate({"shut", "1", "0"});
+        countdown.Begin({"shut", "1", "0"});
         for (int i = 0; i < 10; ++i)
             countdown.Tick();
     }
-    std::string Shown() const { return countdown.Clock().Text() + " " + countdown.Num().Text(); }
+    std::string Shown() const { return countdown.Clock().Text() + " " + countdown.Seconds().Text(); }
 
     NoPower power;
     Countdown countdown{power};
@@ -97,7 +97,7 @@ TEST_P(RefusedLine, AnswersWithTheReasonAndLeavesTheCountdownAlone)
     const std::uint32_t phase = countdown.TimerPhase();
     NoPower other;
     Countdown fresh(other);
-    const std::string expected = fresh.FormCreate(GetParam().args).diagnostic;
+    const std::string expected = fresh.Begin(GetParam().args).diagnostic;
     ASSERT_FALSE(expected.empty());
 
     EXPECT_EQ(offtide::TakeHandedOver(countdown, GetParam().args), expected);

@@ -9,15 +9,15 @@
 
 namespace {
 
-using offtide::kLcdBlack;
-using offtide::kLcdGhost;
-using offtide::kLcdLit;
+using offtide::kLcdGroundColour;
+using offtide::kUnlitSegmentColour;
+using offtide::kDigitColour;
 using offtide::LcdCellSize;
 using offtide::Pixmap;
 
-TEST(VrClockTest, IgnoresValuesItCannotShow)
+TEST(ClockDisplayTest, IgnoresValuesItCannotShow)
 {
-    offtide::VrClock clock;
+    offtide::ClockDisplay clock;
     EXPECT_EQ(clock.Text(), "00:00");
     clock.SetHours(7);
     clock.SetMinutes(5);
@@ -31,13 +31,13 @@ TEST(VrClockTest, IgnoresValuesItCannotShow)
     EXPECT_EQ(clock.Text(), "99:05");
 }
 
-TEST(VrNumTest, ShowsMagnitudeUpTo99WithLeadingZero)
+TEST(SecondsDisplayTest, ShowsMagnitudeUpTo99WithLeadingZero)
 {
     const std::vector<std::pair<std::int32_t, std::string>> cases{
         {0, "00"}, {5, "05"}, {59, "59"}, {99, "99"}, {100, "99"}, {-7, "07"},
         {std::numeric_limits<std::int32_t>::min(), "99"}};
     for (const auto& [value, text] : cases) {
-        offtide::VrNum num;
+        offtide::SecondsDisplay num;
         num.SetValue(value);
         EXPECT_EQ(num.Text(), text) << value;
     }
@@ -47,7 +47,7 @@ TEST(LcdLayoutTest, CellsAreCentredWithOffsetsRoundedDown)
 {
     EXPECT_EQ(offtide::ClockCellOrigins(73), (std::vector<int>{3, 18, 33, 41, 56}));
     EXPECT_EQ(offtide::CellTop(26, offtide::kLargeCell), 1);
-    EXPECT_EQ(offtide::NumCellOrigins(25), (std::vector<int>{4, 13}));
+    EXPECT_EQ(offtide::SecondsCellOrigins(25), (std::vector<int>{4, 13}));
     EXPECT_EQ(offtide::CellTop(17, offtide::kSmallCell), 2);
 }
 
@@ -65,7 +65,7 @@ std::string LitSegments(const Pixmap& p, int ox, int oy, const LcdCellSize& c)
         {'e', 0, lower}, {'f', 0, upper}, {'g', cx, mid}};
     std::string lit;
     for (const auto& s : probes)
-        if (p.At(ox + s.x, oy + s.y) == kLcdLit)
+        if (p.At(ox + s.x, oy + s.y) == kDigitColour)
             lit += s.name;
     return lit;
 }
@@ -77,7 +77,7 @@ const char* const kShapes[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg",
 TEST(LcdRenderTest, ClockDigitsReadBackAsTheTimeShown)
 {
     for (int h = 0; h < 10; ++h) {
-        offtide::VrClock clock;
+        offtide::ClockDisplay clock;
         clock.SetHours(h * 11);  // 00, 11, ... 99
         clock.SetMinutes((9 - h) * 6 + h % 6);
         const Pixmap p = offtide::RenderClock(clock);
@@ -95,9 +95,9 @@ TEST(LcdRenderTest, ClockDigitsReadBackAsTheTimeShown)
 TEST(LcdRenderTest, NumberDigitsReadBack)
 {
     for (int v : {0, 7, 42, 59, 88}) {
-        offtide::VrNum num;
+        offtide::SecondsDisplay num;
         num.SetValue(v);
-        const Pixmap p = offtide::RenderNum(num);
+        const Pixmap p = offtide::RenderSeconds(num);
         ASSERT_EQ(p.width, 25);
         ASSERT_EQ(p.height, 17);
         EXPECT_EQ(LitSegments(p, 4, 2, offtide::kSmallCell), kShapes[v / 10]) << v;
@@ -107,18 +107,18 @@ TEST(LcdRenderTest, NumberDigitsReadBack)
 
 TEST(LcdRenderTest, UnlitSegmentsAreADottedGhostOnBlack)
 {
-    offtide::VrClock clock;  // 00:00: every middle segment is unlit
+    offtide::ClockDisplay clock;  // 00:00: every middle segment is unlit
     const Pixmap p = offtide::RenderClock(clock);
     // The middle bar of the first cell: x 5..13, y 12..13 in control pixels.
     int ghost = 0, black = 0;
     for (int y = 12; y <= 13; ++y) {
         for (int x = 5; x <= 13; ++x) {
             const auto c = p.At(x, y);
-            ASSERT_TRUE(c == kLcdGhost || c == kLcdBlack) << x << ',' << y;
-            (c == kLcdGhost ? ghost : black)++;
+            ASSERT_TRUE(c == kUnlitSegmentColour || c == kLcdGroundColour) << x << ',' << y;
+            (c == kUnlitSegmentColour ? ghost : black)++;
             // Dots alternate, so no two neighbours along the bar are both green.
             if (x > 5) {
-                EXPECT_FALSE(c == kLcdGhost && p.At(x - 1, y) == kLcdGhost);
+                EXPECT_FALSE(c == kUnlitSegmentColour && p.At(x - 1, y) == kUnlitSegmentColour);
             }
         }
     }
@@ -128,22 +128,22 @@ TEST(LcdRenderTest, UnlitSegmentsAreADottedGhostOnBlack)
 
 TEST(LcdRenderTest, ColonIsTwoLitDotsAndGapsStayBlack)
 {
-    const Pixmap p = offtide::RenderClock(offtide::VrClock{});
+    const Pixmap p = offtide::RenderClock(offtide::ClockDisplay{});
     int lit = 0;
     for (int y = 1; y < 25; ++y)
         for (int x = 33; x < 39; ++x)
-            lit += p.At(x, y) == kLcdLit;
+            lit += p.At(x, y) == kDigitColour;
     EXPECT_EQ(lit, 8);  // two 2x2 dots
-    EXPECT_EQ(p.At(35, 1 + 7), kLcdLit);
-    EXPECT_EQ(p.At(35, 1 + 15), kLcdLit);
-    EXPECT_EQ(p.At(35, 1 + 11), kLcdBlack);
+    EXPECT_EQ(p.At(35, 1 + 7), kDigitColour);
+    EXPECT_EQ(p.At(35, 1 + 15), kDigitColour);
+    EXPECT_EQ(p.At(35, 1 + 11), kLcdGroundColour);
     // Margins and the 2-pixel gaps between cells are plain ground.
     for (int x : {0, 1, 2, 16, 17, 31, 32, 39, 40, 54, 55, 69, 70, 71, 72})
         for (int y = 0; y < 26; ++y)
-            EXPECT_EQ(p.At(x, y), kLcdBlack) << x << ',' << y;
+            EXPECT_EQ(p.At(x, y), kLcdGroundColour) << x << ',' << y;
     for (int x = 0; x < 73; ++x) {
-        EXPECT_EQ(p.At(x, 0), kLcdBlack);
-        EXPECT_EQ(p.At(x, 25), kLcdBlack);
+        EXPECT_EQ(p.At(x, 0), kLcdGroundColour);
+        EXPECT_EQ(p.At(x, 25), kLcdGroundColour);
     }
 }
 

@@ -1,14 +1,15 @@
 // The Linux program's windows driven directly, on the offscreen platform,
 // with a recording power control in place of logind.
+#include "actions.h"
 #include "bmp.h"
 #include "countdown.h"
-#include "form_common.h"
+#include "window_common.h"
 #include "layout.h"
 #include "image_widget.h"
-#include "recording_power.h"
-#include "tform1.h"
-#include "tform2.h"
-#include "tform3.h"
+#include "core/recording_power.h"
+#include "main_window.h"
+#include "set_time_dialog.h"
+#include "about_box.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,11 +41,12 @@ Q_DECLARE_METATYPE(Args)
 namespace {
 
 namespace place = offtide::layout;
+using offtide::testing_support::RecordingPower;
 
 // The three windows as the program entry creates them, in the same order,
 // around a countdown whose power requests are only recorded.
 struct Program {
-    explicit Program(const Args& args) : form1(countdown, args) {}
+    explicit Program(const Args& args) : mainWindow(countdown, args) {}
 
     template <class T>
     T* Find(const QWidget& window, const char* name) const
@@ -54,13 +56,14 @@ struct Program {
             qFatal("no child %s", name);
         return child;
     }
-    QAction* Pause1() const { return Find<QAction>(form1, "Pause1"); }
-    QTimer* Timer1() const { return Find<QTimer>(form1, "Timer1"); }
-    QMenu* PopupMenu1() const { return Find<QMenu>(form1, "PopupMenu1"); }
-    QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(form2, name); }
+    QAction* PauseItem() const { return Find<QAction>(mainWindow, "pauseItem"); }
+    QTimer* TickTimer() const { return Find<QTimer>(mainWindow, "tickTimer"); }
+    QMenu* Menu() const { return Find<QMenu>(mainWindow, "menu"); }
+    QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(timeDialog, name); }
     QRadioButton* Radio(int n) const
     {
-        return Find<QRadioButton>(form2, (QByteArray("RadioButton") + QByteArray::number(n)).constData());
+        const std::string name = std::string(offtide::kActions[std::size_t(n - 1)].keyword) + "Radio";
+        return Find<QRadioButton>(timeDialog, name.c_str());
     }
     QPushButton* Button(const QWidget& w, const char* name) const
     {
@@ -71,27 +74,27 @@ struct Program {
     // after its first frame, which it waits for before taking input.
     [[nodiscard]] bool Show()
     {
-        QSignalSpy afterFrame(&form1, &TForm1::firstFrameShown);
-        form1.show();
+        QSignalSpy afterFrame(&mainWindow, &MainWindow::firstFrameShown);
+        mainWindow.show();
         return afterFrame.wait();
     }
 
     void Ticks(int n)
     {
         for (int i = 0; i < n; ++i)
-            form1.Timer1Timer();
+            mainWindow.OnTick();
     }
     std::string Shown() const
     {
-        return countdown.Clock().Text() + " " + countdown.Num().Text();
+        return countdown.Clock().Text() + " " + countdown.Seconds().Text();
     }
 
     RecordingPower power;
     offtide::Countdown countdown{power};
-    TForm1 form1;
+    MainWindow mainWindow;
     // Made on first use by the main window; here at once, after it.
-    TForm2& form2 = form1.Form2();
-    TForm3& form3 = form1.Form3();
+    SetTimeDialog& timeDialog = mainWindow.TimeDialog();
+    AboutBox& aboutBox = mainWindow.About();
 };
 
 // The visible message boxes that belong to a window.
@@ -214,16 +217,16 @@ void UiTest::firstFrameOnThisThreadAlone()
 {
     RecordingPower power;
     offtide::Countdown countdown{power};
-    TForm1 form1(countdown, {"shut", "1", "30"});
-    QSignalSpy afterFrame(&form1, &TForm1::firstFrameShown);
+    MainWindow mainWindow(countdown, {"shut", "1", "30"});
+    QSignalSpy afterFrame(&mainWindow, &MainWindow::firstFrameShown);
     QCOMPARE(PooledThreads(), 0);
-    form1.show();
+    mainWindow.show();
     QVERIFY(afterFrame.wait());
     QCOMPARE(PooledThreads(), 0);
-    QVERIFY(!form1.windowIcon().isNull());
+    QVERIFY(!mainWindow.windowIcon().isNull());
     QVERIFY(!ImagePluginLoaded());
-    QCOMPARE(form1.findChild<QWidget*>(QStringLiteral("Label1"))->accessibleName(), QStringLiteral("剩余时间 :"));
-    form1.repaint();
+    QCOMPARE(mainWindow.findChild<QWidget*>(QStringLiteral("timeLeftLabel"))->accessibleName(), QStringLiteral("剩余时间 :"));
+    mainWindow.repaint();
     QCoreApplication::processEvents();
     QCOMPARE(afterFrame.count(), 1);
 }
@@ -266,19 +269,19 @@ void UiTest::pauseItemFollowsCountdown()
     Program p(args);
     p.Ticks(ticks);
     for (int i = 0; i < pauses; ++i)
-        p.Pause1()->trigger();  // as the menu does: Qt toggles the check first
+        p.PauseItem()->trigger();  // as the menu does: Qt toggles the check first
 
     QCOMPARE(p.countdown.State(), state);
-    QCOMPARE(p.Pause1()->isEnabled(), enabled);
-    QCOMPARE(p.Pause1()->isChecked(), checked);
-    QCOMPARE(p.Timer1()->isActive(), state == offtide::CountdownState::Running);
+    QCOMPARE(p.PauseItem()->isEnabled(), enabled);
+    QCOMPARE(p.PauseItem()->isChecked(), checked);
+    QCOMPARE(p.TickTimer()->isActive(), state == offtide::CountdownState::Running);
     QCOMPARE(int(p.power.requests.size()), requests);
 }
 
 void UiTest::rightClickAnywhereOpensMenu_data()
 {
     QTest::addColumn<QString>("child");
-    for (const char* name : {"", "Image1", "Label1", "VrClock1", "VrNum1"})
+    for (const char* name : {"", "background", "timeLeftLabel", "clockDisplay", "secondsDisplay"})
         QTest::newRow(*name ? name : "window") << QString::fromLatin1(name);
 }
 
@@ -287,20 +290,20 @@ void UiTest::rightClickAnywhereOpensMenu()
     QFETCH(QString, child);
     Program p({});
     QVERIFY(p.Show());
-    QWidget* target = child.isEmpty() ? &p.form1 : p.form1.findChild<QWidget*>(child);
+    QWidget* target = child.isEmpty() ? &p.mainWindow : p.mainWindow.findChild<QWidget*>(child);
     QVERIFY(target);
 
     const QPoint pos(2, 2);
     QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
     QApplication::sendEvent(target, &event);
-    QVERIFY(p.PopupMenu1()->isVisible());
-    p.PopupMenu1()->hide();
+    QVERIFY(p.Menu()->isVisible());
+    p.Menu()->hide();
 
     // And the way a user's click comes: through the window, to whatever
     // lies under the pointer.
-    QTest::mouseClick(p.form1.windowHandle(), Qt::RightButton, {}, target->mapTo(&p.form1, pos));
-    QTRY_VERIFY(p.PopupMenu1()->isVisible());
-    p.PopupMenu1()->hide();
+    QTest::mouseClick(p.mainWindow.windowHandle(), Qt::RightButton, {}, target->mapTo(&p.mainWindow, pos));
+    QTRY_VERIFY(p.Menu()->isVisible());
+    p.Menu()->hide();
 }
 
 // ---- set-time dialog ----
@@ -310,30 +313,30 @@ void UiTest::okArmsAndHides()
     // Paused beforehand: OK arms afresh and resumes.
     Program p({"shut", "0", "5"});
     p.Ticks(3);
-    p.Pause1()->trigger();
-    p.form1.SetTime1Click();
-    QVERIFY(p.form2.isVisible());
+    p.PauseItem()->trigger();
+    p.mainWindow.OnSetTime();
+    QVERIFY(p.timeDialog.isVisible());
 
-    QTest::keyClicks(p.Edit("Edit1"), "1");
-    QTest::keyClicks(p.Edit("Edit2"), "30");
-    QTest::mouseClick(p.Button(p.form2, "Button1"), Qt::LeftButton);
+    QTest::keyClicks(p.Edit("hoursEdit"), "1");
+    QTest::keyClicks(p.Edit("minutesEdit"), "30");
+    QTest::mouseClick(p.Button(p.timeDialog, "okButton"), Qt::LeftButton);
 
-    QVERIFY(!p.form2.isVisible());
+    QVERIFY(!p.timeDialog.isVisible());
     QCOMPARE(p.countdown.State(), offtide::CountdownState::Running);
     QCOMPARE(p.Shown(), "01:30 00");
-    QVERIFY(p.Timer1()->isActive());
-    QVERIFY(p.Pause1()->isEnabled());
-    QVERIFY(!p.Pause1()->isChecked());
+    QVERIFY(p.TickTimer()->isActive());
+    QVERIFY(p.PauseItem()->isEnabled());
+    QVERIFY(!p.PauseItem()->isChecked());
 }
 
 void UiTest::enterInAFieldPressesOk()
 {
     Program p({});
-    p.form1.SetTime1Click();
-    QTest::keyClicks(p.Edit("Edit2"), "2");
-    QTest::keyClick(p.Edit("Edit2"), Qt::Key_Return);
+    p.mainWindow.OnSetTime();
+    QTest::keyClicks(p.Edit("minutesEdit"), "2");
+    QTest::keyClick(p.Edit("minutesEdit"), Qt::Key_Return);
 
-    QVERIFY(!p.form2.isVisible());
+    QVERIFY(!p.timeDialog.isVisible());
     QCOMPARE(p.countdown.State(), offtide::CountdownState::Running);
     QCOMPARE(p.Shown(), "00:02 00");
 }
@@ -342,14 +345,14 @@ void UiTest::zeroTimeLeavesCountdownAlone()
 {
     Program p({"shut", "0", "5"});
     p.Ticks(7);
-    p.form1.SetTime1Click();
-    QTest::keyClicks(p.Edit("Edit1"), "0");  // Edit2 stays empty
-    QTest::mouseClick(p.Button(p.form2, "Button1"), Qt::LeftButton);
+    p.mainWindow.OnSetTime();
+    QTest::keyClicks(p.Edit("hoursEdit"), "0");  // the minutes stay empty
+    QTest::mouseClick(p.Button(p.timeDialog, "okButton"), Qt::LeftButton);
 
-    QVERIFY(!p.form2.isVisible());
+    QVERIFY(!p.timeDialog.isVisible());
     QCOMPARE(p.countdown.State(), offtide::CountdownState::Running);
     QCOMPARE(p.Shown(), "00:04 53");
-    QVERIFY(p.Timer1()->isActive());
+    QVERIFY(p.TickTimer()->isActive());
 }
 
 void UiTest::closingTheDialogKeepsItsContents_data()
@@ -365,40 +368,40 @@ void UiTest::closingTheDialogKeepsItsContents()
     QFETCH(QString, how);
     Program p({"shut", "0", "5"});
     p.Ticks(2);
-    p.form1.SetTime1Click();
-    QTest::keyClicks(p.Edit("Edit1"), "2");
-    QTest::keyClicks(p.Edit("Edit2"), "15");
+    p.mainWindow.OnSetTime();
+    QTest::keyClicks(p.Edit("hoursEdit"), "2");
+    QTest::keyClicks(p.Edit("minutesEdit"), "15");
     QTest::mouseClick(p.Radio(2), Qt::LeftButton);
 
     if (how == "cancel")
-        QTest::mouseClick(p.Button(p.form2, "Button2"), Qt::LeftButton);
+        QTest::mouseClick(p.Button(p.timeDialog, "cancelButton"), Qt::LeftButton);
     else if (how == "escape")
-        QTest::keyClick(&p.form2, Qt::Key_Escape);
+        QTest::keyClick(&p.timeDialog, Qt::Key_Escape);
     else
-        QVERIFY(p.form2.close());
+        QVERIFY(p.timeDialog.close());
 
-    QVERIFY(!p.form2.isVisible());
+    QVERIFY(!p.timeDialog.isVisible());
     QCOMPARE(p.countdown.State(), offtide::CountdownState::Running);
     QCOMPARE(p.Shown(), "00:04 58");  // not armed with 2:15
     QCOMPARE(p.countdown.Choice(), offtide::PowerAction::Reboot);  // the choice still counts
 
-    p.form1.SetTime1Click();
-    QVERIFY(p.form2.isVisible());
-    QCOMPARE(p.Edit("Edit1")->text(), "2");
-    QCOMPARE(p.Edit("Edit2")->text(), "15");
+    p.mainWindow.OnSetTime();
+    QVERIFY(p.timeDialog.isVisible());
+    QCOMPARE(p.Edit("hoursEdit")->text(), "2");
+    QCOMPARE(p.Edit("minutesEdit")->text(), "15");
     QVERIFY(p.Radio(2)->isChecked());
 }
 
 void UiTest::setTimeWhileShownKeepsContents()
 {
     Program p({});
-    p.form1.SetTime1Click();
-    QTest::keyClicks(p.Edit("Edit1"), "3");
+    p.mainWindow.OnSetTime();
+    QTest::keyClicks(p.Edit("hoursEdit"), "3");
     p.Radio(4)->click();
-    p.form1.SetTime1Click();
+    p.mainWindow.OnSetTime();
 
-    QVERIFY(p.form2.isVisible());
-    QCOMPARE(p.Edit("Edit1")->text(), "3");
+    QVERIFY(p.timeDialog.isVisible());
+    QCOMPARE(p.Edit("hoursEdit")->text(), "3");
     QVERIFY(p.Radio(4)->isChecked());
 }
 
@@ -417,23 +420,23 @@ void UiTest::outOfRangeShowsMessageAndStaysOpen()
     QFETCH(QString, hours);
     QFETCH(QString, minutes);
     Program p({});
-    p.form1.SetTime1Click();
-    QTest::keyClicks(p.Edit("Edit1"), hours);
-    QTest::keyClicks(p.Edit("Edit2"), minutes);
+    p.mainWindow.OnSetTime();
+    QTest::keyClicks(p.Edit("hoursEdit"), hours);
+    QTest::keyClicks(p.Edit("minutesEdit"), minutes);
 
-    QVERIFY(ReturnsWithoutNestedLoop([&] { p.form2.Button1Click(); }));
+    QVERIFY(ReturnsWithoutNestedLoop([&] { p.timeDialog.OnOk(); }));
 
-    const QList<QMessageBox*> boxes = Messages(p.form2);
+    const QList<QMessageBox*> boxes = Messages(p.timeDialog);
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0]->text(), "The time should be between 0:01 and 99:59.");
-    QVERIFY(p.form2.isVisible());
-    QCOMPARE(p.Edit("Edit1")->text(), hours);
-    QCOMPARE(p.Edit("Edit2")->text(), minutes);
+    QVERIFY(p.timeDialog.isVisible());
+    QCOMPARE(p.Edit("hoursEdit")->text(), hours);
+    QCOMPARE(p.Edit("minutesEdit")->text(), minutes);
     QCOMPARE(p.countdown.State(), offtide::CountdownState::Idle);
 
     boxes[0]->button(QMessageBox::Ok)->click();
-    QVERIFY(p.form2.isVisible());
-    QVERIFY(Messages(p.form2).isEmpty());
+    QVERIFY(p.timeDialog.isVisible());
+    QVERIFY(Messages(p.timeDialog).isEmpty());
 }
 
 void UiTest::keywordPreselectsRadio_data()
@@ -452,7 +455,7 @@ void UiTest::keywordPreselectsRadio()
     QFETCH(Args, args);
     QFETCH(int, radio);
     Program p(args);
-    p.form1.SetTime1Click();
+    p.mainWindow.OnSetTime();
     for (int n = 1; n <= 4; ++n)
         QCOMPARE(p.Radio(n)->isChecked(), n == radio);
 }
@@ -483,23 +486,23 @@ void UiTest::oneRequestAtExpiryForCheckedRadio()
 
     Program p(args);
     if (armFromDialog) {
-        p.form1.SetTime1Click();
-        QTest::keyClicks(p.Edit("Edit2"), "1");
-        p.form2.Button1Click();
+        p.mainWindow.OnSetTime();
+        QTest::keyClicks(p.Edit("minutesEdit"), "1");
+        p.timeDialog.OnOk();
     }
     p.Ticks(30);
     // Half way, a choice made and the dialog cancelled still counts.
-    p.form1.SetTime1Click();
+    p.mainWindow.OnSetTime();
     if (radio)
         QTest::mouseClick(p.Radio(radio), Qt::LeftButton);
-    QTest::keyClick(&p.form2, Qt::Key_Escape);
+    QTest::keyClick(&p.timeDialog, Qt::Key_Escape);
 
     p.Ticks(30);
     QCOMPARE(p.Shown(), "00:00 00");
     QVERIFY(p.power.requests.empty());
     p.Ticks(1);
     QCOMPARE(p.power.requests, std::vector<offtide::PowerAction>{expected});
-    QVERIFY(!p.Timer1()->isActive());
+    QVERIFY(!p.TickTimer()->isActive());
     p.Ticks(3);  // further events while Expired do nothing
     QCOMPARE(p.power.requests.size(), 1u);
 }
@@ -507,19 +510,19 @@ void UiTest::oneRequestAtExpiryForCheckedRadio()
 void UiTest::failedRequestIsShownAndStaysExpired()
 {
     Program p({"reboot", "0", "1"});
-    p.power.failWith = "Permission denied";
-    p.power.failName = "org.freedesktop.DBus.Error.AccessDenied";
-    p.form1.show();
+    p.power.answer =
+        offtide::PowerResult::Failure("Permission denied", "org.freedesktop.DBus.Error.AccessDenied");
+    p.mainWindow.show();
     p.Ticks(60);
 
     bool timerStopped = false;
     QVERIFY(ReturnsWithoutNestedLoop([&] {
-        p.form1.Timer1Timer();
-        timerStopped = !p.Timer1()->isActive();
+        p.mainWindow.OnTick();
+        timerStopped = !p.TickTimer()->isActive();
     }));
     QVERIFY(timerStopped);
 
-    const QList<QMessageBox*> boxes = Messages(p.form1);
+    const QList<QMessageBox*> boxes = Messages(p.mainWindow);
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0]->text(), "Could not restart: Permission denied");
     QCOMPARE(boxes[0]->detailedText(), "org.freedesktop.DBus.Error.AccessDenied");
@@ -527,15 +530,15 @@ void UiTest::failedRequestIsShownAndStaysExpired()
     QVERIFY(!boxes[0]->isModal());  // the menu stays usable
     QCOMPARE(p.countdown.State(), offtide::CountdownState::Expired);
     QCOMPARE(p.Shown(), "00:00 00");
-    QVERIFY(p.Pause1()->isEnabled());
+    QVERIFY(p.PauseItem()->isEnabled());
 
     // Retrying through pause and resume asks again, and reports again.
     boxes[0]->button(QMessageBox::Ok)->click();
-    p.Pause1()->trigger();
-    p.Pause1()->trigger();
+    p.PauseItem()->trigger();
+    p.PauseItem()->trigger();
     p.Ticks(1);
     QCOMPARE(p.power.requests.size(), 2u);
-    QCOMPARE(Messages(p.form1).size(), 1);
+    QCOMPARE(Messages(p.mainWindow).size(), 1);
 }
 
 // While the system thinks, every command works at once.
@@ -546,33 +549,33 @@ void UiTest::waitingForTheAnswerBlocksNothing()
     QVERIFY(p.Show());
     p.Ticks(61);
     QCOMPARE(p.countdown.State(), offtide::CountdownState::Requesting);
-    QVERIFY(!p.Pause1()->isEnabled());
-    QVERIFY(!p.Timer1()->isActive());
+    QVERIFY(!p.PauseItem()->isEnabled());
+    QVERIFY(!p.TickTimer()->isActive());
     QCOMPARE(p.Shown(), "00:00 00");
 
     const QPoint pos(2, 2);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, p.form1.mapToGlobal(pos));
-    QApplication::sendEvent(&p.form1, &event);
-    QVERIFY(p.PopupMenu1()->isVisible());
-    p.PopupMenu1()->hide();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, p.mainWindow.mapToGlobal(pos));
+    QApplication::sendEvent(&p.mainWindow, &event);
+    QVERIFY(p.Menu()->isVisible());
+    p.Menu()->hide();
 
     // The dialog arms a new countdown meanwhile ...
-    p.form1.SetTime1Click();
-    QTest::keyClicks(p.Edit("Edit2"), "5");
-    p.form2.Button1Click();
+    p.mainWindow.OnSetTime();
+    QTest::keyClicks(p.Edit("minutesEdit"), "5");
+    p.timeDialog.OnOk();
     QCOMPARE(p.countdown.State(), offtide::CountdownState::Running);
-    QVERIFY(p.Timer1()->isActive());
-    QVERIFY(p.Pause1()->isEnabled());
+    QVERIFY(p.TickTimer()->isActive());
+    QVERIFY(p.PauseItem()->isEnabled());
 
     // ... and the late answer, a failure, is still shown without touching it.
     QCOMPARE(p.power.held.size(), 1u);
     p.power.held[0](offtide::PowerResult::Failure("Interactive authentication required.",
                                                   "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"));
-    const QList<QMessageBox*> boxes = Messages(p.form1);
+    const QList<QMessageBox*> boxes = Messages(p.mainWindow);
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0]->text(), "Could not restart: Interactive authentication required.");
     QCOMPARE(p.Shown(), "00:05 00");
-    QVERIFY(p.Timer1()->isActive());
+    QVERIFY(p.TickTimer()->isActive());
 }
 
 void UiTest::answerEndsTheWaiting()
@@ -582,8 +585,8 @@ void UiTest::answerEndsTheWaiting()
     p.Ticks(61);
     p.power.held[0](offtide::PowerResult::Success());
     QCOMPARE(p.countdown.State(), offtide::CountdownState::Expired);
-    QVERIFY(p.Pause1()->isEnabled());  // pause and resume retry, as before
-    QVERIFY(Messages(p.form1).isEmpty());
+    QVERIFY(p.PauseItem()->isEnabled());  // pause and resume retry, as before
+    QVERIFY(Messages(p.mainWindow).isEmpty());
 }
 
 void UiTest::reasonIsPlainTextAndTheBoxFits_data()
@@ -607,10 +610,10 @@ void UiTest::reasonIsPlainTextAndTheBoxFits()
     QFETCH(QString, reason);
     QFETCH(QString, details);
     Program p({"log", "0", "1"});
-    p.power.failWith = reason.toStdString();
-    p.form1.show();
+    p.power.answer = offtide::PowerResult::Failure(reason.toStdString());
+    p.mainWindow.show();
     p.Ticks(61);
-    const QList<QMessageBox*> boxes = Messages(p.form1);
+    const QList<QMessageBox*> boxes = Messages(p.mainWindow);
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0]->textFormat(), Qt::PlainText);
     QVERIFY(boxes[0]->text().startsWith("Could not log off: "));
@@ -638,38 +641,38 @@ void UiTest::dialogsAreMadeOnFirstUse()
 {
     RecordingPower power;
     offtide::Countdown countdown(power);
-    TForm1 form1(countdown, {"reboot", "0", "0"});
-    QVERIFY(!form1.HasForm2());
-    QVERIFY(!form1.HasForm3());
+    MainWindow mainWindow(countdown, {"reboot", "0", "0"});
+    QVERIFY(!mainWindow.HasTimeDialog());
+    QVERIFY(!mainWindow.HasAbout());
     countdown.SetChoice(offtide::PowerAction::Logoff);
-    form1.SetTime1Click();
-    QVERIFY(form1.HasForm2());
-    QVERIFY(!form1.HasForm3());
-    QVERIFY(form1.findChild<QWidget*>() != nullptr);
-    auto* radio4 = form1.Form2().findChild<QRadioButton*>(QStringLiteral("RadioButton4"));
+    mainWindow.OnSetTime();
+    QVERIFY(mainWindow.HasTimeDialog());
+    QVERIFY(!mainWindow.HasAbout());
+    QVERIFY(mainWindow.findChild<QWidget*>() != nullptr);
+    auto* radio4 = mainWindow.TimeDialog().findChild<QRadioButton*>(QStringLiteral("logRadio"));
     QVERIFY(radio4 && radio4->isChecked());  // the choice of the moment, made before it existed
-    form1.About1Click();
-    QVERIFY(form1.HasForm3());
+    mainWindow.OnAbout();
+    QVERIFY(mainWindow.HasAbout());
 }
 
 void UiTest::minimisedWindowsComeBack()
 {
     Program p({});
-    p.form1.show();
-    for (auto [window, open] : {std::pair<QWidget*, void (TForm1::*)()>{&p.form2, &TForm1::SetTime1Click},
-                                {&p.form3, &TForm1::About1Click}}) {
-        (p.form1.*open)();
+    p.mainWindow.show();
+    for (auto [window, open] : {std::pair<QWidget*, void (MainWindow::*)()>{&p.timeDialog, &MainWindow::OnSetTime},
+                                {&p.aboutBox, &MainWindow::OnAbout}}) {
+        (p.mainWindow.*open)();
         window->showMinimized();
         QVERIFY(window->isMinimized());
-        (p.form1.*open)();
+        (p.mainWindow.*open)();
         QVERIFY2(!window->isMinimized(), qPrintable(window->objectName()));
         QVERIFY(window->isVisible());
-        QVERIFY(p.form1.isVisible());
+        QVERIFY(p.mainWindow.isVisible());
     }
     // The dialogs are windows of their own, so a window manager that
     // minimises a window's transients with it never takes the countdown.
-    QVERIFY(p.form2.parentWidget() == nullptr);
-    QVERIFY(p.form3.parentWidget() == nullptr);
+    QVERIFY(p.timeDialog.parentWidget() == nullptr);
+    QVERIFY(p.aboutBox.parentWidget() == nullptr);
 }
 
 bool StaysOnTop(const QWindow* window)
@@ -681,8 +684,8 @@ void UiTest::lastMinuteKeepsTheSameWindowOnTop()
 {
     Program p({"shut", "0", "2"});
     QVERIFY(p.Show());
-    const WId id = p.form1.winId();
-    const QWindow* window = p.form1.windowHandle();
+    const WId id = p.mainWindow.winId();
+    const QWindow* window = p.mainWindow.windowHandle();
     // Hidden and shown again, the window would flicker and the task bar
     // would drop its entry and add it back.
     QSignalSpy shownOrHidden(window, &QWindow::visibleChanged);
@@ -691,31 +694,31 @@ void UiTest::lastMinuteKeepsTheSameWindowOnTop()
     // was told.
     const auto check = [&](bool onTop, const char* when) {
         const QString what = QString::fromLatin1(when);
-        QVERIFY2(p.form1.winId() == id, qPrintable(what + ": a new native window"));
-        QVERIFY2(p.form1.windowHandle() == window, qPrintable(what));
+        QVERIFY2(p.mainWindow.winId() == id, qPrintable(what + ": a new native window"));
+        QVERIFY2(p.mainWindow.windowHandle() == window, qPrintable(what));
         QVERIFY2(shownOrHidden.isEmpty(), qPrintable(what + ": hidden and shown again"));
-        QVERIFY2(p.form1.isVisible(), qPrintable(what));
+        QVERIFY2(p.mainWindow.isVisible(), qPrintable(what));
         QVERIFY2(StaysOnTop(window) == onTop, qPrintable(what));
-        QVERIFY2(p.form1.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop, qPrintable(what));
+        QVERIFY2(p.mainWindow.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop, qPrintable(what));
         QVERIFY2(p.countdown.WarningShown() == onTop, qPrintable(what));
     };
     p.Ticks(59);
     check(false, "00:01 01");
     p.Ticks(1);
     check(true, "00:01 00");
-    p.Pause1()->trigger();
+    p.PauseItem()->trigger();
     check(false, "paused");
-    p.Pause1()->trigger();
+    p.PauseItem()->trigger();
     check(true, "resumed");
     p.Ticks(61);
     check(false, "expired");
-    p.form1.SetTime1Click();
-    QTest::keyClicks(p.Edit("Edit2"), "1");
-    p.form2.Button1Click();
+    p.mainWindow.OnSetTime();
+    QTest::keyClicks(p.Edit("minutesEdit"), "1");
+    p.timeDialog.OnOk();
     check(true, "armed with one minute");
-    p.form1.SetTime1Click();
-    QTest::keyClicks(p.Edit("Edit2"), "0");  // 10 minutes
-    p.form2.Button1Click();
+    p.mainWindow.OnSetTime();
+    QTest::keyClicks(p.Edit("minutesEdit"), "0");  // 10 minutes
+    p.timeDialog.OnOk();
     check(false, "armed with ten minutes");
 }
 
@@ -724,22 +727,22 @@ void UiTest::lastMinuteComesForwardAtEachResume()
     // Armed inside the last minute: on top from its first show.
     Program p({"shut", "0", "1"});
     QVERIFY(p.Show());
-    QVERIFY(StaysOnTop(p.form1.windowHandle()));
-    QTRY_COMPARE(QApplication::activeWindow(), &p.form1);
+    QVERIFY(StaysOnTop(p.mainWindow.windowHandle()));
+    QTRY_COMPARE(QApplication::activeWindow(), &p.mainWindow);
 
     // The user turns to another window; the warning ends and leaves it be.
-    p.form1.About1Click();
-    QTRY_COMPARE(QApplication::activeWindow(), &p.form3);
+    p.mainWindow.OnAbout();
+    QTRY_COMPARE(QApplication::activeWindow(), &p.aboutBox);
     p.Ticks(5);
-    p.Pause1()->trigger();
-    QVERIFY(!StaysOnTop(p.form1.windowHandle()));
+    p.PauseItem()->trigger();
+    QVERIFY(!StaysOnTop(p.mainWindow.windowHandle()));
     QCoreApplication::processEvents();
-    QCOMPARE(QApplication::activeWindow(), &p.form3);
+    QCOMPARE(QApplication::activeWindow(), &p.aboutBox);
 
     // Going on again is a new decision: the window comes forward, on top.
-    p.Pause1()->trigger();
-    QVERIFY(StaysOnTop(p.form1.windowHandle()));
-    QTRY_COMPARE(QApplication::activeWindow(), &p.form1);
+    p.PauseItem()->trigger();
+    QVERIFY(StaysOnTop(p.mainWindow.windowHandle()));
+    QTRY_COMPARE(QApplication::activeWindow(), &p.mainWindow);
     QCOMPARE(p.Shown(), "00:00 55");
 }
 
@@ -747,16 +750,16 @@ void UiTest::handedOverCommandLine()
 {
     Program p({"shut", "1", "0"});
     p.Ticks(5);
-    QCOMPARE(p.form1.HandOver({"reboot", "0", "3"}), std::string());
+    QCOMPARE(p.mainWindow.HandOver({"reboot", "0", "3"}), std::string());
     QCOMPARE(p.Shown(), "00:03 00");
     QCOMPARE(p.countdown.Choice(), offtide::PowerAction::Reboot);
-    QVERIFY(p.form1.isVisible());
-    QVERIFY(!p.form1.HandOver({"reboot", "x"}).empty());
+    QVERIFY(p.mainWindow.isVisible());
+    QVERIFY(!p.mainWindow.HandOver({"reboot", "x"}).empty());
     QCOMPARE(p.Shown(), "00:03 00");
     // An open dialog shows the choice handed over, not the one it had.
-    p.form1.SetTime1Click();
+    p.mainWindow.OnSetTime();
     QVERIFY(p.Radio(2)->isChecked());
-    QCOMPARE(p.form1.HandOver({"log", "0", "0"}), std::string());
+    QCOMPARE(p.mainWindow.HandOver({"log", "0", "0"}), std::string());
     QVERIFY(p.Radio(4)->isChecked());
     QCOMPARE(p.countdown.Choice(), offtide::PowerAction::Logoff);
 }
@@ -764,8 +767,8 @@ void UiTest::handedOverCommandLine()
 void UiTest::tooltipNamesTheMenu()
 {
     Program p({});
-    QCOMPARE(p.form1.toolTip(), "Right-click for the menu");
-    for (QWidget* child : p.form1.findChildren<QWidget*>())
+    QCOMPARE(p.mainWindow.toolTip(), "Right-click for the menu");
+    for (QWidget* child : p.mainWindow.findChildren<QWidget*>())
         QVERIFY2(child->toolTip().isEmpty(), qPrintable(child->objectName()));  // theirs is the window's
 }
 
@@ -774,14 +777,14 @@ void UiTest::tooltipNamesTheMenu()
 void UiTest::lcdPixelsOnTheWindow()
 {
     Program p({"shut", "1", "30"});
-    p.form1.show();
+    p.mainWindow.show();
     p.Ticks(1);  // 01:29 and 59: every digit's segments in some state
-    const QImage window = p.form1.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage window = p.mainWindow.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(window.size(), QSize(163, 105));
 
     // The displays are the core's pixels, 1:1, where the layout puts them.
     const offtide::Pixmap clock = offtide::RenderClock(p.countdown.Clock());
-    const offtide::Pixmap num = offtide::RenderNum(p.countdown.Num());
+    const offtide::Pixmap num = offtide::RenderSeconds(p.countdown.Seconds());
     const struct {
         const offtide::Pixmap& pixmap;
         QPoint at;
@@ -809,7 +812,7 @@ void UiTest::lcdPixelsOnTheWindow()
     const offtide::Pixmap background = Bmp("background.bmp");
     const offtide::Pixmap caption = Bmp("caption.bmp");
     QVERIFY(background.width > 0 && caption.width > 0);
-    const QRect covered[] = {ToRect(place::kForm1VrNum1), ToRect(place::kForm1VrClock1), ToRect(place::kForm1Label1)};
+    const QRect covered[] = {ToRect(place::kSecondsDisplay), ToRect(place::kClockDisplay), ToRect(place::kTimeLeftLabel)};
     for (int y = 0; y < background.height; ++y)
         for (int x = 0; x < background.width; ++x)
             if (std::none_of(std::begin(covered), std::end(covered), [&](const QRect& r) { return r.contains(x, y); }) &&
@@ -817,7 +820,7 @@ void UiTest::lcdPixelsOnTheWindow()
                 QFAIL(qPrintable(QStringLiteral("background pixel differs at %1,%2").arg(x).arg(y)));
     for (int y = 0; y < caption.height; ++y)
         for (int x = 0; x < caption.width; ++x)
-            if (PixelAt(window, place::kForm1Label1.x + x, place::kForm1Label1.y + y) != (caption.At(x, y) | 0xFF000000u))
+            if (PixelAt(window, place::kTimeLeftLabel.x + x, place::kTimeLeftLabel.y + y) != (caption.At(x, y) | 0xFF000000u))
                 QFAIL(qPrintable(QStringLiteral("caption pixel differs at %1,%2").arg(x).arg(y)));
 
     // The background: its black field, and silver beside and below it.
@@ -826,7 +829,7 @@ void UiTest::lcdPixelsOnTheWindow()
     for (const QPoint silver : {QPoint(151, 0), QPoint(156, 50), QPoint(162, 104), QPoint(80, 99)})
         QCOMPARE(PixelAt(window, silver.x(), silver.y()), kSilver);
 
-    // Label1: black ground with some yellow text on it.
+    // The "time left" caption: black ground with some yellow text on it.
     int yellow = 0;
     for (int y = 24; y < 39; ++y)
         for (int x = 27; x < 107; ++x)
@@ -836,10 +839,10 @@ void UiTest::lcdPixelsOnTheWindow()
     QCOMPARE(PixelAt(window, 106, 38), kBlack);
 
     // That was the first frame; once the window takes input it looks the same.
-    QSignalSpy afterFrame(&p.form1, &TForm1::firstFrameShown);
+    QSignalSpy afterFrame(&p.mainWindow, &MainWindow::firstFrameShown);
     QVERIFY(afterFrame.wait());
-    QVERIFY(p.form1.isEnabled());
-    QCOMPARE(p.form1.grab().toImage().convertToFormat(QImage::Format_RGB32), window);
+    QVERIFY(p.mainWindow.isEnabled());
+    QCOMPARE(p.mainWindow.grab().toImage().convertToFormat(QImage::Format_RGB32), window);
 }
 
 void UiTest::windowsSizesAndFrames()
@@ -850,13 +853,13 @@ void UiTest::windowsSizesAndFrames()
         QSize size;
         QString title;
     } windows[] = {
-        {&p.form1, {163, 105}, QStringLiteral("Offtide")},
-        {&p.form2, {249, 146}, QStringLiteral("设定   ")},
-        {&p.form3, {270, 173}, QStringLiteral("About")},
+        {&p.mainWindow, {163, 105}, QStringLiteral("Offtide")},
+        {&p.timeDialog, {249, 146}, QStringLiteral("设定   ")},
+        {&p.aboutBox, {270, 173}, QStringLiteral("About")},
     };
     // The main window takes its icon right after its first frame.
-    p.form1.show();
-    QTRY_VERIFY(!p.form1.windowIcon().isNull());
+    p.mainWindow.show();
+    QTRY_VERIFY(!p.mainWindow.windowIcon().isNull());
     for (const auto& w : windows) {
         QCOMPARE(w.window->size(), w.size);
         QCOMPARE(w.window->minimumSize(), w.size);  // not resizable
@@ -868,9 +871,9 @@ void UiTest::windowsSizesAndFrames()
         QVERIFY(sizes.contains(QSize(32, 32)));
         QVERIFY(sizes.contains(QSize(16, 16)));
     }
-    QCOMPARE(p.Find<ImageWidget>(p.form3, "Image1")->Image().size(), QSize(32, 32));
-    QVERIFY(p.form1.windowFlags().testFlag(Qt::FramelessWindowHint));
-    for (QWidget* dialog : {static_cast<QWidget*>(&p.form2), static_cast<QWidget*>(&p.form3)}) {
+    QCOMPARE(p.Find<ImageWidget>(p.aboutBox, "icon")->Image().size(), QSize(32, 32));
+    QVERIFY(p.mainWindow.windowFlags().testFlag(Qt::FramelessWindowHint));
+    for (QWidget* dialog : {static_cast<QWidget*>(&p.timeDialog), static_cast<QWidget*>(&p.aboutBox)}) {
         const Qt::WindowFlags flags = dialog->windowFlags();
         QVERIFY(!flags.testFlag(Qt::FramelessWindowHint));
         QVERIFY(flags.testFlag(Qt::WindowTitleHint));
@@ -879,35 +882,35 @@ void UiTest::windowsSizesAndFrames()
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(!dialog->isModal());
     }
-    QCOMPARE(p.Timer1()->interval(), 1000);
-    QCOMPARE(p.Timer1()->timerType(), Qt::PreciseTimer);
+    QCOMPARE(p.TickTimer()->interval(), 1000);
+    QCOMPARE(p.TickTimer()->timerType(), Qt::PreciseTimer);
 
     const QPoint pos(2, 2);
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, pos, p.form1.mapToGlobal(pos));
-    QApplication::sendEvent(&p.form1, &rightClick);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, pos, p.mainWindow.mapToGlobal(pos));
+    QApplication::sendEvent(&p.mainWindow, &rightClick);
     QStringList items;
-    for (const QAction* action : p.PopupMenu1()->actions())
+    for (const QAction* action : p.Menu()->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    p.PopupMenu1()->hide();
+    p.Menu()->hide();
     QCOMPARE(items, (QStringList{"设定   ", "-", "关于 ", "-", "暂停 ", "-", "退出"}));
 }
 
 void UiTest::dialogFocusAndTabOrder()
 {
     Program p({});
-    p.form1.SetTime1Click();
-    QCOMPARE(p.form2.focusWidget(), p.Button(p.form2, "Button1"));
-    QVERIFY(p.Button(p.form2, "Button1")->isDefault());
+    p.mainWindow.OnSetTime();
+    QCOMPARE(p.timeDialog.focusWidget(), p.Button(p.timeDialog, "okButton"));
+    QVERIFY(p.Button(p.timeDialog, "okButton")->isDefault());
 
     QStringList order;
-    QWidget* w = p.Button(p.form2, "Button1");
+    QWidget* w = p.Button(p.timeDialog, "okButton");
     do {
         if (w->focusPolicy() & Qt::TabFocus)
             order << w->objectName();
         w = w->nextInFocusChain();
-    } while (w != p.Button(p.form2, "Button1") && order.size() < 20);
-    QCOMPARE(order, (QStringList{"Button1", "Button2", "Edit1", "Edit2", "RadioButton1",
-                                 "RadioButton2", "RadioButton3", "RadioButton4"}));
+    } while (w != p.Button(p.timeDialog, "okButton") && order.size() < 20);
+    QCOMPARE(order, (QStringList{"okButton", "cancelButton", "hoursEdit", "minutesEdit", "shutRadio",
+                                 "rebootRadio", "powerRadio", "logRadio"}));
 }
 
 void UiTest::captionsFitAndStayApart()
@@ -915,7 +918,7 @@ void UiTest::captionsFitAndStayApart()
     // In the fixed-size dialogs every caption must be readable whole: inside
     // the window, as wide as its text, and not under another control.
     Program p({});
-    for (QWidget* window : {static_cast<QWidget*>(&p.form2), static_cast<QWidget*>(&p.form3)}) {
+    for (QWidget* window : {static_cast<QWidget*>(&p.timeDialog), static_cast<QWidget*>(&p.aboutBox)}) {
         QList<QPair<QString, QRect>> placed;
         for (QWidget* child : window->findChildren<QWidget*>()) {
             const auto* label = qobject_cast<QLabel*>(child);
@@ -932,7 +935,7 @@ void UiTest::captionsFitAndStayApart()
             placed.append({what, rect});
         }
     }
-    const QString version = p.Find<QLabel>(p.form3, "Label1")->text();
+    const QString version = p.Find<QLabel>(p.aboutBox, "versionLabel")->text();
     QVERIFY(version.startsWith("Offtide 1.04 ("));
     QVERIFY(version.endsWith(")"));
 }
@@ -941,55 +944,55 @@ void UiTest::windowsCentredWhenFirstShown()
 {
     Program p({});
     const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
-    for (QWidget* window : {static_cast<QWidget*>(&p.form1), static_cast<QWidget*>(&p.form2),
-                            static_cast<QWidget*>(&p.form3)}) {
+    for (QWidget* window : {static_cast<QWidget*>(&p.mainWindow), static_cast<QWidget*>(&p.timeDialog),
+                            static_cast<QWidget*>(&p.aboutBox)}) {
         window->show();
         QVERIFY2((window->geometry().center() - centre).manhattanLength() <= 2,
                  qPrintable(window->objectName()));
     }
     // Later shows keep where the user left it.
-    p.form3.move(10, 10);
-    p.form3.hide();
-    p.form1.About1Click();
-    QVERIFY(p.form3.isVisible());
-    QCOMPARE(p.form3.pos(), QPoint(10, 10));
+    p.aboutBox.move(10, 10);
+    p.aboutBox.hide();
+    p.mainWindow.OnAbout();
+    QVERIFY(p.aboutBox.isVisible());
+    QCOMPARE(p.aboutBox.pos(), QPoint(10, 10));
 }
 
 void UiTest::aboutButtonsHide()
 {
     Program p({});
-    p.form1.About1Click();
-    QVERIFY(p.form3.isVisible());
-    QTest::mouseClick(p.Button(p.form3, "Button1"), Qt::LeftButton);
-    QVERIFY(!p.form3.isVisible());
-    p.form1.About1Click();
-    QVERIFY(p.form3.close());
-    QVERIFY(!p.form3.isVisible());
+    p.mainWindow.OnAbout();
+    QVERIFY(p.aboutBox.isVisible());
+    QTest::mouseClick(p.Button(p.aboutBox, "okButton"), Qt::LeftButton);
+    QVERIFY(!p.aboutBox.isVisible());
+    p.mainWindow.OnAbout();
+    QVERIFY(p.aboutBox.close());
+    QVERIFY(!p.aboutBox.isVisible());
 }
 
 // Runs last: it runs and ends the application's own event loop.
 void UiTest::closingMainWindowEndsProgram_data()
 {
-    QTest::addColumn<bool>("viaExit1");
+    QTest::addColumn<bool>("viaExit");
     QTest::newRow("退出") << true;
     QTest::newRow("window closed") << false;
 }
 
 void UiTest::closingMainWindowEndsProgram()
 {
-    QFETCH(bool, viaExit1);
+    QFETCH(bool, viaExit);
     Program p({"shut", "0", "1"});
-    p.form1.show();
-    p.form1.SetTime1Click();
-    p.form1.About1Click();
+    p.mainWindow.show();
+    p.mainWindow.OnSetTime();
+    p.mainWindow.OnAbout();
 
     QObject scope;
     bool ended = false;
     QTimer::singleShot(0, &scope, [&] {
-        if (viaExit1)
-            p.form1.Exit1Click();
+        if (viaExit)
+            p.mainWindow.OnExit();
         else
-            p.form1.close();
+            p.mainWindow.close();
     });
     // Only a guard against hanging; nothing is measured.
     QTimer::singleShot(20000, &scope, [] { QCoreApplication::exit(1); });

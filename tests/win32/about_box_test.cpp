@@ -1,4 +1,4 @@
-// TForm3: shown from the menu, hidden by OK, the close button or Escape;
+// AboutBox: shown from the menu, hidden by OK, the close button or Escape;
 // both dialogs found again when minimised;
 // every line readable inside the box; the application icon drawn.
 #include "ui_fixture.h"
@@ -13,7 +13,7 @@ namespace {
 
 struct HideCase {
     const char* name;
-    void (*hide)(HWND form3);
+    void (*hide)(HWND aboutBox);
 };
 
 class AboutHides : public UiTest, public ::testing::WithParamInterface<HideCase> {};
@@ -21,24 +21,24 @@ class AboutHides : public UiTest, public ::testing::WithParamInterface<HideCase>
 TEST_P(AboutHides, AndShowsAgain)
 {
     Start({"shut", "0", "5"});
-    Menu(IDM_ABOUT1);
-    ASSERT_TRUE(IsWindowVisible(Form3()));
-    GetParam().hide(Form3());
-    EXPECT_TRUE(IsWindow(Form3()));
-    EXPECT_FALSE(IsWindowVisible(Form3()));
+    Menu(IDM_ABOUT);
+    ASSERT_TRUE(IsWindowVisible(About()));
+    GetParam().hide(About());
+    EXPECT_TRUE(IsWindow(About()));
+    EXPECT_FALSE(IsWindowVisible(About()));
     EXPECT_EQ(Model().State(), CountdownState::Running) << "the countdown does not care";
-    Menu(IDM_ABOUT1);
-    EXPECT_TRUE(IsWindowVisible(Form3()));
+    Menu(IDM_ABOUT);
+    EXPECT_TRUE(IsWindowVisible(About()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, AboutHides, ::testing::Values(
-    HideCase{"Button1", [](HWND f) {
-                 SendMessageW(f, WM_COMMAND, MAKEWPARAM(IDC_FORM3_BUTTON1, BN_CLICKED),
-                              reinterpret_cast<LPARAM>(GetDlgItem(f, IDC_FORM3_BUTTON1)));
+    HideCase{"Ok", [](HWND f) {
+                 SendMessageW(f, WM_COMMAND, MAKEWPARAM(IDC_ABOUT_OK, BN_CLICKED),
+                              reinterpret_cast<LPARAM>(GetDlgItem(f, IDC_ABOUT_OK)));
              }},
     HideCase{"CloseButton", [](HWND f) { SendMessageW(f, WM_SYSCOMMAND, SC_CLOSE, 0); }},
     HideCase{"Escape", [](HWND f) {
-                 MSG msg{GetDlgItem(f, IDC_FORM3_BUTTON1), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+                 MSG msg{GetDlgItem(f, IDC_ABOUT_OK), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
                  EXPECT_TRUE(IsDialogMessageW(f, &msg));
              }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -57,30 +57,30 @@ TEST_P(FoundAgain, MenuRestoresAMinimisedDialogAndBringsItForward)
 {
     Start({"shut", "0", "5"});
     Menu(GetParam().menu);
-    const HWND form = GetParam().form == 2 ? Form2() : Form3();
+    const HWND form = GetParam().form == 2 ? TimeDialog() : About();
     ShowWindow(form, SW_MINIMIZE);
     ASSERT_TRUE(IsIconic(form));
-    EXPECT_TRUE(IsWindowVisible(Form1()));
-    EXPECT_FALSE(IsIconic(Form1()));
+    EXPECT_TRUE(IsWindowVisible(Main()));
+    EXPECT_FALSE(IsIconic(Main()));
 
     Menu(GetParam().menu);
     EXPECT_FALSE(IsIconic(form));
     EXPECT_TRUE(IsWindowVisible(form));
     EXPECT_EQ(GetForegroundWindow(), form);
-    EXPECT_TRUE(IsWindowVisible(Form1()));
+    EXPECT_TRUE(IsWindowVisible(Main()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, FoundAgain, ::testing::Values(
-    FindAgainCase{"SetTime", IDM_SETTIME1, 2},
-    FindAgainCase{"About", IDM_ABOUT1, 3}),
+    FindAgainCase{"SetTime", IDM_SETTIME, 2},
+    FindAgainCase{"About", IDM_ABOUT, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, AboutLinesAreWholeAndInsideTheBox)
 {
     Start();
-    Menu(IDM_ABOUT1);
+    Menu(IDM_ABOUT);
     enum Place { At, Below, LeftOfAddresses };
-    const int textLeft = layout::kForm3Label7.x;  // where the addresses start
+    const int textLeft = layout::kWebLine.x;  // where the addresses start
     const struct {
         int id;
         std::wstring text;
@@ -88,20 +88,20 @@ TEST_F(UiTest, AboutLinesAreWholeAndInsideTheBox)
         layout::Point at;  // At: exactly; Below: x exactly, below the line before;
                            // LeftOfAddresses: at most x, ending before textLeft
     } labels[] = {
-        {IDC_FORM3_LABEL1, Widen(kVersionText) + L" " + Widen(kAboutCredit), At, layout::kForm3Label1},
-        {IDC_FORM3_LABEL3, Widen(kAboutCopyright), Below, layout::kForm3Label3},
-        {IDC_FORM3_LABEL5, L"Web :", LeftOfAddresses, layout::kForm3Label5},
-        {IDC_FORM3_LABEL7, Widen(kAboutWeb), At, layout::kForm3Label7},
-        {IDC_FORM3_LABEL6, L"e-mail :", LeftOfAddresses, layout::kForm3Label6},
-        {IDC_FORM3_LABEL8, Widen(kAboutMail), At, layout::kForm3Label8},
+        {IDC_ABOUT_VERSION, Widen(kVersionText) + L" " + Widen(kAboutCredit), At, layout::kVersionLine},
+        {IDC_ABOUT_COPYRIGHT, Widen(kAboutCopyright), Below, layout::kCopyrightLine},
+        {IDC_ABOUT_WEB_CAPTION, L"Web :", LeftOfAddresses, layout::kWebCaption},
+        {IDC_ABOUT_WEB, Widen(kAboutWeb), At, layout::kWebLine},
+        {IDC_ABOUT_MAIL_CAPTION, L"e-mail :", LeftOfAddresses, layout::kMailCaption},
+        {IDC_ABOUT_MAIL, Widen(kAboutMail), At, layout::kMailLine},
     };
     RECT client{};
-    GetClientRect(Form3(), &client);
-    std::vector<RECT> placed{RectInParent(Item(Form3(), IDC_FORM3_BUTTON1)),
-                             RectInParent(Item(Form3(), IDC_FORM3_IMAGE1))};
+    GetClientRect(About(), &client);
+    std::vector<RECT> placed{RectInParent(Item(About(), IDC_ABOUT_OK)),
+                             RectInParent(Item(About(), IDC_ABOUT_ICON))};
     for (const auto& l : labels) {
         SCOPED_TRACE(Narrow(l.text));
-        const HWND label = Item(Form3(), l.id);
+        const HWND label = Item(About(), l.id);
         ASSERT_TRUE(label);
         EXPECT_EQ(Text(label), l.text);
         const RECT r = RectInParent(label);
@@ -133,11 +133,11 @@ TEST_F(UiTest, AboutLinesAreWholeAndInsideTheBox)
     }
 }
 
-TEST_F(UiTest, Image1DrawsTheApplicationIcon)
+TEST_F(UiTest, IconDrawsTheApplicationIcon)
 {
     Start();
-    const Capture shot = PrintClient(Item(Form3(), IDC_FORM3_IMAGE1));
-    ASSERT_EQ(shot.width, layout::kForm3Image1.width);
+    const Capture shot = PrintClient(Item(About(), IDC_ABOUT_ICON));
+    ASSERT_EQ(shot.width, layout::kAboutIcon.width);
     int yellow = 0, unpainted = 0;
     for (auto p : shot.pixels) {
         yellow += p == 0xFFFF00;  // the road sign
@@ -146,7 +146,7 @@ TEST_F(UiTest, Image1DrawsTheApplicationIcon)
     EXPECT_GT(yellow, 100);
     EXPECT_EQ(unpainted, 0);
     // Unscaled at the top left: the column and row after it are background.
-    const int icon = layout::kForm3IconSize;
+    const int icon = layout::kAboutIconSize;
     ASSERT_GT(shot.width, icon);
     ASSERT_GT(shot.height, icon);
     for (int i = 0; i <= icon; ++i) {

@@ -86,9 +86,9 @@ INSTANTIATE_TEST_SUITE_P(Systems, SleepCallsFor, ::testing::Values(
 TEST_F(UiTest, SleepIsHeldWhileCountingAndLetGoWhenPausedAndAtExit)
 {
     Start({"reboot", "0", "5"});
-    Menu(IDM_PAUSE1);
-    Menu(IDM_PAUSE1);
-    Menu(IDM_EXIT1);
+    Menu(IDM_PAUSE);
+    Menu(IDM_PAUSE);
+    Menu(IDM_EXIT);
     app_.reset();
     EXPECT_EQ(sleep.events, (std::vector<std::string>{"hold: Counting down to restart", "release",
                                                       "hold: Counting down to restart", "release"}));
@@ -106,54 +106,54 @@ TEST_F(UiTest, LastMinuteBalloonAndTopmostWhileRunning)
     Start({"reboot", "0", "2"});
     Tick(59);
     EXPECT_TRUE(notify.calls.empty());
-    EXPECT_FALSE(Topmost(Form1()));
+    EXPECT_FALSE(Topmost(Main()));
     Tick();  // 00:01 00
     ASSERT_EQ(notify.calls.size(), 1u);
     EXPECT_EQ(notify.calls[0].message, DWORD(NIM_ADD));
-    EXPECT_EQ(notify.calls[0].window, Form1());
+    EXPECT_EQ(notify.calls[0].window, Main());
     EXPECT_TRUE(notify.calls[0].flags & NIF_INFO);
     EXPECT_EQ(notify.calls[0].info, Widen(WarningText(PowerAction::Reboot, false)));
-    EXPECT_TRUE(Topmost(Form1()));
-    EXPECT_EQ(GetForegroundWindow(), Form1());
+    EXPECT_TRUE(Topmost(Main()));
+    EXPECT_EQ(GetForegroundWindow(), Main());
 
-    Menu(IDM_PAUSE1);
+    Menu(IDM_PAUSE);
     ASSERT_EQ(notify.calls.size(), 2u);
     EXPECT_EQ(notify.calls[1].message, DWORD(NIM_DELETE));
-    EXPECT_EQ(notify.calls[1].window, Form1());
+    EXPECT_EQ(notify.calls[1].window, Main());
     EXPECT_EQ(notify.calls[1].id, notify.calls[0].id);
-    EXPECT_FALSE(Topmost(Form1()));
+    EXPECT_FALSE(Topmost(Main()));
 
     // Going on inside the last minute warns again, and brings the window
     // forward from wherever the user had gone.
-    Menu(IDM_ABOUT1);
-    ASSERT_EQ(GetForegroundWindow(), Form3());
-    Menu(IDM_PAUSE1);
+    Menu(IDM_ABOUT);
+    ASSERT_EQ(GetForegroundWindow(), About());
+    Menu(IDM_PAUSE);
     ASSERT_EQ(notify.calls.size(), 3u);
     EXPECT_EQ(notify.calls[2].message, DWORD(NIM_ADD));
     EXPECT_EQ(notify.calls[2].info, Widen(WarningText(PowerAction::Reboot, false)));
-    EXPECT_TRUE(Topmost(Form1()));
-    EXPECT_EQ(GetForegroundWindow(), Form1());
+    EXPECT_TRUE(Topmost(Main()));
+    EXPECT_EQ(GetForegroundWindow(), Main());
 }
 
 TEST_F(UiTest, WarningAtStartUpAndGoneAtExpiryAndReArming)
 {
     Start({"shut", "0", "1"});  // a minute or less: warned at once
     ASSERT_EQ(notify.calls.size(), 1u);
-    EXPECT_TRUE(Topmost(Form1()));
+    EXPECT_TRUE(Topmost(Main()));
     Tick(61);
     ASSERT_EQ(notify.calls.size(), 2u);
     EXPECT_EQ(notify.calls[1].message, DWORD(NIM_DELETE));
-    EXPECT_FALSE(Topmost(Form1()));
+    EXPECT_FALSE(Topmost(Main()));
 
-    Menu(IDM_SETTIME1);
+    Menu(IDM_SETTIME);
     SetEdits(L"0", L"1");
-    Click(Form2(), IDC_FORM2_BUTTON1);
+    Click(TimeDialog(), IDC_SETTIME_OK);
     EXPECT_EQ(notify.calls.size(), 3u) << "a new arming has a last minute of its own";
     SetEdits(L"0", L"5");
-    Click(Form2(), IDC_FORM2_BUTTON1);
+    Click(TimeDialog(), IDC_SETTIME_OK);
     ASSERT_EQ(notify.calls.size(), 4u);
     EXPECT_EQ(notify.calls[3].message, DWORD(NIM_DELETE));
-    EXPECT_FALSE(Topmost(Form1()));
+    EXPECT_FALSE(Topmost(Main()));
 }
 
 // ---- One Offtide per session ---------------------------------------------
@@ -213,7 +213,7 @@ protected:
         EXPECT_TRUE(asker->Create());
         const std::string packed = PackArguments(args);
         COPYDATASTRUCT data{kind, DWORD(packed.size()), packed.empty() ? nullptr : const_cast<char*>(packed.data())};
-        return SendMessageW(Form1(), WM_COPYDATA, reinterpret_cast<WPARAM>(asker->Window()),
+        return SendMessageW(Main(), WM_COPYDATA, reinterpret_cast<WPARAM>(asker->Window()),
                             reinterpret_cast<LPARAM>(&data));
     }
     std::optional<std::string> Answer() const { return asker ? asker->Answer() : std::nullopt; }
@@ -225,16 +225,16 @@ TEST_F(HandedOver, AValidTimeReArmsAndTheWindowComesForward)
 {
     Start({"shut", "0", "30"});
     Tick(5);
-    Menu(IDM_ABOUT1);  // something else in front
+    Menu(IDM_ABOUT);  // something else in front
     EXPECT_EQ(Send({"reboot", "0", "1"}), TRUE);
     EXPECT_EQ(Model().State(), CountdownState::Running);
     EXPECT_EQ(Model().LeftMinutes(), 1);
     EXPECT_EQ(Model().LeftSeconds(), 0);
     EXPECT_EQ(Model().Choice(), PowerAction::Reboot);
-    EXPECT_EQ(GetForegroundWindow(), Form1());
+    EXPECT_EQ(GetForegroundWindow(), Main());
     EXPECT_EQ(Answer(), std::string()) << "used: the start ends with 0";
     EXPECT_TRUE(messages.shown.empty());
-    Menu(IDM_SETTIME1);
+    Menu(IDM_SETTIME);
     EXPECT_EQ(CheckedRadio(), 1) << "the dialog shows the handed-over keyword";
     Tick(61);
     EXPECT_EQ(power.requests, std::vector<PowerAction>{PowerAction::Reboot});
@@ -260,9 +260,9 @@ TEST_P(RefusedHandOver, IsAnsweredWithTheReasonAndChangesNothing)
     Start({"shut", "0", "30"});
     Tick(5);
     const std::uint32_t phase = Model().TimerPhase();
-    Menu(IDM_ABOUT1);  // something else in front
+    Menu(IDM_ABOUT);  // something else in front
     const HWND front = GetForegroundWindow();
-    ASSERT_NE(front, Form1());
+    ASSERT_NE(front, Main());
 
     EXPECT_EQ(Send(GetParam().args), TRUE);
     EXPECT_EQ(Answer(), GetParam().answer);
@@ -270,11 +270,11 @@ TEST_P(RefusedHandOver, IsAnsweredWithTheReasonAndChangesNothing)
     EXPECT_EQ(GetForegroundWindow(), front);
     EXPECT_EQ(Model().State(), CountdownState::Running);
     EXPECT_EQ(Model().Choice(), PowerAction::Shutdown);
-    EXPECT_EQ(Model().TimerPhase(), phase) << "Timer1 keeps its rhythm";
+    EXPECT_EQ(Model().TimerPhase(), phase) << "the timer keeps its rhythm";
     Tick();
     EXPECT_EQ(Model().LeftMinutes(), 29);
     EXPECT_EQ(Model().LeftSeconds(), 54);
-    Menu(IDM_SETTIME1);
+    Menu(IDM_SETTIME);
     EXPECT_EQ(CheckedRadio(), 0) << "a refused keyword preselects nothing";
 }
 
@@ -291,9 +291,9 @@ TEST_F(HandedOver, ABareStartOnlyBringsTheWindowForward)
 {
     Start({"shut", "0", "30"});
     Tick(5);
-    Menu(IDM_ABOUT1);
+    Menu(IDM_ABOUT);
     EXPECT_EQ(Send({}), TRUE);
-    EXPECT_EQ(GetForegroundWindow(), Form1());
+    EXPECT_EQ(GetForegroundWindow(), Main());
     EXPECT_EQ(Model().LeftSeconds(), 55);
     EXPECT_EQ(Answer(), std::string());
     EXPECT_TRUE(messages.shown.empty());
@@ -389,14 +389,14 @@ TEST_F(HandedOver, TheClaimGivesTheLineToTheRunningWindowAndBringsItsAnswer)
     const InstanceLock running(kClaimName);
     {
         InstanceLock second(kClaimName);
-        const Claimed claimed = ClaimInstance(second, {"reboot", "99", "99"}, [this] { return Form1(); });
+        const Claimed claimed = ClaimInstance(second, {"reboot", "99", "99"}, [this] { return Main(); });
         EXPECT_EQ(claimed.claim, InstanceClaim::HandedOver);
         EXPECT_EQ(claimed.answer, kRangeMessage);
         EXPECT_EQ(Model().LeftMinutes(), 30);
         EXPECT_EQ(Model().Choice(), PowerAction::Shutdown);
     }
     InstanceLock second(kClaimName);
-    const Claimed claimed = ClaimInstance(second, {"reboot", "0", "1"}, [this] { return Form1(); });
+    const Claimed claimed = ClaimInstance(second, {"reboot", "0", "1"}, [this] { return Main(); });
     EXPECT_EQ(claimed.claim, InstanceClaim::HandedOver);
     EXPECT_EQ(claimed.answer, "");
     EXPECT_EQ(Model().LeftMinutes(), 1);
@@ -408,18 +408,18 @@ TEST_F(HandedOver, TheClaimGivesTheLineToTheRunningWindowAndBringsItsAnswer)
 TEST_F(UiTest, MainWindowTooltipNamesTheMenuOverTheDisplaysToo)
 {
     Start();
-    const HWND tip = app_->Form1().Tooltip();
+    const HWND tip = app_->Main().Tooltip();
     ASSERT_TRUE(tip);
     EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 3);
-    for (const HWND tool : {Form1(), Item(Form1(), IDC_FORM1_VRCLOCK1), Item(Form1(), IDC_FORM1_VRNUM1)}) {
+    for (const HWND tool : {Main(), Item(Main(), IDC_MAIN_CLOCK), Item(Main(), IDC_MAIN_SECONDS)}) {
         wchar_t text[128] = {};
         TTTOOLINFOW info{};
         info.cbSize = TTTOOLINFOW_V2_SIZE;
-        info.hwnd = Form1();
+        info.hwnd = Main();
         info.uId = reinterpret_cast<UINT_PTR>(tool);
         info.lpszText = text;
         SendMessageW(tip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&info));
-        EXPECT_EQ(std::wstring(text), Widen(kForm1Tooltip));
+        EXPECT_EQ(std::wstring(text), Widen(kMainWindowTooltip));
     }
 }
 

@@ -9,9 +9,9 @@
 # With "handover", one Offtide per session: a first `offtide.exe shut 0 30`,
 # then, once its window is up, a second `offtide.exe reboot 99 99`, which
 # must show the range message in a message window of its own (read and
-# closed by MESSAGE_HELPER) and exit 1, leaving the first's Timer1 alone
+# closed by MESSAGE_HELPER) and exit 1, leaving the first's the timer alone
 # (traced user32.SetTimer); then a second `offtide.exe reboot 0 1`, which
-# must hand its command line over, so the first starts Timer1 again, and
+# must hand its command line over, so the first starts the timer again, and
 # exit 0; the first then asks once, flag 2, no earlier than 60 s after it.
 #   e2e.sh OFFTIDE_EXE WORKDIR [handover MESSAGE_HELPER]
 set -eu
@@ -36,7 +36,7 @@ if [ -d "$prefix" ]; then
 fi
 rm -rf "$prefix" "$log"
 # ShowWindow too, to see when the first one's window is up, and SetTimer,
-# to see when it starts Timer1.
+# to see when it starts the timer.
 offtide_wine_prefix "$prefix" null "user32.ExitWindowsEx;user32.ShowWindow;user32.SetTimer"
 offtide_wine_env "$prefix"
 WINEDEBUG=+relay
@@ -63,13 +63,13 @@ else
         fi
         sleep 0.1
     done
-    # Timer1 (id 1, 1000 ms) started afresh, as arming does.
+    # the timer (id 1, 1000 ms) started afresh, as arming does.
     timer1_starts() {
         grep -c 'Call user32\.SetTimer([0-9a-fA-F]*,00000001,000003e8,' "$log" 2>/dev/null || true
     }
     armed=$(timer1_starts)
     if [ "$armed" -ne 1 ]; then
-        echo "FAIL: the first Offtide started Timer1 $armed times, expected once" >&2
+        echo "FAIL: the first Offtide started the timer $armed times, expected once" >&2
         exit 1
     fi
 

@@ -39,7 +39,7 @@ BOOL CALLBACK Look(HWND window, LPARAM param)
     GetWindowThreadProcessId(window, &process);
     if (name == kMainWindowClass)
         ++search.mainWindows;
-    else if (name == L"OfftideMessage" && IsWindowVisible(window) && process != search.runningProcess)
+    else if (name == L"Offtide.MessageWindow" && IsWindowVisible(window) && process != search.runningProcess)
         search.message = window;
     return TRUE;
 }

@@ -2,6 +2,8 @@
 // size, kind and caption.
 #include "ui_fixture.h"
 
+#include "actions.h"
+
 #include <commctrl.h>
 
 namespace offtide::win32::testing_support {
@@ -22,7 +24,7 @@ const DWORD kResizing = WS_THICKFRAME | WS_MAXIMIZEBOX;
 
 class Frames : public UiTest, public ::testing::WithParamInterface<FrameCase> {
 protected:
-    HWND Form(int n) { return n == 1 ? Form1() : n == 2 ? Form2() : Form3(); }
+    HWND Form(int n) { return n == 1 ? Main() : n == 2 ? TimeDialog() : About(); }
 };
 
 TEST_P(Frames, SizeStyleIconAndCentredFirstShow)
@@ -60,19 +62,19 @@ TEST_P(Frames, SizeStyleIconAndCentredFirstShow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, Frames, ::testing::Values(
-    FrameCase{"Form1", 1, 0, L"Offtide", layout::kForm1Client, WS_POPUP,
+    FrameCase{"MainWindow", 1, 0, L"Offtide", layout::kMainClient, WS_POPUP,
               WS_CAPTION | WS_SYSMENU | kResizing | WS_BORDER},
-    FrameCase{"Form2", 2, IDM_SETTIME1, L"设定   ", layout::kForm2Client, kDialogFrame, kResizing},
-    FrameCase{"Form3", 3, IDM_ABOUT1, L"About", layout::kForm3Client, kDialogFrame, kResizing}),
+    FrameCase{"SetTimeDialog", 2, IDM_SETTIME, L"设定   ", layout::kSetTimeClient, kDialogFrame, kResizing},
+    FrameCase{"AboutBox", 3, IDM_ABOUT, L"About", layout::kAboutClient, kDialogFrame, kResizing}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, MainWindowIsExactlyItsClientArea)
 {
     Start();
     RECT window{};
-    GetWindowRect(Form1(), &window);
-    EXPECT_EQ(window.right - window.left, layout::kForm1Client.width);
-    EXPECT_EQ(window.bottom - window.top, layout::kForm1Client.height);
+    GetWindowRect(Main(), &window);
+    EXPECT_EQ(window.right - window.left, layout::kMainClient.width);
+    EXPECT_EQ(window.bottom - window.top, layout::kMainClient.height);
 }
 
 struct ControlCase {
@@ -83,10 +85,10 @@ struct ControlCase {
     layout::Box box;         // in the window's client coordinates
 };
 
-// Form2's labels and fields are given in GroupBox1's coordinates.
-constexpr layout::Box InGroupBox1(layout::Box box)
+// The set-time dialog's labels and fields are given in its frame's coordinates.
+constexpr layout::Box InWhenFrame(layout::Box box)
 {
-    return {box.x + layout::kForm2GroupBox1.x, box.y + layout::kForm2GroupBox1.y, box.width, box.height};
+    return {box.x + layout::kWhenFrame.x, box.y + layout::kWhenFrame.y, box.width, box.height};
 }
 
 class Controls : public UiTest, public ::testing::WithParamInterface<ControlCase> {};
@@ -95,7 +97,7 @@ TEST_P(Controls, PlaceSizeKindAndCaption)
 {
     const ControlCase& c = GetParam();
     Start();
-    const HWND form = c.form == 1 ? Form1() : c.form == 2 ? Form2() : Form3();
+    const HWND form = c.form == 1 ? Main() : c.form == 2 ? TimeDialog() : About();
     const HWND control = GetDlgItem(form, c.id);
     ASSERT_TRUE(control);
     wchar_t cls[64] = {};
@@ -111,26 +113,26 @@ TEST_P(Controls, PlaceSizeKindAndCaption)
     EXPECT_EQ(r.bottom - r.top, c.box.height);
 }
 
-// Form2's group frames only draw; the controls inside them are the
+// The set-time dialog's group frames only draw; the controls inside them are the
 // dialog's own children.
 INSTANTIATE_TEST_SUITE_P(AllWindows, Controls, ::testing::Values(
-    ControlCase{1, IDC_FORM1_LABEL1, L"Static", L"剩余时间 :", layout::kForm1Label1},
-    ControlCase{1, IDC_FORM1_VRCLOCK1, L"OfftideLcd", nullptr, layout::kForm1VrClock1},
-    ControlCase{1, IDC_FORM1_VRNUM1, L"OfftideLcd", nullptr, layout::kForm1VrNum1},
-    ControlCase{2, IDC_FORM2_BUTTON1, L"Button", L"确定", layout::kForm2Button1},
-    ControlCase{2, IDC_FORM2_BUTTON2, L"Button", L"撤消", layout::kForm2Button2},
-    ControlCase{2, IDC_FORM2_GROUPBOX1, L"Button", L"什么时候", layout::kForm2GroupBox1},
-    ControlCase{2, IDC_FORM2_LABEL1, L"Static", L"   时:", InGroupBox1(layout::kForm2Label1)},
-    ControlCase{2, IDC_FORM2_LABEL2, L"Static", L"    分:", InGroupBox1(layout::kForm2Label2)},
-    ControlCase{2, IDC_FORM2_EDIT1, L"Edit", L"", InGroupBox1(layout::kForm2Edit1)},
-    ControlCase{2, IDC_FORM2_EDIT2, L"Edit", L"", InGroupBox1(layout::kForm2Edit2)},
-    ControlCase{2, IDC_FORM2_RADIOGROUP1, L"Button", L"做什么", layout::kForm2RadioGroup1},
-    ControlCase{2, IDC_FORM2_RADIOBUTTON1 + 0, L"Button", L"关机    ", layout::kForm2RadioButtons[0]},
-    ControlCase{2, IDC_FORM2_RADIOBUTTON1 + 1, L"Button", L"重新启动", layout::kForm2RadioButtons[1]},
-    ControlCase{2, IDC_FORM2_RADIOBUTTON1 + 2, L"Button", L"关闭电源", layout::kForm2RadioButtons[2]},
-    ControlCase{2, IDC_FORM2_RADIOBUTTON1 + 3, L"Button", L"关闭网络", layout::kForm2RadioButtons[3]},
-    ControlCase{3, IDC_FORM3_BUTTON1, L"Button", L"OK", layout::kForm3Button1},
-    ControlCase{3, IDC_FORM3_IMAGE1, L"Static", nullptr, layout::kForm3Image1}));
+    ControlCase{1, IDC_MAIN_TIMELEFT, L"Static", L"剩余时间 :", layout::kTimeLeftLabel},
+    ControlCase{1, IDC_MAIN_CLOCK, L"Offtide.LcdDisplay", nullptr, layout::kClockDisplay},
+    ControlCase{1, IDC_MAIN_SECONDS, L"Offtide.LcdDisplay", nullptr, layout::kSecondsDisplay},
+    ControlCase{2, IDC_SETTIME_OK, L"Button", L"确定", layout::kSetTimeOk},
+    ControlCase{2, IDC_SETTIME_CANCEL, L"Button", L"撤消", layout::kSetTimeCancel},
+    ControlCase{2, IDC_SETTIME_WHEN, L"Button", L"什么时候", layout::kWhenFrame},
+    ControlCase{2, IDC_SETTIME_HOURS_LABEL, L"Static", L"   时:", InWhenFrame(layout::kHoursLabel)},
+    ControlCase{2, IDC_SETTIME_MINUTES_LABEL, L"Static", L"    分:", InWhenFrame(layout::kMinutesLabel)},
+    ControlCase{2, IDC_SETTIME_HOURS, L"Edit", L"", InWhenFrame(layout::kHoursEdit)},
+    ControlCase{2, IDC_SETTIME_MINUTES, L"Edit", L"", InWhenFrame(layout::kMinutesEdit)},
+    ControlCase{2, IDC_SETTIME_WHAT, L"Button", L"做什么", layout::kWhatFrame},
+    ControlCase{2, IDC_SETTIME_FIRST_ACTION + 0, L"Button", L"关机    ", kActions[0].radio},
+    ControlCase{2, IDC_SETTIME_FIRST_ACTION + 1, L"Button", L"重新启动", kActions[1].radio},
+    ControlCase{2, IDC_SETTIME_FIRST_ACTION + 2, L"Button", L"关闭电源", kActions[2].radio},
+    ControlCase{2, IDC_SETTIME_FIRST_ACTION + 3, L"Button", L"关闭网络", kActions[3].radio},
+    ControlCase{3, IDC_ABOUT_OK, L"Button", L"OK", layout::kAboutOk},
+    ControlCase{3, IDC_ABOUT_ICON, L"Static", nullptr, layout::kAboutIcon}));
 
 LONG ButtonType(HWND button)
 {
@@ -140,44 +142,44 @@ LONG ButtonType(HWND button)
 TEST_F(UiTest, DialogKeyboardOrderDefaultButtonAndFirstFocus)
 {
     Start();
-    Menu(IDM_SETTIME1);
-    const HWND form = Form2();
-    EXPECT_EQ(GetFocus(), Item(form, IDC_FORM2_BUTTON1));
-    EXPECT_EQ(ButtonType(Item(form, IDC_FORM2_BUTTON1)), BS_DEFPUSHBUTTON);
-    EXPECT_EQ(ButtonType(Item(form, IDC_FORM2_BUTTON2)), BS_PUSHBUTTON);
+    Menu(IDM_SETTIME);
+    const HWND form = TimeDialog();
+    EXPECT_EQ(GetFocus(), Item(form, IDC_SETTIME_OK));
+    EXPECT_EQ(ButtonType(Item(form, IDC_SETTIME_OK)), BS_DEFPUSHBUTTON);
+    EXPECT_EQ(ButtonType(Item(form, IDC_SETTIME_CANCEL)), BS_PUSHBUTTON);
     for (int i = 0; i < kPowerActionCount; ++i)
-        EXPECT_EQ(ButtonType(Item(form, IDC_FORM2_RADIOBUTTON1 + i)), BS_AUTORADIOBUTTON);
+        EXPECT_EQ(ButtonType(Item(form, IDC_SETTIME_FIRST_ACTION + i)), BS_AUTORADIOBUTTON);
 
-    // Tab: Button1, Button2, Edit1, Edit2, the radio group, round again.
-    const int order[] = {IDC_FORM2_BUTTON2, IDC_FORM2_EDIT1, IDC_FORM2_EDIT2, IDC_FORM2_RADIOBUTTON1,
-                         IDC_FORM2_BUTTON1};
-    HWND at = Item(form, IDC_FORM2_BUTTON1);
+    // Tab: OK, Cancel, hours, minutes, the radio group, round again.
+    const int order[] = {IDC_SETTIME_CANCEL, IDC_SETTIME_HOURS, IDC_SETTIME_MINUTES, IDC_SETTIME_FIRST_ACTION,
+                         IDC_SETTIME_OK};
+    HWND at = Item(form, IDC_SETTIME_OK);
     for (int id : order) {
         at = GetNextDlgTabItem(form, at, FALSE);
         EXPECT_EQ(GetDlgCtrlID(at), id);
     }
     // The four radio buttons are one group: exactly one is ever checked.
-    const HWND radio1 = Item(form, IDC_FORM2_RADIOBUTTON1);
-    EXPECT_EQ(GetNextDlgGroupItem(form, Item(form, IDC_FORM2_RADIOBUTTON1 + 3), FALSE), radio1);
+    const HWND radio1 = Item(form, IDC_SETTIME_FIRST_ACTION);
+    EXPECT_EQ(GetNextDlgGroupItem(form, Item(form, IDC_SETTIME_FIRST_ACTION + 3), FALSE), radio1);
 }
 
 TEST_F(UiTest, FieldsCarryTheirTooltips)
 {
     Start();
-    const HWND tip = app_->Form2().Tooltip();
+    const HWND tip = app_->TimeDialog().Tooltip();
     ASSERT_TRUE(tip);
     EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
     const struct {
         int id;
         const wchar_t* text;
-    } cases[] = {{IDC_FORM2_EDIT1, L"The number should be between 0 and 23."},
-                 {IDC_FORM2_EDIT2, L"The number should be between 0 and 59."}};
+    } cases[] = {{IDC_SETTIME_HOURS, L"The number should be between 0 and 23."},
+                 {IDC_SETTIME_MINUTES, L"The number should be between 0 and 59."}};
     for (const auto& c : cases) {
         wchar_t text[128] = {};
         TTTOOLINFOW info{};
         info.cbSize = TTTOOLINFOW_V2_SIZE;
-        info.hwnd = Form2();
-        info.uId = reinterpret_cast<UINT_PTR>(Item(Form2(), c.id));
+        info.hwnd = TimeDialog();
+        info.uId = reinterpret_cast<UINT_PTR>(Item(TimeDialog(), c.id));
         info.lpszText = text;
         SendMessageW(tip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&info));
         EXPECT_EQ(std::wstring(text), c.text);

@@ -1,4 +1,4 @@
-// TForm1: the menu across the countdown's states, Timer1, the displays'
+// MainWindow: the menu across the countdown's states, the timer, the displays'
 // pixels, the background, the right-click menu and the ways out.
 #include "ui_fixture.h"
 
@@ -10,17 +10,17 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-VrClock ClockAt(int hours, int minutes)
+ClockDisplay ClockAt(int hours, int minutes)
 {
-    VrClock clock;
+    ClockDisplay clock;
     clock.SetHours(hours);
     clock.SetMinutes(minutes);
     return clock;
 }
 
-VrNum NumAt(int value)
+SecondsDisplay NumAt(int value)
 {
-    VrNum num;
+    SecondsDisplay num;
     num.SetValue(value);
     return num;
 }
@@ -40,7 +40,7 @@ void ExpectShows(HWND view, const Pixmap& expected)
     EXPECT_EQ(wrong, 0);
 }
 
-// ---- Pause1 and Timer1 across Idle / Running / Paused / Expired ----------
+// ---- The pause item and the timer across Idle / Running / Paused / Expired ----------
 
 struct Step {
     enum Kind { Pause, Tick } kind;
@@ -61,20 +61,20 @@ struct StateCase {
 
 class MenuStates : public UiTest, public ::testing::WithParamInterface<StateCase> {};
 
-TEST_P(MenuStates, Pause1AndTimer1FollowTheCountdown)
+TEST_P(MenuStates, PauseItemAndTimerFollowTheCountdown)
 {
     const StateCase& c = GetParam();
     power.hold = c.holdAnswer;
     Start(c.args);
     for (const Step& step : c.steps)
         for (int i = 0; i < step.times; ++i)
-            step.kind == Step::Pause ? Menu(IDM_PAUSE1) : Tick();
+            step.kind == Step::Pause ? Menu(IDM_PAUSE) : Tick();
     EXPECT_EQ(Model().State(), c.state);
-    const UINT state = Pause1State();
+    const UINT state = PauseItemState();
     EXPECT_EQ((state & MF_GRAYED) != 0, c.greyed);
     EXPECT_EQ((state & MF_CHECKED) != 0, c.checked);
     EXPECT_EQ(power.requests.size(), c.requests);
-    EXPECT_EQ(Timer1IsSetThenKill(), c.timer);
+    EXPECT_EQ(TickTimerIsSetThenKill(), c.timer);
 }
 
 const Args kOneMinute{"shut", "0", "1"};
@@ -99,13 +99,13 @@ INSTANTIATE_TEST_SUITE_P(Lifetime, MenuStates, ::testing::Values(
 TEST_F(UiTest, PopupMenuItemsInOrderWithTheirBlanks)
 {
     Start();
-    const HMENU menu = app_->Form1().PopupMenu1();
+    const HMENU menu = app_->Main().Menu();
     struct Item {
         UINT id;
         const wchar_t* caption;  // nullptr: separator
     };
-    const Item items[] = {{IDM_SETTIME1, L"设定   "}, {0, nullptr}, {IDM_ABOUT1, L"关于 "}, {0, nullptr},
-                          {IDM_PAUSE1, L"暂停 "},   {0, nullptr}, {IDM_EXIT1, L"退出"}};
+    const Item items[] = {{IDM_SETTIME, L"设定   "}, {0, nullptr}, {IDM_ABOUT, L"关于 "}, {0, nullptr},
+                          {IDM_PAUSE, L"暂停 "},   {0, nullptr}, {IDM_EXIT, L"退出"}};
     ASSERT_EQ(GetMenuItemCount(menu), int(std::size(items)));
     for (int i = 0; i < int(std::size(items)); ++i) {
         SCOPED_TRACE(i);
@@ -125,64 +125,64 @@ TEST_F(UiTest, PopupMenuItemsInOrderWithTheirBlanks)
 TEST_F(UiTest, CommandLineTimeIsOnTheDisplaysBeforeTheFirstEvent)
 {
     Start({"shut", "1", "30"});
-    ExpectShows(Item(Form1(), IDC_FORM1_VRCLOCK1), RenderClock(ClockAt(1, 30)));
-    ExpectShows(Item(Form1(), IDC_FORM1_VRNUM1), RenderNum(NumAt(0)));
+    ExpectShows(Item(Main(), IDC_MAIN_CLOCK), RenderClock(ClockAt(1, 30)));
+    ExpectShows(Item(Main(), IDC_MAIN_SECONDS), RenderSeconds(NumAt(0)));
 }
 
 TEST_F(UiTest, DisplayCellsAreLitGhostOrBlackWhereTheLayoutSays)
 {
     Start({"shut", "1", "30"});  // 01:30 and 00
-    const Capture clock = PrintClient(Item(Form1(), IDC_FORM1_VRCLOCK1));
+    const Capture clock = PrintClient(Item(Main(), IDC_MAIN_CLOCK));
     // Cells at x = 3, 18 (hours), 33 (colon), 41, 56 (minutes), y = 1.
-    EXPECT_EQ(clock.At(3 + 6, 1), kLcdLit) << "top of the hours' 0";
-    EXPECT_EQ(clock.At(18 + 12, 1 + 6), kLcdLit) << "upper right of the 1";
-    EXPECT_NE(clock.At(18 + 6, 1), kLcdLit) << "top of the 1 is unlit";
-    EXPECT_EQ(clock.At(56 + 6, 1 + 23), kLcdLit) << "bottom of the minutes' 0";
-    EXPECT_EQ(clock.At(2, 12), kLcdBlack) << "left of the first cell";
-    EXPECT_EQ(clock.At(16, 12), kLcdBlack) << "between the hour cells";
+    EXPECT_EQ(clock.At(3 + 6, 1), kDigitColour) << "top of the hours' 0";
+    EXPECT_EQ(clock.At(18 + 12, 1 + 6), kDigitColour) << "upper right of the 1";
+    EXPECT_NE(clock.At(18 + 6, 1), kDigitColour) << "top of the 1 is unlit";
+    EXPECT_EQ(clock.At(56 + 6, 1 + 23), kDigitColour) << "bottom of the minutes' 0";
+    EXPECT_EQ(clock.At(2, 12), kLcdGroundColour) << "left of the first cell";
+    EXPECT_EQ(clock.At(16, 12), kLcdGroundColour) << "between the hour cells";
     // The colon: two lit dots in a 6-wide cell, nothing lit between them.
     int colonLit = 0;
     for (int y = 1; y < 25; ++y)
         for (int x = 33; x < 39; ++x)
-            colonLit += clock.At(x, y) == kLcdLit;
+            colonLit += clock.At(x, y) == kDigitColour;
     EXPECT_GT(colonLit, 0);
-    EXPECT_NE(clock.At(35, 13), kLcdLit);
+    EXPECT_NE(clock.At(35, 13), kDigitColour);
     // The middle bar of the hours' 0 is a dotted ghost: ghost and black, never lit.
     int ghost = 0, black = 0, lit = 0;
     for (int x = 3 + 2; x < 3 + 11; ++x) {
         const auto p = clock.At(x, 1 + 11);
-        ghost += p == kLcdGhost;
-        black += p == kLcdBlack;
-        lit += p == kLcdLit;
+        ghost += p == kUnlitSegmentColour;
+        black += p == kLcdGroundColour;
+        lit += p == kDigitColour;
     }
     EXPECT_GT(ghost, 0);
     EXPECT_GT(black, 0);
     EXPECT_EQ(lit, 0);
 
     // The seconds' cells at x = 4 and 13, y = 2: 00 after the start.
-    const Capture num = PrintClient(Item(Form1(), IDC_FORM1_VRNUM1));
-    EXPECT_EQ(num.At(4 + 3, 2), kLcdLit) << "top of the tens' 0";
-    EXPECT_EQ(num.At(13 + 3, 2 + 12), kLcdLit) << "bottom of the units' 0";
-    EXPECT_EQ(num.At(11, 8), kLcdBlack) << "between the cells";
+    const Capture num = PrintClient(Item(Main(), IDC_MAIN_SECONDS));
+    EXPECT_EQ(num.At(4 + 3, 2), kDigitColour) << "top of the tens' 0";
+    EXPECT_EQ(num.At(13 + 3, 2 + 12), kDigitColour) << "bottom of the units' 0";
+    EXPECT_EQ(num.At(11, 8), kLcdGroundColour) << "between the cells";
 }
 
 TEST_F(UiTest, EachEventRepaintsAndThe61stAsksOnce)
 {
     Start({"reboot", "0", "1"});
-    const HWND clock = Item(Form1(), IDC_FORM1_VRCLOCK1);
-    const HWND num = Item(Form1(), IDC_FORM1_VRNUM1);
+    const HWND clock = Item(Main(), IDC_MAIN_CLOCK);
+    const HWND num = Item(Main(), IDC_MAIN_SECONDS);
     Tick();
     ExpectShows(clock, RenderClock(ClockAt(0, 0)));
-    ExpectShows(num, RenderNum(NumAt(59)));
+    ExpectShows(num, RenderSeconds(NumAt(59)));
     Tick(59);
-    ExpectShows(num, RenderNum(NumAt(0)));
+    ExpectShows(num, RenderSeconds(NumAt(0)));
     EXPECT_TRUE(power.requests.empty());
     Tick();
     EXPECT_EQ(power.requests, std::vector<PowerAction>{PowerAction::Reboot});
     Tick(5);  // the timer is off, and a stray event changes nothing
     EXPECT_EQ(power.requests.size(), 1u);
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_FALSE(Timer1IsSetThenKill());
+    EXPECT_FALSE(TickTimerIsSetThenKill());
 }
 
 TEST_F(UiTest, RefusedRequestIsShownAndTheWindowStaysExpired)
@@ -193,19 +193,19 @@ TEST_F(UiTest, RefusedRequestIsShownAndTheWindowStaysExpired)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].message.text, "Could not restart: Access is denied.");
     EXPECT_EQ(messages.shown[0].message.details, "Windows error 5");
-    EXPECT_EQ(messages.shown[0].owner, Form1());
+    EXPECT_EQ(messages.shown[0].owner, Main());
     EXPECT_EQ(Model().State(), CountdownState::Expired);
-    EXPECT_TRUE(IsWindow(Form1()));
-    ExpectShows(Item(Form1(), IDC_FORM1_VRCLOCK1), RenderClock(ClockAt(0, 0)));
-    ExpectShows(Item(Form1(), IDC_FORM1_VRNUM1), RenderNum(NumAt(0)));
+    EXPECT_TRUE(IsWindow(Main()));
+    ExpectShows(Item(Main(), IDC_MAIN_CLOCK), RenderClock(ClockAt(0, 0)));
+    ExpectShows(Item(Main(), IDC_MAIN_SECONDS), RenderSeconds(NumAt(0)));
 
     // Retried through pause and resume: one more request, one more message.
-    Menu(IDM_PAUSE1);
-    Menu(IDM_PAUSE1);
+    Menu(IDM_PAUSE);
+    Menu(IDM_PAUSE);
     Tick();
     EXPECT_EQ(power.requests.size(), 2u);
     EXPECT_EQ(messages.shown.size(), 2u);
-    EXPECT_FALSE(Timer1IsSetThenKill());
+    EXPECT_FALSE(TickTimerIsSetThenKill());
 }
 
 // ---- A command line that is not used ------------------------------------
@@ -223,11 +223,11 @@ TEST_P(StartupMessage, ShownBesideTheRunningWindowOrNotAtAll)
     Start(GetParam().args);
     ASSERT_EQ(messages.shown.size(), GetParam().told ? 1u : 0u);
     if (GetParam().told) {
-        EXPECT_EQ(messages.shown[0].owner, Form1());
+        EXPECT_EQ(messages.shown[0].owner, Main());
         EXPECT_FALSE(messages.shown[0].message.text.empty());
     }
-    EXPECT_TRUE(IsWindowVisible(Form1()));
-    EXPECT_TRUE(IsWindowEnabled(Form1()));
+    EXPECT_TRUE(IsWindowVisible(Main()));
+    EXPECT_TRUE(IsWindowEnabled(Main()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, StartupMessage, ::testing::Values(
@@ -254,33 +254,33 @@ protected:
 
 TEST_F(Waiting, DisplaysShowZeroAndALateFailureIsShown)
 {
-    ExpectShows(Item(Form1(), IDC_FORM1_VRCLOCK1), RenderClock(ClockAt(0, 0)));
-    ExpectShows(Item(Form1(), IDC_FORM1_VRNUM1), RenderNum(NumAt(0)));
+    ExpectShows(Item(Main(), IDC_MAIN_CLOCK), RenderClock(ClockAt(0, 0)));
+    ExpectShows(Item(Main(), IDC_MAIN_SECONDS), RenderSeconds(NumAt(0)));
     power.Answer(PowerResult::Failure("Interactive authentication required."));
     EXPECT_EQ(Model().State(), CountdownState::Expired);
-    EXPECT_EQ(Pause1State() & MF_GRAYED, 0u) << "the menu follows the answer";
+    EXPECT_EQ(PauseItemState() & MF_GRAYED, 0u) << "the menu follows the answer";
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].message.text, "Could not restart: Interactive authentication required.");
 }
 
 TEST_F(Waiting, TheDialogArmsANewCountdown)
 {
-    Menu(IDM_SETTIME1);
+    Menu(IDM_SETTIME);
     SetEdits(L"0", L"2");
-    Click(Form2(), IDC_FORM2_BUTTON1);
+    Click(TimeDialog(), IDC_SETTIME_OK);
     EXPECT_EQ(Model().State(), CountdownState::Running);
     // The old answer, a success, leaves the new countdown alone.
     power.Answer(PowerResult::Success());
     EXPECT_EQ(Model().State(), CountdownState::Running);
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_TRUE(Timer1IsSetThenKill());
+    EXPECT_TRUE(TickTimerIsSetThenKill());
 }
 
 TEST_F(Waiting, ExitEndsAtOnceWithoutASecondRequest)
 {
-    const HWND form1 = Form1();
-    Menu(IDM_EXIT1);
-    EXPECT_FALSE(IsWindow(form1));
+    const HWND mainWindow = Main();
+    Menu(IDM_EXIT);
+    EXPECT_FALSE(IsWindow(mainWindow));
     EXPECT_EQ(power.requests.size(), 1u);
     power.Answer(PowerResult::Failure("late"));  // after the window: dropped quietly
     EXPECT_TRUE(messages.shown.empty());
@@ -291,10 +291,10 @@ TEST_F(Waiting, ExitEndsAtOnceWithoutASecondRequest)
 TEST_F(UiTest, BackgroundIsUnscaledAtTheTopLeftOnSilver)
 {
     Start();
-    const Capture shot = PrintClient(Form1());
-    ASSERT_EQ(shot.width, layout::kForm1Client.width);
-    ASSERT_EQ(shot.height, layout::kForm1Client.height);
-    constexpr std::uint32_t silver = layout::kForm1Colour;
+    const Capture shot = PrintClient(Main());
+    ASSERT_EQ(shot.width, layout::kMainClient.width);
+    ASSERT_EQ(shot.height, layout::kMainClient.height);
+    constexpr std::uint32_t silver = layout::kBackgroundColour;
     // The picture's colours (white, 191 and 127 grey, black) are never silver.
     int silverInside = 0, notSilverOutside = 0;
     for (int y = 0; y < shot.height; ++y)
@@ -309,10 +309,10 @@ TEST_F(UiTest, BackgroundIsUnscaledAtTheTopLeftOnSilver)
     EXPECT_EQ(shot.At(75, 40), 0x000000u) << "the picture's black field";
 }
 
-TEST_F(UiTest, Label1IsYellowOnBlack)
+TEST_F(UiTest, TimeLeftLabelIsYellowOnBlack)
 {
     Start();
-    const Capture shot = PrintClient(Item(Form1(), IDC_FORM1_LABEL1));
+    const Capture shot = PrintClient(Item(Main(), IDC_MAIN_TIMELEFT));
     int yellow = 0, other = 0;
     for (auto p : shot.pixels) {
         const unsigned r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
@@ -328,10 +328,10 @@ TEST_F(UiTest, Label1IsYellowOnBlack)
 
 // Fixedsys has no Chinese glyphs outside a Chinese Windows; the caption must
 // not come out as boxes.
-TEST_F(UiTest, Label1FontHasTheCaptionsGlyphs)
+TEST_F(UiTest, TimeLeftFontHasTheCaptionsGlyphs)
 {
     Start();
-    const HWND label = Item(Form1(), IDC_FORM1_LABEL1);
+    const HWND label = Item(Main(), IDC_MAIN_TIMELEFT);
     HDC dc = GetDC(label);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
     const std::wstring caption = L"剩余时间 :";
@@ -345,7 +345,7 @@ TEST_F(UiTest, Label1FontHasTheCaptionsGlyphs)
         EXPECT_NE(glyphs[i], 0xFFFF) << "no glyph for character " << i;
 }
 
-// A right-click anywhere (on the labels and displays too) opens PopupMenu1.
+// A right-click anywhere (on the labels and displays too) opens the menu.
 HWND g_menuOwner = nullptr;
 HMENU g_menuOpened = nullptr;
 
@@ -368,24 +368,24 @@ LRESULT CALLBACK WatchMenu(int code, WPARAM wParam, LPARAM lParam)
 
 struct ClickCase {
     const char* name;
-    POINT at;  // client point of Form1
+    POINT at;  // client point of the main window
 };
 
 class RightClick : public UiTest, public ::testing::WithParamInterface<ClickCase> {};
 
-TEST_P(RightClick, OpensPopupMenu1)
+TEST_P(RightClick, OpensTheMenu)
 {
     Start({"shut", "0", "5"});
     POINT screen = GetParam().at;
-    ClientToScreen(Form1(), &screen);
+    ClientToScreen(Main(), &screen);
     // Where the mouse message goes: WindowFromPoint skips what is
     // transparent to the mouse, as the real input does.
     const HWND target = WindowFromPoint(screen);
-    ASSERT_TRUE(target == Form1() || IsChild(Form1(), target));
+    ASSERT_TRUE(target == Main() || IsChild(Main(), target));
     POINT local = screen;
     ScreenToClient(target, &local);
 
-    g_menuOwner = Form1();
+    g_menuOwner = Main();
     g_menuOpened = nullptr;
     HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, WatchMenu, nullptr, GetCurrentThreadId());
     // Should the menu loop never idle, end it anyway.
@@ -394,21 +394,21 @@ TEST_P(RightClick, OpensPopupMenu1)
     SendMessageW(target, WM_RBUTTONUP, 0, MAKELPARAM(local.x, local.y));
     KillTimer(nullptr, guard);
     UnhookWindowsHookEx(hook);
-    EXPECT_EQ(g_menuOpened, app_->Form1().PopupMenu1());
+    EXPECT_EQ(g_menuOpened, app_->Main().Menu());
 }
 
 INSTANTIATE_TEST_SUITE_P(Anywhere, RightClick, ::testing::Values(
     ClickCase{"Background", {5, 5}},
     ClickCase{"SilverStrip", {158, 100}},
-    ClickCase{"Label1", {40, 30}},
-    ClickCase{"VrClock1", {60, 60}},
-    ClickCase{"VrNum1", {115, 64}}),
+    ClickCase{"TimeLeftLabel", {40, 30}},
+    ClickCase{"ClockDisplay", {60, 60}},
+    ClickCase{"SecondsDisplay", {115, 64}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Exit1 and closing the window end the program at once, with no request.
+// "退出" and closing the window end the program at once, with no request.
 struct ExitCase {
     const char* name;
-    void (*exit)(HWND form1);
+    void (*exit)(HWND mainWindow);
 };
 
 class Exit : public UiTest, public ::testing::WithParamInterface<ExitCase> {};
@@ -417,19 +417,19 @@ TEST_P(Exit, EndsTheProgramWithoutARequest)
 {
     Start({"shut", "0", "1"});
     Tick(3);
-    const HWND form1 = Form1(), form2 = Form2(), form3 = Form3();
-    GetParam().exit(form1);
-    EXPECT_FALSE(IsWindow(form1));
-    EXPECT_FALSE(IsWindow(form2));
-    EXPECT_FALSE(IsWindow(form3));
+    const HWND mainWindow = Main(), timeDialog = TimeDialog(), aboutBox = About();
+    GetParam().exit(mainWindow);
+    EXPECT_FALSE(IsWindow(mainWindow));
+    EXPECT_FALSE(IsWindow(timeDialog));
+    EXPECT_FALSE(IsWindow(aboutBox));
     MSG msg;
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the message loop goes on";
     EXPECT_TRUE(power.requests.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Exit, ::testing::Values(
-    ExitCase{"Exit1", [](HWND form1) { SendMessageW(form1, WM_COMMAND, MAKEWPARAM(IDM_EXIT1, 0), 0); }},
-    ExitCase{"CloseMessage", [](HWND form1) { SendMessageW(form1, WM_CLOSE, 0, 0); }}),
+    ExitCase{"ExitItem", [](HWND mainWindow) { SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(IDM_EXIT, 0), 0); }},
+    ExitCase{"CloseMessage", [](HWND mainWindow) { SendMessageW(mainWindow, WM_CLOSE, 0, 0); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -20,7 +20,7 @@ protected:
 
     HWND ShowOne(const Message& message)
     {
-        shown.Show(Form1(), message);
+        shown.Show(Main(), message);
         const HWND box = shown.Shown();
         EXPECT_TRUE(box);
         return box;
@@ -37,7 +37,7 @@ protected:
     {
         wchar_t name[32] = {};
         GetClassNameW(window, name, 32);
-        if (std::wstring(name) == L"OfftideMessage" && IsWindowVisible(window))
+        if (std::wstring(name) == L"Offtide.MessageWindow" && IsWindowVisible(window))
             ++*reinterpret_cast<int*>(counted);
         return TRUE;
     }
@@ -58,8 +58,8 @@ TEST_F(MessageWindowTest, ReturnsAtOnceAndLeavesTheCountdownWindowWorking)
     const HWND box = ShowOne({"Could not shut down.", {}});
     ASSERT_TRUE(box);
     EXPECT_TRUE(IsWindowVisible(box));
-    EXPECT_TRUE(IsWindowEnabled(Form1())) << "no disabled owner";
-    EXPECT_EQ(GetWindow(box, GW_OWNER), Form1());
+    EXPECT_TRUE(IsWindowEnabled(Main())) << "no disabled owner";
+    EXPECT_EQ(GetWindow(box, GW_OWNER), Main());
     // The countdown goes on while the box is up.
     Tick();
     EXPECT_EQ(Model().LeftSeconds(), 59);
@@ -77,13 +77,13 @@ TEST_F(MessageWindowTest, ABurstOfMessagesLeavesOneWindowWithTheLatest)
     Start({"shut", "0", "5"});
     const HWND box = ShowOne({"Message 0.", {}});
     for (int i = 1; i < 2000; ++i)
-        shown.Show(Form1(), "Message " + std::to_string(i) + ".");
+        shown.Show(Main(), "Message " + std::to_string(i) + ".");
     EXPECT_EQ(shown.Shown(), box) << "the same window took each message";
     EXPECT_EQ(MessageWindowCount(), 1);
     EXPECT_EQ(Text(Item(box, MessageWindow::kTextId)), L"Message 1999.");
 
-    SetForegroundWindow(Form1());
-    shown.Show(Form1(), "Once more.");
+    SetForegroundWindow(Main());
+    shown.Show(Main(), "Once more.");
     EXPECT_EQ(GetForegroundWindow(), box) << "a new message comes forward";
     EXPECT_EQ(GetFocus(), Item(box, IDOK));
     Click(box, IDOK);

@@ -1,4 +1,4 @@
-// TForm2: OK, cancel and close, the range message, persistence, and the
+// SetTimeDialog: OK, cancel and close, the range message, persistence, and the
 // radio choice that decides the one request at expiry.
 #include "ui_fixture.h"
 
@@ -11,7 +11,7 @@ using Args = std::vector<std::string>;
 
 Pixmap ClockPixels(int hours, int minutes)
 {
-    VrClock clock;
+    ClockDisplay clock;
     clock.SetHours(hours);
     clock.SetMinutes(minutes);
     return RenderClock(clock);
@@ -45,22 +45,22 @@ TEST_P(DialogArms, OkArmsRepaintsAndHides)
     const ArmCase& c = GetParam();
     Start({"shut", "0", "5"});
     Tick(3);
-    Menu(IDM_PAUSE1);  // a paused countdown is replaced and runs again
-    Menu(IDM_SETTIME1);
+    Menu(IDM_PAUSE);  // a paused countdown is replaced and runs again
+    Menu(IDM_SETTIME);
     SetEdits(c.hours, c.minutes);
-    Click(Form2(), IDC_FORM2_BUTTON1);
+    Click(TimeDialog(), IDC_SETTIME_OK);
 
-    EXPECT_FALSE(IsWindowVisible(Form2()));
+    EXPECT_FALSE(IsWindowVisible(TimeDialog()));
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(Model().State(), CountdownState::Running);
-    EXPECT_EQ(Pause1State() & (MF_GRAYED | MF_CHECKED), 0u);
-    EXPECT_TRUE(SamePixels(PrintClient(Item(Form1(), IDC_FORM1_VRCLOCK1)),
+    EXPECT_EQ(PauseItemState() & (MF_GRAYED | MF_CHECKED), 0u);
+    EXPECT_TRUE(SamePixels(PrintClient(Item(Main(), IDC_MAIN_CLOCK)),
                            ClockPixels(c.shownHours, c.shownMinutes)));
     // Reopened, the dialog shows what was typed.
-    Menu(IDM_SETTIME1);
-    EXPECT_EQ(Text(Item(Form2(), IDC_FORM2_EDIT1)), c.hours);
-    EXPECT_EQ(Text(Item(Form2(), IDC_FORM2_EDIT2)), c.minutes);
-    EXPECT_TRUE(Timer1IsSetThenKill());
+    Menu(IDM_SETTIME);
+    EXPECT_EQ(Text(Item(TimeDialog(), IDC_SETTIME_HOURS)), c.hours);
+    EXPECT_EQ(Text(Item(TimeDialog(), IDC_SETTIME_MINUTES)), c.minutes);
+    EXPECT_TRUE(TickTimerIsSetThenKill());
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, DialogArms, ::testing::Values(
@@ -74,14 +74,14 @@ TEST_F(UiTest, OkWithNoTimeLeavesARunningCountdownAlone)
 {
     Start({"shut", "0", "5"});
     Tick(3);  // 00:04 and 57
-    Menu(IDM_SETTIME1);
+    Menu(IDM_SETTIME);
     SetEdits(L"", L"0");
-    Click(Form2(), IDC_FORM2_BUTTON1);
-    EXPECT_FALSE(IsWindowVisible(Form2()));
+    Click(TimeDialog(), IDC_SETTIME_OK);
+    EXPECT_FALSE(IsWindowVisible(TimeDialog()));
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(Model().LeftMinutes(), 4);
     EXPECT_EQ(Model().LeftSeconds(), 57);
-    EXPECT_TRUE(Timer1IsSetThenKill());
+    EXPECT_TRUE(TickTimerIsSetThenKill());
 }
 
 struct RangeCase {
@@ -96,18 +96,18 @@ TEST_P(DialogRejects, RangeMessageAndStaysOpenAsTyped)
 {
     const RangeCase& c = GetParam();
     Start();
-    Menu(IDM_SETTIME1);
+    Menu(IDM_SETTIME);
     SetEdits(c.hours, c.minutes);
-    Click(Form2(), IDC_FORM2_BUTTON1);
+    Click(TimeDialog(), IDC_SETTIME_OK);
 
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].message.text, kRangeMessage);
-    EXPECT_EQ(messages.shown[0].owner, Form2());
-    EXPECT_TRUE(IsWindowVisible(Form2()));
-    EXPECT_EQ(Text(Item(Form2(), IDC_FORM2_EDIT1)), c.hours);
-    EXPECT_EQ(Text(Item(Form2(), IDC_FORM2_EDIT2)), c.minutes);
+    EXPECT_EQ(messages.shown[0].owner, TimeDialog());
+    EXPECT_TRUE(IsWindowVisible(TimeDialog()));
+    EXPECT_EQ(Text(Item(TimeDialog(), IDC_SETTIME_HOURS)), c.hours);
+    EXPECT_EQ(Text(Item(TimeDialog(), IDC_SETTIME_MINUTES)), c.minutes);
     EXPECT_EQ(Model().State(), CountdownState::Idle);
-    EXPECT_FALSE(Timer1IsSetThenKill());
+    EXPECT_FALSE(TickTimerIsSetThenKill());
 }
 
 INSTANTIATE_TEST_SUITE_P(OutOfRange, DialogRejects, ::testing::Values(
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(OutOfRange, DialogRejects, ::testing::Values(
 // Every way to close the dialog without OK hides it and keeps its contents.
 struct CloseCase {
     const char* name;
-    void (*close)(HWND form2);
+    void (*close)(HWND timeDialog);
 };
 
 class DialogCloses : public UiTest, public ::testing::WithParamInterface<CloseCase> {};
@@ -129,52 +129,52 @@ class DialogCloses : public UiTest, public ::testing::WithParamInterface<CloseCa
 TEST_P(DialogCloses, HidesAndKeepsTextsAndChoice)
 {
     Start();
-    Menu(IDM_SETTIME1);
+    Menu(IDM_SETTIME);
     SetEdits(L"1", L"30");
-    SendMessageW(Item(Form2(), IDC_FORM2_RADIOBUTTON1 + 2), BM_CLICK, 0, 0);
-    GetParam().close(Form2());
+    SendMessageW(Item(TimeDialog(), IDC_SETTIME_FIRST_ACTION + 2), BM_CLICK, 0, 0);
+    GetParam().close(TimeDialog());
 
-    EXPECT_TRUE(IsWindow(Form2()));
-    EXPECT_FALSE(IsWindowVisible(Form2()));
+    EXPECT_TRUE(IsWindow(TimeDialog()));
+    EXPECT_FALSE(IsWindowVisible(TimeDialog()));
     EXPECT_EQ(Model().State(), CountdownState::Idle);
     EXPECT_EQ(Model().Choice(), PowerAction::PowerOff);
-    Menu(IDM_SETTIME1);
-    EXPECT_TRUE(IsWindowVisible(Form2()));
-    EXPECT_EQ(Text(Item(Form2(), IDC_FORM2_EDIT1)), L"1");
-    EXPECT_EQ(Text(Item(Form2(), IDC_FORM2_EDIT2)), L"30");
+    Menu(IDM_SETTIME);
+    EXPECT_TRUE(IsWindowVisible(TimeDialog()));
+    EXPECT_EQ(Text(Item(TimeDialog(), IDC_SETTIME_HOURS)), L"1");
+    EXPECT_EQ(Text(Item(TimeDialog(), IDC_SETTIME_MINUTES)), L"30");
     EXPECT_EQ(CheckedRadio(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, DialogCloses, ::testing::Values(
-    CloseCase{"Button2", [](HWND f) {
-                  SendMessageW(f, WM_COMMAND, MAKEWPARAM(IDC_FORM2_BUTTON2, BN_CLICKED),
-                               reinterpret_cast<LPARAM>(GetDlgItem(f, IDC_FORM2_BUTTON2)));
+    CloseCase{"Cancel", [](HWND f) {
+                  SendMessageW(f, WM_COMMAND, MAKEWPARAM(IDC_SETTIME_CANCEL, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(GetDlgItem(f, IDC_SETTIME_CANCEL)));
               }},
     CloseCase{"CloseButton", [](HWND f) { SendMessageW(f, WM_SYSCOMMAND, SC_CLOSE, 0); }},
-    CloseCase{"Escape", [](HWND f) { EXPECT_TRUE(Key(f, GetDlgItem(f, IDC_FORM2_EDIT1), VK_ESCAPE)); }},
-    CloseCase{"EnterOnButton2", [](HWND f) { EXPECT_TRUE(Key(f, GetDlgItem(f, IDC_FORM2_BUTTON2), VK_RETURN)); }}),
+    CloseCase{"Escape", [](HWND f) { EXPECT_TRUE(Key(f, GetDlgItem(f, IDC_SETTIME_HOURS), VK_ESCAPE)); }},
+    CloseCase{"EnterOnCancel", [](HWND f) { EXPECT_TRUE(Key(f, GetDlgItem(f, IDC_SETTIME_CANCEL), VK_RETURN)); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, EnterInAFieldIsOk)
 {
     Start();
-    Menu(IDM_SETTIME1);
+    Menu(IDM_SETTIME);
     SetEdits(L"0", L"1");
-    EXPECT_TRUE(Key(Form2(), Item(Form2(), IDC_FORM2_EDIT2), VK_RETURN));
-    EXPECT_FALSE(IsWindowVisible(Form2()));
+    EXPECT_TRUE(Key(TimeDialog(), Item(TimeDialog(), IDC_SETTIME_MINUTES), VK_RETURN));
+    EXPECT_FALSE(IsWindowVisible(TimeDialog()));
     EXPECT_EQ(Model().State(), CountdownState::Running);
 }
 
 TEST_F(UiTest, SetTimeWhileShownBringsTheDialogForwardAsItIs)
 {
     Start();
-    Menu(IDM_SETTIME1);
+    Menu(IDM_SETTIME);
     SetEdits(L"7", L"");
-    SetFocus(Item(Form2(), IDC_FORM2_EDIT1));
-    Menu(IDM_SETTIME1);
-    EXPECT_TRUE(IsWindowVisible(Form2()));
-    EXPECT_EQ(Text(Item(Form2(), IDC_FORM2_EDIT1)), L"7");
-    EXPECT_EQ(GetFocus(), Item(Form2(), IDC_FORM2_EDIT1));
+    SetFocus(Item(TimeDialog(), IDC_SETTIME_HOURS));
+    Menu(IDM_SETTIME);
+    EXPECT_TRUE(IsWindowVisible(TimeDialog()));
+    EXPECT_EQ(Text(Item(TimeDialog(), IDC_SETTIME_HOURS)), L"7");
+    EXPECT_EQ(GetFocus(), Item(TimeDialog(), IDC_SETTIME_HOURS));
 }
 
 // The radio button checked at expiry is the one request.
@@ -193,15 +193,15 @@ TEST_P(ExpiryChoice, OneRequestForTheRadioCheckedThen)
 {
     const ChoiceCase& c = GetParam();
     Start(c.args);
-    Menu(IDM_SETTIME1);
+    Menu(IDM_SETTIME);
     EXPECT_EQ(CheckedRadio(), c.preselected);
     if (c.click >= 0)
-        SendMessageW(Item(Form2(), IDC_FORM2_RADIOBUTTON1 + c.click), BM_CLICK, 0, 0);
+        SendMessageW(Item(TimeDialog(), IDC_SETTIME_FIRST_ACTION + c.click), BM_CLICK, 0, 0);
     if (c.okMinutes) {
         SetEdits(L"0", c.okMinutes);
-        Click(Form2(), IDC_FORM2_BUTTON1);
+        Click(TimeDialog(), IDC_SETTIME_OK);
     } else {
-        Click(Form2(), IDC_FORM2_BUTTON2);
+        Click(TimeDialog(), IDC_SETTIME_CANCEL);
     }
     Tick(61);
     EXPECT_EQ(power.requests, std::vector<PowerAction>{c.expected});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "application.h"
+#include "core/recording_power.h"
 #include "resource.h"
 #include "text.h"
 #include "ui.h"
@@ -18,29 +19,7 @@
 
 namespace offtide::win32::testing_support {
 
-// Answers at once, as ExitWindowsEx does, unless told to hold the answer
-// back; then Answer() gives it later, as from the event loop.
-class RecordingPower : public PowerControl {
-public:
-    void PowerRequest(PowerAction action, Done done) override
-    {
-        requests.push_back(action);
-        if (hold)
-            pending.push_back(std::move(done));
-        else
-            done(answer);
-    }
-    void Answer(const PowerResult& result)
-    {
-        auto done = std::move(pending.front());
-        pending.erase(pending.begin());
-        done(result);
-    }
-    std::vector<PowerAction> requests;
-    PowerResult answer = PowerResult::Success();
-    bool hold = false;
-    std::vector<Done> pending;
-};
+using offtide::testing_support::RecordingPower;
 
 class RecordingMessages : public MessageSink {
 public:
@@ -134,7 +113,7 @@ protected:
     void TearDown() override
     {
         app_.reset();
-        // Form1's WM_DESTROY posts WM_QUIT; take it off the queue so the
+        // The main window's WM_DESTROY posts WM_QUIT; take it off the queue so the
         // next test starts clean.
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
@@ -146,45 +125,45 @@ protected:
     {
         app_ = std::make_unique<Application>(power, messages, &sleep, &notify);
         ASSERT_TRUE(app_->Create(std::move(args)));
-        app_->Form1().Show(SW_SHOWNORMAL);
+        app_->Main().Show(SW_SHOWNORMAL);
     }
 
     Countdown& Model() { return app_->Model(); }
-    HWND Form1() { return app_->Form1().Window(); }
-    HWND Form2() { return app_->Form2().Window(); }
-    HWND Form3() { return app_->Form3().Window(); }
+    HWND Main() { return app_->Main().Window(); }
+    HWND TimeDialog() { return app_->TimeDialog().Window(); }
+    HWND About() { return app_->About().Window(); }
     HWND Item(HWND form, int id) { return GetDlgItem(form, id); }
 
     // A menu command, as the popup menu sends it.
-    void Menu(int id) { SendMessageW(Form1(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    void Menu(int id) { SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(id, 0), 0); }
     // A button click, as the button sends it to its parent.
     void Click(HWND form, int id)
     {
         SendMessageW(form, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(form, id)));
     }
-    // Timer1's events.
+    // The timer's events.
     void Tick(int n = 1)
     {
         for (int i = 0; i < n; ++i)
-            SendMessageW(Form1(), WM_TIMER, TForm1::kTimer1, 0);
+            SendMessageW(Main(), WM_TIMER, MainWindow::kTickTimer, 0);
     }
-    // Whether Timer1 is set: KillTimer fails for a timer that is not. It
+    // Whether the timer is set: KillTimer fails for a timer that is not. It
     // ends the timer, so this is the last look at it in a test.
-    bool Timer1IsSetThenKill() { return KillTimer(Form1(), TForm1::kTimer1) != 0; }
+    bool TickTimerIsSetThenKill() { return KillTimer(Main(), MainWindow::kTickTimer) != 0; }
 
-    UINT Pause1State() { return GetMenuState(app_->Form1().PopupMenu1(), IDM_PAUSE1, MF_BYCOMMAND); }
+    UINT PauseItemState() { return GetMenuState(app_->Main().Menu(), IDM_PAUSE, MF_BYCOMMAND); }
 
     void SetEdits(const wchar_t* hours, const wchar_t* minutes)
     {
-        SetWindowTextW(Item(Form2(), IDC_FORM2_EDIT1), hours);
-        SetWindowTextW(Item(Form2(), IDC_FORM2_EDIT2), minutes);
+        SetWindowTextW(Item(TimeDialog(), IDC_SETTIME_HOURS), hours);
+        SetWindowTextW(Item(TimeDialog(), IDC_SETTIME_MINUTES), minutes);
     }
 
     int CheckedRadio()
     {
         for (int i = 0; i < kPowerActionCount; ++i)
-            if (SendMessageW(Item(Form2(), IDC_FORM2_RADIOBUTTON1 + i), BM_GETCHECK, 0, 0) == BST_CHECKED)
+            if (SendMessageW(Item(TimeDialog(), IDC_SETTIME_FIRST_ACTION + i), BM_GETCHECK, 0, 0) == BST_CHECKED)
                 return i;
         return -1;
     }

@@ -72,7 +72,7 @@ wait_for "设定   "
 shot dialog
 
 # The dialog (249 x 146 inside a 3-pixel frame and a caption bar) is
-# centred too: rest the pointer on Edit1 for its tooltip.
+# centred too: rest the pointer on the hours field for its tooltip.
 dx=$(((800 - 255) / 2 + 3))
 dy=$(((600 - 171) / 2 + 22))
 xdotool mousemove $((dx + 88)) $((dy + 42))

@@ -1,6 +1,7 @@
 #include "linux_power.h"
 
 #include "dbus_names.h"
+#include "table_check.h"
 
 #include <QCoreApplication>
 #include <QDBusObjectPath>
@@ -8,8 +9,8 @@
 #include <QVariant>
 
 #include <array>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 namespace offtide::linux_port {
 
@@ -23,74 +24,133 @@ const QString kLogindPath = QStringLiteral("/org/freedesktop/login1");
 const QString kLogindManager = QStringLiteral("org.freedesktop.login1.Manager");
 const QString kLogindSession = QStringLiteral("org.freedesktop.login1.Session");
 
+// A method and its arguments as D-Bus types them: one signature letter per
+// value, "i" int32, "u" uint32, "b" boolean.
 struct Method {
-    QString name;
-    QVariantList args;
+    std::string_view name;
+    std::string_view signature;
+    std::array<int, 3> values;
 };
-
-// One desktop's session manager: what it owns on the session bus, and for
-// each action (in PowerAction's order) the methods to try, the next one
-// only when the service does not know the one before. Each ends the session
-// the way the desktop's own menu does, without a confirmation dialog.
-struct SessionManager {
-    QString service, path, interface;
-    std::array<std::vector<Method>, offtide::kPowerActionCount> methods;
-};
-
-QVariant Uint(uint value)
+constexpr bool Filled(const Method& method)
 {
-    return QVariant::fromValue(value);
+    return !method.name.empty() && method.signature.size() <= method.values.size();
 }
+
+QVariantList ArgumentsOf(const Method& method)
+{
+    QVariantList args;
+    for (std::size_t i = 0; i < method.signature.size(); ++i) {
+        const int value = method.values[i];
+        switch (method.signature[i]) {
+        case 'u':
+            args.append(QVariant::fromValue(static_cast<uint>(value)));
+            break;
+        case 'b':
+            args.append(QVariant(value != 0));
+            break;
+        default:
+            args.append(QVariant(value));
+            break;
+        }
+    }
+    return args;
+}
+
+QString Text(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// What one desktop's session manager is asked for one action: a method,
+// and one to try only when the service does not know the first (none when
+// its name is empty). Each ends the session the way the desktop's own menu
+// does, without a confirmation dialog.
+struct SessionCall {
+    PowerAction action;
+    Method method;
+    Method fallback;
+};
+
+// One desktop's session manager: what it owns on the session bus, and its
+// calls in PowerAction order.
+struct SessionManager {
+    std::string_view service, path, interface;
+    std::array<SessionCall, offtide::kPowerActionCount> calls;
+};
+
+// KDE's logout(confirm, type, mode): confirm 0 = no dialog; type 0 = log
+// out, 1 = reboot, 2 = halt; mode 1 = "try now", which never ends other
+// users' sessions.
+constexpr Method kKdeHalt{"logout", "iii", {0, 2, 1}};
+constexpr Method kPlasmaHalt{"logoutAndShutdown", "", {}};
+// Xfce: allow_save = true; Logout(show_dialog = false, allow_save = true).
+constexpr Method kXfceHalt{"Shutdown", "b", {1}};
+// gnome-session only knows Shutdown/Reboot; MATE's Shutdown is a dialog
+// and its RequestShutdown/RequestReboot are not, so those come first.
+// Logout(1): no confirmation, inhibitors still honoured.
+constexpr Method kRequestHalt{"RequestShutdown", "", {}};
+constexpr Method kRequestReboot{"RequestReboot", "", {}};
+constexpr Method kGnomeLogout{"Logout", "u", {1}};
 
 // Looked for in this order; the first one present on the session bus is
 // asked. Plasma 6 keeps org.kde.ksmserver without logout(), so org.kde.Shutdown
 // comes first. Cinnamon before the GNOME-compatible name, which it may serve too.
-const std::vector<SessionManager>& SessionManagers()
+constexpr std::array<SessionManager, 5> kSessionManagers{{
+    {"org.kde.Shutdown", "/Shutdown", "org.kde.Shutdown",
+     {{{PowerAction::Shutdown, kPlasmaHalt, {}},
+       {PowerAction::Reboot, {"logoutAndReboot", "", {}}, {}},
+       {PowerAction::PowerOff, kPlasmaHalt, {}},
+       {PowerAction::Logoff, {"logout", "", {}}, {}}}}},
+    {"org.kde.ksmserver", "/KSMServer", "org.kde.KSMServerInterface",
+     {{{PowerAction::Shutdown, kKdeHalt, {}},
+       {PowerAction::Reboot, {"logout", "iii", {0, 1, 1}}, {}},
+       {PowerAction::PowerOff, kKdeHalt, {}},
+       {PowerAction::Logoff, {"logout", "iii", {0, 0, 1}}, {}}}}},
+    {"org.xfce.SessionManager", "/org/xfce/SessionManager", "org.xfce.Session.Manager",
+     {{{PowerAction::Shutdown, kXfceHalt, {}},
+       {PowerAction::Reboot, {"Restart", "b", {1}}, {}},
+       {PowerAction::PowerOff, kXfceHalt, {}},
+       {PowerAction::Logoff, {"Logout", "bb", {0, 1}}, {}}}}},
+    {"org.cinnamon.SessionManager", "/org/cinnamon/SessionManager", "org.cinnamon.SessionManager",
+     {{{PowerAction::Shutdown, kRequestHalt, {}},
+       {PowerAction::Reboot, kRequestReboot, {}},
+       {PowerAction::PowerOff, kRequestHalt, {}},
+       {PowerAction::Logoff, kGnomeLogout, {}}}}},
+    {"org.gnome.SessionManager", "/org/gnome/SessionManager", "org.gnome.SessionManager",
+     {{{PowerAction::Shutdown, kRequestHalt, {"Shutdown", "", {}}},
+       {PowerAction::Reboot, kRequestReboot, {"Reboot", "", {}}},
+       {PowerAction::PowerOff, kRequestHalt, {"Shutdown", "", {}}},
+       {PowerAction::Logoff, kGnomeLogout, {}}}}},
+}};
+
+constexpr bool EveryManagerComplete()
 {
-    static const std::vector<SessionManager> managers = [] {
-        // KDE's logout(confirm, type, mode): confirm 0 = no dialog; type 0 =
-        // log out, 1 = reboot, 2 = halt; mode 1 = "try now", which never ends
-        // other users' sessions.
-        const Method kdeHalt{QStringLiteral("logout"), {0, 2, 1}};
-        const Method kdeReboot{QStringLiteral("logout"), {0, 1, 1}};
-        const Method kdeLogout{QStringLiteral("logout"), {0, 0, 1}};
-        const Method plasmaHalt{QStringLiteral("logoutAndShutdown"), {}};
-        // Xfce: allow_save = true; Logout(show_dialog = false, allow_save = true).
-        const Method xfceHalt{QStringLiteral("Shutdown"), {true}};
-        // gnome-session only knows Shutdown/Reboot; MATE's Shutdown is a
-        // dialog and its RequestShutdown/RequestReboot are not, so those come
-        // first. Logout(1): no confirmation, inhibitors still honoured.
-        const Method requestHalt{QStringLiteral("RequestShutdown"), {}};
-        const Method requestReboot{QStringLiteral("RequestReboot"), {}};
-        const Method gnomeLogout{QStringLiteral("Logout"), {Uint(1)}};
-        return std::vector<SessionManager>{
-            {QStringLiteral("org.kde.Shutdown"), QStringLiteral("/Shutdown"), QStringLiteral("org.kde.Shutdown"),
-             {{{plasmaHalt},
-               {{QStringLiteral("logoutAndReboot"), {}}},
-               {plasmaHalt},
-               {{QStringLiteral("logout"), {}}}}}},
-            {QStringLiteral("org.kde.ksmserver"), QStringLiteral("/KSMServer"),
-             QStringLiteral("org.kde.KSMServerInterface"),
-             {{{kdeHalt}, {kdeReboot}, {kdeHalt}, {kdeLogout}}}},
-            {QStringLiteral("org.xfce.SessionManager"), QStringLiteral("/org/xfce/SessionManager"),
-             QStringLiteral("org.xfce.Session.Manager"),
-             {{{xfceHalt},
-               {{QStringLiteral("Restart"), {true}}},
-               {xfceHalt},
-               {{QStringLiteral("Logout"), {false, true}}}}}},
-            {QStringLiteral("org.cinnamon.SessionManager"), QStringLiteral("/org/cinnamon/SessionManager"),
-             QStringLiteral("org.cinnamon.SessionManager"),
-             {{{requestHalt}, {requestReboot}, {requestHalt}, {gnomeLogout}}}},
-            {QStringLiteral("org.gnome.SessionManager"), QStringLiteral("/org/gnome/SessionManager"),
-             QStringLiteral("org.gnome.SessionManager"),
-             {{{requestHalt, {QStringLiteral("Shutdown"), {}}},
-               {requestReboot, {QStringLiteral("Reboot"), {}}},
-               {requestHalt, {QStringLiteral("Shutdown"), {}}},
-               {gnomeLogout}}}},
-        };
-    }();
-    return managers;
+    for (const SessionManager& manager : kSessionManagers) {
+        if (manager.service.empty() || manager.path.empty() || manager.interface.empty())
+            return false;
+        if (!offtide::CompleteTable(manager.calls, &SessionCall::action, &SessionCall::method))
+            return false;
+    }
+    return true;
 }
+static_assert(EveryManagerComplete(), "each session manager: one complete call per PowerAction, in its order");
+
+// No session manager: logind's own calls, which end the session's programs
+// without asking them. Interactive (true): polkit may ask for a password.
+enum class LogindObject { Manager = 1, OwnSession };
+struct LogindCall {
+    PowerAction action;
+    LogindObject object;
+    Method method;
+};
+constexpr std::array<LogindCall, offtide::kPowerActionCount> kLogindCalls{{
+    {PowerAction::Shutdown, LogindObject::Manager, {"PowerOff", "b", {1}}},
+    {PowerAction::Reboot, LogindObject::Manager, {"Reboot", "b", {1}}},
+    {PowerAction::PowerOff, LogindObject::Manager, {"PowerOff", "b", {1}}},
+    {PowerAction::Logoff, LogindObject::OwnSession, {"Terminate", "", {}}},
+}};
+static_assert(offtide::CompleteTable(kLogindCalls, &LogindCall::action, &LogindCall::object, &LogindCall::method),
+              "one complete logind call per PowerAction, in its order");
 
 // Cancel pressed in GNOME's end-session dialog answers Shutdown()/Reboot()
 // with GIO's G_IO_ERROR_CANCELLED (code 19 of g-io-error-quark). GLib
@@ -119,23 +179,19 @@ public:
 
     void AskSessionManager(const QDBusConnection& bus, const SessionManager& manager)
     {
-        TryMethod(bus, manager, 0);
+        TryMethod(bus, manager, false);
     }
 
-    // No session manager: the system's own calls, which end the session's
-    // programs without asking them.
+    // No session manager: the system's own calls (kLogindCalls).
     void AskLogind(const QDBusConnection& bus)
     {
-        switch (action_) {
-        case PowerAction::Shutdown:
-        case PowerAction::PowerOff:
-            Simple(bus, kLogindPath, kLogindManager, QStringLiteral("PowerOff"), {true});
+        const LogindCall& call = kLogindCalls[static_cast<std::size_t>(action_)];
+        switch (call.object) {
+        case LogindObject::Manager:
+            Simple(bus, kLogindPath, kLogindManager, call.method);
             return;
-        case PowerAction::Reboot:
-            Simple(bus, kLogindPath, kLogindManager, QStringLiteral("Reboot"), {true});
-            return;
-        case PowerAction::Logoff:
-            TerminateOwnSession(bus);
+        case LogindObject::OwnSession:
+            OnOwnSession(bus, call.method);
             return;
         }
         Finish(PowerResult::Failure("unknown power action"));
@@ -144,43 +200,44 @@ public:
     void Fail(PowerResult result) { Finish(std::move(result)); }
 
 private:
-    void TryMethod(const QDBusConnection& bus, const SessionManager& manager, std::size_t index)
+    void TryMethod(const QDBusConnection& bus, const SessionManager& manager, bool fallback)
     {
-        const std::vector<Method>& methods = manager.methods[static_cast<std::size_t>(action_)];
-        const Method& method = methods[index];
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(manager.service, manager.path, manager.interface, method.name);
-        call.setArguments(method.args);
+        const SessionCall& calls = manager.calls[static_cast<std::size_t>(action_)];
+        const Method& method = fallback ? calls.fallback : calls.method;
+        QDBusMessage call = QDBusMessage::createMethodCall(Text(manager.service), Text(manager.path),
+                                                           Text(manager.interface), Text(method.name));
+        call.setArguments(ArgumentsOf(method));
+        const bool canFallBack = !fallback && Filled(calls.fallback);
         CallAsync(
             bus, call, this, [this](const QDBusMessage&) { Finish(PowerResult::Success()); },
-            [this, bus, &manager, index, count = methods.size()](const QDBusError& error) {
+            [this, bus, &manager, canFallBack](const QDBusError& error) {
                 // Only a method the service does not have is a reason to try
                 // its other name; any other refusal is the desktop's answer.
-                if (error.name() == kErrorUnknownMethod && index + 1 < count)
-                    TryMethod(bus, manager, index + 1);
+                if (error.name() == kErrorUnknownMethod && canFallBack)
+                    TryMethod(bus, manager, true);
                 else
                     Finish(FailureFrom(error));
             });
     }
 
-    void Simple(const QDBusConnection& bus, const QString& path, const QString& interface,
-                const QString& method, const QVariantList& args)
+    void Simple(const QDBusConnection& bus, const QString& path, const QString& interface, const Method& method)
     {
-        QDBusMessage call = QDBusMessage::createMethodCall(kLogind, path, interface, method);
-        call.setArguments(args);
+        QDBusMessage call = QDBusMessage::createMethodCall(kLogind, path, interface, Text(method.name));
+        call.setArguments(ArgumentsOf(method));
         CallAsync(
             bus, call, this, [this](const QDBusMessage&) { Finish(PowerResult::Success()); },
             [this](const QDBusError& error) { Finish(FailureFrom(error)); });
     }
 
-    void TerminateOwnSession(const QDBusConnection& bus)
+    // The method on this process's own session object.
+    void OnOwnSession(const QDBusConnection& bus, const Method& method)
     {
         QDBusMessage call =
             QDBusMessage::createMethodCall(kLogind, kLogindPath, kLogindManager, QStringLiteral("GetSessionByPID"));
         call.setArguments({QVariant::fromValue(static_cast<quint32>(QCoreApplication::applicationPid()))});
         CallAsync(
             bus, call, this,
-            [this, bus](const QDBusMessage& reply) {
+            [this, bus, &method](const QDBusMessage& reply) {
                 const QVariantList out = reply.arguments();
                 if (out.size() != 1 || out[0].metaType() != QMetaType::fromType<QDBusObjectPath>()) {
                     Finish(PowerResult::Failure(
@@ -190,8 +247,7 @@ private:
                         "org.freedesktop.DBus.Error.InvalidSignature"));
                     return;
                 }
-                Simple(bus, out[0].value<QDBusObjectPath>().path(), kLogindSession,
-                       QStringLiteral("Terminate"), {});
+                Simple(bus, out[0].value<QDBusObjectPath>().path(), kLogindSession, method);
             },
             [this](const QDBusError& error) { Finish(FailureFrom(error)); });
     }
@@ -238,8 +294,8 @@ void LinuxPower::PowerRequest(PowerAction action, Done done)
             session, listNames, request,
             [request, session, askLogind](const QDBusMessage& reply) {
                 const QStringList names = reply.arguments().value(0).toStringList();
-                for (const SessionManager& manager : SessionManagers()) {
-                    if (names.contains(manager.service)) {
+                for (const SessionManager& manager : kSessionManagers) {
+                    if (names.contains(Text(manager.service))) {
                         request->AskSessionManager(session, manager);
                         return;
                     }

@@ -11,8 +11,8 @@
 #include "linux_power.h"
 #include "mock_client.h"
 #include "private_bus.h"
-#include "tform1.h"
-#include "tform2.h"
+#include "main_window.h"
+#include "set_time_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -124,13 +124,13 @@ private slots:
         QSignalSpy systemSilent(system.get(), &offtide::linux_port::Bus::silent);
         offtide::linux_port::LinuxPower power(system, BusAt(session_.Address()));
         offtide::Countdown countdown(power);
-        TForm1 form1(countdown, {"reboot", "0", "1"});
-        form1.show();
-        auto* pause1 = form1.findChild<QAction*>(QStringLiteral("Pause1"));
-        QVERIFY(pause1);
+        MainWindow mainWindow(countdown, {"reboot", "0", "1"});
+        mainWindow.show();
+        auto* pauseItem = mainWindow.findChild<QAction*>(QStringLiteral("pauseItem"));
+        QVERIFY(pauseItem);
 
         for (int i = 0; i < 61; ++i)
-            form1.Timer1Timer();
+            mainWindow.OnTick();
         QCOMPARE(countdown.State(), offtide::CountdownState::Requesting);
         if (waiting == Waiting::SlowLogind) {
             // The call has reached the mock, which now sleeps on it.
@@ -142,30 +142,30 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(systemSilent.count() >= 2, 20000);
         }
         QCOMPARE(countdown.State(), offtide::CountdownState::Requesting);
-        QVERIFY(!pause1->isEnabled());
+        QVERIFY(!pauseItem->isEnabled());
 
         const QPoint pos(2, 2);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, form1.mapToGlobal(pos));
-        QApplication::sendEvent(&form1, &event);
-        auto* menu = form1.findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, mainWindow.mapToGlobal(pos));
+        QApplication::sendEvent(&mainWindow, &event);
+        auto* menu = mainWindow.findChild<QMenu*>(QStringLiteral("menu"));
         QVERIFY(menu && menu->isVisible());
         menu->hide();
 
-        form1.SetTime1Click();
-        form1.Form2().findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("5"));
-        form1.Form2().Button1Click();
+        mainWindow.OnSetTime();
+        mainWindow.TimeDialog().findChild<QLineEdit*>(QStringLiteral("minutesEdit"))->setText(QStringLiteral("5"));
+        mainWindow.TimeDialog().OnOk();
         QCOMPARE(countdown.State(), offtide::CountdownState::Running);
-        QVERIFY(pause1->isEnabled());
+        QVERIFY(pauseItem->isEnabled());
 
         // 退出 ends the program at once: the event loop is told to quit and
         // the window goes, with the answer still out.
         bool quit = false;
         QObject scope;
-        QTimer::singleShot(0, &scope, [&] { form1.Exit1Click(); });
+        QTimer::singleShot(0, &scope, [&] { mainWindow.OnExit(); });
         QTimer::singleShot(10000, &scope, [] { QCoreApplication::exit(1); });  // a guard, not a measure
         quit = QCoreApplication::exec() == 0;
         QVERIFY(quit);
-        QVERIFY(!form1.isVisible());
+        QVERIFY(!mainWindow.isVisible());
         QCOMPARE(countdown.State(), offtide::CountdownState::Running);
         if (waiting == Waiting::StoppedDaemon)
             ::kill(pid_t(stopped.DaemonPid()), SIGCONT);
@@ -189,18 +189,18 @@ private slots:
         using offtide::linux_port::BusAt;
         offtide::linux_port::LinuxPower power(BusAt(system_.Address()), BusAt(session_.Address()));
         offtide::Countdown countdown(power);
-        TForm1 form1(countdown, {"reboot", "0", "1"});
-        form1.show();
+        MainWindow mainWindow(countdown, {"reboot", "0", "1"});
+        mainWindow.show();
         for (int i = 0; i < 61; ++i)
-            form1.Timer1Timer();
+            mainWindow.OnTick();
         QTRY_COMPARE_WITH_TIMEOUT(countdown.State(), offtide::CountdownState::Expired, 20000);
         QCOMPARE(MockCalls(setup, gsm, path), QStringList{"Reboot()"});
-        QCOMPARE(form1.findChildren<QMessageBox*>().size(), 0);
+        QCOMPARE(mainWindow.findChildren<QMessageBox*>().size(), 0);
         QCOMPARE(countdown.LeftHours() + countdown.LeftMinutes() + countdown.LeftSeconds(), 0);
 
-        form1.SetTime1Click();
-        form1.Form2().findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("5"));
-        form1.Form2().Button1Click();
+        mainWindow.OnSetTime();
+        mainWindow.TimeDialog().findChild<QLineEdit*>(QStringLiteral("minutesEdit"))->setText(QStringLiteral("5"));
+        mainWindow.TimeDialog().OnOk();
         QCOMPARE(countdown.State(), offtide::CountdownState::Running);
         QCOMPARE(countdown.LeftMinutes(), 5);
         session_.StopMocks();

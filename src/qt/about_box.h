@@ -9,14 +9,14 @@ class ImageWidget;
 class QLabel;
 class QPushButton;
 
-class TForm3 : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TForm3(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
 public slots:
-    void Button1Click();
+    void OnOk();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -26,12 +26,12 @@ private:
 
     bool shownOnce_ = false;
 
-    ImageWidget* Image1;
-    QLabel* Label1;
-    QLabel* Label3;
-    QLabel* Label5;
-    QLabel* Label7;
-    QLabel* Label6;
-    QLabel* Label8;
-    QPushButton* Button1;
+    ImageWidget* icon_;
+    QLabel* versionLabel_;
+    QLabel* copyrightLabel_;
+    QLabel* webCaption_;
+    QLabel* webLabel_;
+    QLabel* mailCaption_;
+    QLabel* mailLabel_;
+    QPushButton* okButton_;
 };

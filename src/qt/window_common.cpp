@@ -1,4 +1,4 @@
-#include "form_common.h"
+#include "window_common.h"
 
 #include "captions.h"
 #include "countdown.h"

@@ -16,22 +16,22 @@
 class QAction;
 class QMenu;
 class QTimer;
-class TForm2;
-class TForm3;
+class SetTimeDialog;
+class AboutBox;
 class ImageWidget;
 class LcdWidget;
 
-class TForm1 : public QWidget, private offtide::CountdownObserver {
+class MainWindow : public QWidget, private offtide::CountdownObserver {
     Q_OBJECT
 
 public:
     // Built idle: nothing is armed, warned or held until Begin, so a start
     // that turns out to be a second one leaves no trace.
-    explicit TForm1(offtide::Countdown& countdown, QWidget* parent = nullptr);
+    explicit MainWindow(offtide::Countdown& countdown, QWidget* parent = nullptr);
     // Built and begun at once with the arguments after the program's path.
-    TForm1(offtide::Countdown& countdown, const std::vector<std::string>& args,
+    MainWindow(offtide::Countdown& countdown, const std::vector<std::string>& args,
            QWidget* parent = nullptr);
-    ~TForm1() override;
+    ~MainWindow() override;
 
     // Runs the countdown's start-up with the arguments after the program's
     // own path, before the window is first shown, so it shows the armed time.
@@ -39,19 +39,19 @@ public:
     const offtide::StartupOutcome& Startup() const { return startup_; }
 
     // The set-time dialog and the About box, made when first needed.
-    TForm2& Form2();
-    TForm3& Form3();
-    bool HasForm2() const { return form2_ != nullptr; }
-    bool HasForm3() const { return form3_ != nullptr; }
+    SetTimeDialog& TimeDialog();
+    AboutBox& About();
+    bool HasTimeDialog() const { return timeDialog_ != nullptr; }
+    bool HasAbout() const { return aboutBox_ != nullptr; }
 
     void setVisible(bool visible) override;
 
 public slots:
-    void SetTime1Click();
-    void About1Click();
-    void Pause1Click();
-    void Exit1Click();
-    void Timer1Timer();
+    void OnSetTime();
+    void OnAbout();
+    void OnPause();
+    void OnExit();
+    void OnTick();
     // The notification's pause button.
     void PauseFromWarning();
     // A command line handed over by a second start: taken as start-up takes
@@ -79,27 +79,27 @@ private:
     void StayOnTop(bool on);
     // The widgets that make up the window, bottom to top.
     std::array<QWidget*, 4> Children() const;
-    QAction* MenuItem(std::string_view caption, const char* name, void (TForm1::*click)());
+    QAction* MenuItem(std::string_view caption, const char* name, void (MainWindow::*click)());
     // The popup menu, made when it is first wanted.
     QMenu* Menu();
 
     offtide::Countdown& countdown_;
     offtide::StartupOutcome startup_;
-    std::unique_ptr<TForm2> form2_;
-    std::unique_ptr<TForm3> form3_;
+    std::unique_ptr<SetTimeDialog> timeDialog_;
+    std::unique_ptr<AboutBox> aboutBox_;
     std::uint32_t timerPhase_ = 0;
     bool onTop_ = false;
     bool painted_ = false;
     bool childrenShown_ = false;
 
-    ImageWidget* Image1;
-    LcdWidget* VrNum1;
-    LcdWidget* VrClock1;
-    ImageWidget* Label1;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* SetTime1;
-    QAction* About1;
-    QAction* Pause1;
-    QAction* Exit1;
-    QTimer* Timer1;
+    ImageWidget* background_;
+    LcdWidget* secondsDisplay_;
+    LcdWidget* clockDisplay_;
+    ImageWidget* timeLeftLabel_;
+    QMenu* menu_ = nullptr;
+    QAction* setTimeItem_;
+    QAction* aboutItem_;
+    QAction* pauseItem_;
+    QAction* exitItem_;
+    QTimer* tickTimer_;
 };

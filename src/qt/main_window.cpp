@@ -1,14 +1,14 @@
-#include "tform1.h"
+#include "main_window.h"
 
 #include "captions.h"
-#include "form_common.h"
+#include "window_common.h"
 #include "image_widget.h"
 #include "instance.h"
 #include "layout.h"
 #include "lcd_widget.h"
 #include "pictures.h"
-#include "tform2.h"
-#include "tform3.h"
+#include "set_time_dialog.h"
+#include "about_box.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -30,63 +30,63 @@ constexpr int kAfterFirstFrameMs = 5;
 
 }  // namespace
 
-TForm1::TForm1(offtide::Countdown& countdown, const std::vector<std::string>& args, QWidget* parent)
-    : TForm1(countdown, parent)
+MainWindow::MainWindow(offtide::Countdown& countdown, const std::vector<std::string>& args, QWidget* parent)
+    : MainWindow(countdown, parent)
 {
     Begin(args);
 }
 
-TForm1::TForm1(offtide::Countdown& countdown, QWidget* parent)
+MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), countdown_(countdown)
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(FromUtf8(offtide::kProgramTitle));
-    setFixedSize(place::kForm1Client.width, place::kForm1Client.height);
+    setFixedSize(place::kMainClient.width, place::kMainClient.height);
     setFont(CaptionFont());
     // The window has no visible control: say where the commands are. The
     // children have no tooltip of their own, so theirs comes here.
-    setToolTip(FromUtf8(offtide::kForm1Tooltip));
+    setToolTip(FromUtf8(offtide::kMainWindowTooltip));
     QPalette silver = palette();
-    silver.setColor(QPalette::Window, QColor::fromRgb(place::kForm1Colour));
+    silver.setColor(QPalette::Window, QColor::fromRgb(place::kBackgroundColour));
     setPalette(silver);
     setAutoFillBackground(true);
 
     // Created bottom to top: later siblings are drawn over earlier ones.
-    Image1 = new ImageWidget(ToImage(kBackgroundPicture), this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(rect());
+    background_ = new ImageWidget(ToImage(kBackgroundPicture), this);
+    background_->setObjectName(QStringLiteral("background"));
+    background_->setGeometry(rect());
 
-    VrNum1 = new LcdWidget([this](int w, int h) { return offtide::RenderNum(countdown_.Num(), w, h); },
-                           ToRect(place::kForm1VrNum1).size(), this);
-    VrNum1->setObjectName(QStringLiteral("VrNum1"));
-    VrNum1->move(place::kForm1VrNum1.x, place::kForm1VrNum1.y);
+    secondsDisplay_ = new LcdWidget([this](int w, int h) { return offtide::RenderSeconds(countdown_.Seconds(), w, h); },
+                           ToRect(place::kSecondsDisplay).size(), this);
+    secondsDisplay_->setObjectName(QStringLiteral("secondsDisplay"));
+    secondsDisplay_->move(place::kSecondsDisplay.x, place::kSecondsDisplay.y);
 
-    VrClock1 = new LcdWidget(
+    clockDisplay_ = new LcdWidget(
         [this](int w, int h) { return offtide::RenderClock(countdown_.Clock(), w, h); },
-        ToRect(place::kForm1VrClock1).size(), this);
-    VrClock1->setObjectName(QStringLiteral("VrClock1"));
-    VrClock1->move(place::kForm1VrClock1.x, place::kForm1VrClock1.y);
+        ToRect(place::kClockDisplay).size(), this);
+    clockDisplay_->setObjectName(QStringLiteral("clockDisplay"));
+    clockDisplay_->move(place::kClockDisplay.x, place::kClockDisplay.y);
 
     // The caption comes drawn: the window shows it in its first frame
     // without setting up fonts first.
-    Label1 = new ImageWidget(ToImage(kCaptionPicture), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(ToRect(place::kForm1Label1));
+    timeLeftLabel_ = new ImageWidget(ToImage(kCaptionPicture), this);
+    timeLeftLabel_->setObjectName(QStringLiteral("timeLeftLabel"));
+    timeLeftLabel_->setGeometry(ToRect(place::kTimeLeftLabel));
 
     // The items exist from the start, as the countdown sets them; the menu
     // that shows them is made at the first right-click.
-    SetTime1 = MenuItem(offtide::kSetTime1Caption, "SetTime1", &TForm1::SetTime1Click);
-    About1 = MenuItem(offtide::kAbout1Caption, "About1", &TForm1::About1Click);
-    Pause1 = MenuItem(offtide::kPause1Caption, "Pause1", &TForm1::Pause1Click);
-    Pause1->setCheckable(true);
-    Exit1 = MenuItem(offtide::kExit1Caption, "Exit1", &TForm1::Exit1Click);
+    setTimeItem_ = MenuItem(offtide::kSetTimeItemCaption, "setTimeItem", &MainWindow::OnSetTime);
+    aboutItem_ = MenuItem(offtide::kAboutItemCaption, "aboutItem", &MainWindow::OnAbout);
+    pauseItem_ = MenuItem(offtide::kPauseItemCaption, "pauseItem", &MainWindow::OnPause);
+    pauseItem_->setCheckable(true);
+    exitItem_ = MenuItem(offtide::kExitItemCaption, "exitItem", &MainWindow::OnExit);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(place::kTimer1IntervalMs);
+    tickTimer_ = new QTimer(this);
+    tickTimer_->setObjectName(QStringLiteral("tickTimer"));
+    tickTimer_->setInterval(place::kTickIntervalMs);
     // The countdown counts events, so the events themselves must not drift.
-    Timer1->setTimerType(Qt::PreciseTimer);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    tickTimer_->setTimerType(Qt::PreciseTimer);
+    connect(tickTimer_, &QTimer::timeout, this, &MainWindow::OnTick);
 
     // Placed before it is first shown: moved after, it would be drawn twice.
     CentreOnScreen(this);
@@ -100,68 +100,68 @@ TForm1::TForm1(offtide::Countdown& countdown, QWidget* parent)
     Follow();
 }
 
-const offtide::StartupOutcome& TForm1::Begin(const std::vector<std::string>& args)
+const offtide::StartupOutcome& MainWindow::Begin(const std::vector<std::string>& args)
 {
-    startup_ = countdown_.FormCreate(args);
+    startup_ = countdown_.Begin(args);
     Follow();
     return startup_;
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     countdown_.SetObserver(nullptr);
 }
 
-TForm2& TForm1::Form2()
+SetTimeDialog& MainWindow::TimeDialog()
 {
-    if (!form2_) {
-        form2_ = std::make_unique<TForm2>(countdown_);
-        connect(form2_.get(), &TForm2::timeConfirmed, this, &TForm1::Follow);
+    if (!timeDialog_) {
+        timeDialog_ = std::make_unique<SetTimeDialog>(countdown_);
+        connect(timeDialog_.get(), &SetTimeDialog::timeConfirmed, this, &MainWindow::Follow);
     }
-    return *form2_;
+    return *timeDialog_;
 }
 
-TForm3& TForm1::Form3()
+AboutBox& MainWindow::About()
 {
-    if (!form3_)
-        form3_ = std::make_unique<TForm3>();
-    return *form3_;
+    if (!aboutBox_)
+        aboutBox_ = std::make_unique<AboutBox>();
+    return *aboutBox_;
 }
 
-void TForm1::SetTime1Click()
+void MainWindow::OnSetTime()
 {
-    ShowAndRaise(&Form2());
+    ShowAndRaise(&TimeDialog());
 }
 
-void TForm1::About1Click()
+void MainWindow::OnAbout()
 {
-    ShowAndRaise(&Form3());
+    ShowAndRaise(&About());
 }
 
-void TForm1::Pause1Click()
+void MainWindow::OnPause()
 {
     countdown_.PauseToggle();
     Follow();
 }
 
-void TForm1::PauseFromWarning()
+void MainWindow::PauseFromWarning()
 {
     countdown_.Pause();
     Follow();
 }
 
-void TForm1::Exit1Click()
+void MainWindow::OnExit()
 {
     close();
 }
 
-void TForm1::Timer1Timer()
+void MainWindow::OnTick()
 {
     countdown_.Tick();
     Follow();
 }
 
-std::string TForm1::HandOver(const std::vector<std::string>& args)
+std::string MainWindow::HandOver(const std::vector<std::string>& args)
 {
     // A refused line is the later start's to report; this window stays as
     // it is.
@@ -169,23 +169,23 @@ std::string TForm1::HandOver(const std::vector<std::string>& args)
     if (!why.empty())
         return why;
     Follow();
-    if (form2_)
-        form2_->ShowChoice();
+    if (timeDialog_)
+        timeDialog_->ShowChoice();
     ShowAndRaise(this);
     return {};
 }
 
-void TForm1::CountdownChanged()
+void MainWindow::CountdownChanged()
 {
     Follow();
 }
 
-void TForm1::ShowFailure(const offtide::Message& message)
+void MainWindow::ShowFailure(const offtide::Message& message)
 {
     ShowMessage(this, message);
 }
 
-QAction* TForm1::MenuItem(std::string_view caption, const char* name, void (TForm1::*click)())
+QAction* MainWindow::MenuItem(std::string_view caption, const char* name, void (MainWindow::*click)())
 {
     auto* item = new QAction(FromUtf8(caption), this);
     item->setObjectName(QString::fromLatin1(name));
@@ -193,29 +193,29 @@ QAction* TForm1::MenuItem(std::string_view caption, const char* name, void (TFor
     return item;
 }
 
-QMenu* TForm1::Menu()
+QMenu* MainWindow::Menu()
 {
-    if (PopupMenu1)
-        return PopupMenu1;
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->setFont(CaptionFont());  // a window of its own: it does not inherit ours
-    PopupMenu1->addAction(SetTime1);
-    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
-    PopupMenu1->addAction(About1);
-    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N4"));
-    PopupMenu1->addAction(Pause1);
-    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N5"));
-    PopupMenu1->addAction(Exit1);
-    return PopupMenu1;
+    if (menu_)
+        return menu_;
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("menu"));
+    menu_->setFont(CaptionFont());  // a window of its own: it does not inherit ours
+    menu_->addAction(setTimeItem_);
+    menu_->addSeparator();
+    menu_->addAction(aboutItem_);
+    menu_->addSeparator();
+    menu_->addAction(pauseItem_);
+    menu_->addSeparator();
+    menu_->addAction(exitItem_);
+    return menu_;
 }
 
-std::array<QWidget*, 4> TForm1::Children() const
+std::array<QWidget*, 4> MainWindow::Children() const
 {
-    return {Image1, VrNum1, VrClock1, Label1};
+    return {background_, secondsDisplay_, clockDisplay_, timeLeftLabel_};
 }
 
-void TForm1::setVisible(bool visible)
+void MainWindow::setVisible(bool visible)
 {
     // Qt's accessibility sets itself up (it opens the session bus and asks
     // it a question) when the first widget is shown. Shown together with
@@ -227,6 +227,10 @@ void TForm1::setVisible(bool visible)
     // theme and asking the X server several questions (about 0.7 ms), but
     // sets none on a disabled window: it is shown disabled and enabled just
     // after its first frame, which gives it the pointer.
+    //
+    // Both measured with Qt 6.4.2 on X11. Neither changes what is shown,
+    // only when: they can go when bench/run.sh shows no later first frame
+    // without them on the oldest Qt the program is built with.
     const bool first = visible && !childrenShown_;
     if (first && !painted_)
         setEnabled(false);
@@ -238,14 +242,14 @@ void TForm1::setVisible(bool visible)
     }
 }
 
-void TForm1::contextMenuEvent(QContextMenuEvent* event)
+void MainWindow::contextMenuEvent(QContextMenuEvent* event)
 {
     // Every child leaves the event to this window, so a right-click anywhere
     // opens the menu.
     Menu()->popup(event->globalPos());
 }
 
-void TForm1::paintEvent(QPaintEvent* event)
+void MainWindow::paintEvent(QPaintEvent* event)
 {
     // The icon is only for the window manager's task list, and the caption's
     // name only for a screen reader (setting it has Qt's accessibility build
@@ -256,14 +260,14 @@ void TForm1::paintEvent(QPaintEvent* event)
         QTimer::singleShot(kAfterFirstFrameMs, this, [this] {
             setEnabled(true);
             setWindowIcon(PngIcon(QStringLiteral("offtide")));
-            Label1->setAccessibleName(FromUtf8(offtide::kLabel1Caption));
+            timeLeftLabel_->setAccessibleName(FromUtf8(offtide::kTimeLeftCaption));
             emit firstFrameShown();
         });
     }
     QWidget::paintEvent(event);
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     // This window is the program: closing it ends it, dialogs open or not,
     // a request waiting for its answer or not.
@@ -271,19 +275,21 @@ void TForm1::closeEvent(QCloseEvent* event)
     QCoreApplication::quit();
 }
 
-void TForm1::Follow()
+void MainWindow::Follow()
 {
-    VrClock1->repaint();
-    VrNum1->repaint();
+    // Drawn with the next frame: one paint per tick, however often the
+    // state changes within it.
+    clockDisplay_->update();
+    secondsDisplay_->update();
 
     if (!countdown_.TimerEnabled())
-        Timer1->stop();
-    else if (countdown_.TimerPhase() != timerPhase_ || !Timer1->isActive())
-        Timer1->start();
+        tickTimer_->stop();
+    else if (countdown_.TimerPhase() != timerPhase_ || !tickTimer_->isActive())
+        tickTimer_->start();
     timerPhase_ = countdown_.TimerPhase();
 
-    Pause1->setEnabled(countdown_.PauseEnabled());
-    Pause1->setChecked(countdown_.PauseChecked());
+    pauseItem_->setEnabled(countdown_.PauseEnabled());
+    pauseItem_->setChecked(countdown_.PauseChecked());
 
     const bool onTop = countdown_.WarningShown();
     if (onTop != onTop_) {
@@ -296,10 +302,12 @@ void TForm1::Follow()
     }
 }
 
-void TForm1::StayOnTop(bool on)
+void MainWindow::StayOnTop(bool on)
 {
     // QWidget::setWindowFlag would destroy and re-create a native window
-    // that exists: a new X window, a flicker, a new task bar entry. The
+    // that exists: a new X window, a flicker, a new task bar entry (Qt 6
+    // documents this of setWindowFlags; tests/qt's ui_test checks that the
+    // window keeps its X id). The
     // flag goes to the window as it is (on X11 its _NET_WM_STATE), and the
     // widget's own flags follow without telling the window system again.
     QWindow* window = windowHandle();

@@ -1,4 +1,4 @@
-// TForm2, the set-time dialog "设定   ": hours, minutes and the action at
+// The set-time dialog "设定   ": hours, minutes and the action at
 // expiry. Non-modal; closing it only hides it, so its texts and radio
 // choice last as long as the process.
 #pragma once
@@ -10,9 +10,9 @@
 
 namespace offtide::win32 {
 
-class TForm1;
+class MainWindow;
 
-class TForm2 : public BaseWindow<TForm2> {
+class SetTimeDialog : public BaseWindow<SetTimeDialog> {
 public:
     static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     // A top-level window of its own with its own taskbar button, not owned
@@ -20,22 +20,22 @@ public:
     // dialog would otherwise take the countdown window off the screen too.
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW;
 
-    TForm2(Countdown& countdown, MessageSink& messages, TForm1& form1);
-    ~TForm2() { DestroyOwnWindow(); }
+    SetTimeDialog(Countdown& countdown, MessageSink& messages, MainWindow& mainWindow);
+    ~SetTimeDialog() { DestroyOwnWindow(); }
 
     // Created hidden.
     bool Create();
     // With the main window, which owns it in all but the system's sense.
     void Destroy() { DestroyOwnWindow(); }
-    // SetTime1Click: shows the dialog, or brings it forward as it is.
-    void ShowForm();
+    // OnSetTime: shows the dialog, or brings it forward as it is.
+    void Present();
     // The radio buttons check the countdown's choice.
     void ShowChoice();
 
     // Handlers.
-    void Button1Click();
-    void Button2Click();
-    void RadioButtonClick(PowerAction action);
+    void OnOk();
+    void OnCancel();
+    void OnActionClicked(PowerAction action);
 
     HWND Tooltip() const { return tooltip_; }
 
@@ -47,12 +47,12 @@ private:
 
     Countdown& countdown_;
     MessageSink& messages_;
-    TForm1& form1_;
+    MainWindow& mainWindow_;
     Font font_;
-    HWND button1_ = nullptr;
-    HWND button2_ = nullptr;
-    HWND edit1_ = nullptr;
-    HWND edit2_ = nullptr;
+    HWND okButton_ = nullptr;
+    HWND cancelButton_ = nullptr;
+    HWND hoursEdit_ = nullptr;
+    HWND minutesEdit_ = nullptr;
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr;
     bool shown_ = false;

@@ -1,8 +1,8 @@
-#include "form1.h"
+#include "main_window.h"
 
 #include "captions.h"
-#include "form2.h"
-#include "form3.h"
+#include "set_time_dialog.h"
+#include "about_box.h"
 #include "instance.h"
 #include "resource.h"
 #include "single_instance.h"
@@ -15,46 +15,46 @@
 namespace offtide::win32 {
 namespace {
 
-// Label1 is in Fixedsys where Fixedsys has the caption's Chinese glyphs (a
+// The "time left" caption is in Fixedsys where Fixedsys has the caption's Chinese glyphs (a
 // Chinese Windows). Elsewhere it has none and the caption would be boxes:
 // then it is in the window's main font, whose 12-pixel Chinese glyphs stay
 // readable where 11-pixel ones lose strokes.
-Font Label1Font()
+Font TimeLeftFont()
 {
-    Font fixedsys(layout::kLabel1Face, -layout::kLabel1FontPixels, ANSI_CHARSET);
-    if (fixedsys.Shows(Widen(kLabel1Caption)))
+    Font fixedsys(layout::kTimeLeftFace, -layout::kTimeLeftFontPixels, ANSI_CHARSET);
+    if (fixedsys.Shows(Widen(kTimeLeftCaption)))
         return fixedsys;
     return Font(kMainFace, kMainFontHeight);
 }
 
 }  // namespace
 
-TForm1::TForm1(Countdown& countdown, MessageSink& messages, TForm2& form2, TForm3& form3)
+MainWindow::MainWindow(Countdown& countdown, MessageSink& messages, SetTimeDialog& timeDialog, AboutBox& aboutBox)
     : countdown_(countdown),
       messages_(messages),
-      form2_(form2),
-      form3_(form3),
+      timeDialog_(timeDialog),
+      aboutBox_(aboutBox),
       mainFont_(kMainFace, kMainFontHeight),
-      label1Font_(Label1Font()),
-      silverBrush_(CreateSolidBrush(ToColorRef(layout::kForm1Colour))),
-      blackBrush_(CreateSolidBrush(ToColorRef(layout::kLabel1Ground))),
-      vrClock1_([&countdown] { return RenderClock(countdown.Clock()); }),
-      vrNum1_([&countdown] { return RenderNum(countdown.Num()); })
+      timeLeftFont_(TimeLeftFont()),
+      backgroundBrush_(CreateSolidBrush(ToColorRef(layout::kBackgroundColour))),
+      timeLeftBrush_(CreateSolidBrush(ToColorRef(layout::kTimeLeftGroundColour))),
+      clockDisplay_([&countdown] { return RenderClock(countdown.Clock()); }),
+      secondsDisplay_([&countdown] { return RenderSeconds(countdown.Seconds()); })
 {
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     DestroyOwnWindow();
-    if (popupMenu1_)
-        DestroyMenu(popupMenu1_);
+    if (menu_)
+        DestroyMenu(menu_);
     if (background_)
         DeleteObject(background_);
-    DeleteObject(silverBrush_);
-    DeleteObject(blackBrush_);
+    DeleteObject(backgroundBrush_);
+    DeleteObject(timeLeftBrush_);
 }
 
-bool TForm1::Create(std::vector<std::string> args)
+bool MainWindow::Create(std::vector<std::string> args)
 {
     args_ = std::move(args);
     WNDCLASSEXW cls{};
@@ -65,12 +65,12 @@ bool TForm1::Create(std::vector<std::string> args)
     cls.hbrBackground = nullptr;  // PaintBackground covers the client area
     cls.lpszClassName = kMainWindowClass;
     // Borderless, so the window is exactly the client area.
-    const SIZE outer = OuterSize(kStyle, kExStyle, layout::kForm1Client.width, layout::kForm1Client.height);
+    const SIZE outer = OuterSize(kStyle, kExStyle, layout::kMainClient.width, layout::kMainClient.height);
     return CreateWithClass(cls, kExStyle, Widen(kProgramTitle).c_str(), kStyle, CW_USEDEFAULT,
                            CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr);
 }
 
-void TForm1::Show(int showCommand)
+void MainWindow::Show(int showCommand)
 {
     const bool first = !shown_;
     if (first) {
@@ -86,73 +86,73 @@ void TForm1::Show(int showCommand)
         messages_.Show(hwnd_, std::exchange(startupDiagnostic_, {}));
 }
 
-void TForm1::CreateControls()
+void MainWindow::CreateControls()
 {
     background_ = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
                                                   MAKEINTRESOURCEW(IDB_OFFTIDE_BACKGROUND),
                                                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    // Image1 is the form's own background. The first child created is the
+    // The background picture is the window's own. The first child created is the
     // topmost, so the others follow top to bottom. A plain static is
-    // transparent to the mouse, so a right-click on Label1 reaches the form.
-    label1_ = MakeControl(hwnd_, L"STATIC", kLabel1Caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
-                          layout::kForm1Label1, IDC_FORM1_LABEL1, label1Font_.Handle());
-    vrClock1_.Create(hwnd_, IDC_FORM1_VRCLOCK1, layout::kForm1VrClock1);
-    vrNum1_.Create(hwnd_, IDC_FORM1_VRNUM1, layout::kForm1VrNum1);
+    // transparent to the mouse, so a right-click on the caption reaches the window.
+    timeLeftLabel_ = MakeControl(hwnd_, L"STATIC", kTimeLeftCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                          layout::kTimeLeftLabel, IDC_MAIN_TIMELEFT, timeLeftFont_.Handle());
+    clockDisplay_.Create(hwnd_, IDC_MAIN_CLOCK, layout::kClockDisplay);
+    secondsDisplay_.Create(hwnd_, IDC_MAIN_SECONDS, layout::kSecondsDisplay);
 
-    popupMenu1_ = CreatePopupMenu();
-    AppendMenuW(popupMenu1_, MF_STRING, IDM_SETTIME1, Widen(kSetTime1Caption).c_str());
-    AppendMenuW(popupMenu1_, MF_SEPARATOR, 0, nullptr);  // N3
-    AppendMenuW(popupMenu1_, MF_STRING, IDM_ABOUT1, Widen(kAbout1Caption).c_str());
-    AppendMenuW(popupMenu1_, MF_SEPARATOR, 0, nullptr);  // N4
-    AppendMenuW(popupMenu1_, MF_STRING, IDM_PAUSE1, Widen(kPause1Caption).c_str());
-    AppendMenuW(popupMenu1_, MF_SEPARATOR, 0, nullptr);  // N5
-    AppendMenuW(popupMenu1_, MF_STRING, IDM_EXIT1, Widen(kExit1Caption).c_str());
+    menu_ = CreatePopupMenu();
+    AppendMenuW(menu_, MF_STRING, IDM_SETTIME, Widen(kSetTimeItemCaption).c_str());
+    AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu_, MF_STRING, IDM_ABOUT, Widen(kAboutItemCaption).c_str());
+    AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu_, MF_STRING, IDM_PAUSE, Widen(kPauseItemCaption).c_str());
+    AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu_, MF_STRING, IDM_EXIT, Widen(kExitItemCaption).c_str());
     CreateTooltip();
 }
 
-void TForm1::CreateTooltip()
+void MainWindow::CreateTooltip()
 {
     // The window has no visible control: resting the pointer on it says
     // where the commands are, over the displays as well.
     tooltip_ = MakeTooltip(hwnd_);
-    for (const HWND tool : {hwnd_, vrClock1_.Window(), vrNum1_.Window()})
-        AddTooltip(tooltip_, hwnd_, tool, kForm1Tooltip);
+    for (const HWND tool : {hwnd_, clockDisplay_.Window(), secondsDisplay_.Window()})
+        AddTooltip(tooltip_, hwnd_, tool, kMainWindowTooltip);
 }
 
-void TForm1::FormCreate()
+void MainWindow::OnCreate()
 {
-    startupDiagnostic_ = countdown_.FormCreate(args_).diagnostic;
+    startupDiagnostic_ = countdown_.Begin(args_).diagnostic;
     Follow();
 }
 
-void TForm1::Timer1Timer()
+void MainWindow::OnTick()
 {
     if (countdown_.Tick() != TickOutcome::Nothing)
         Follow();
 }
 
-void TForm1::SetTime1Click()
+void MainWindow::OnSetTime()
 {
-    form2_.ShowForm();
+    timeDialog_.Present();
 }
 
-void TForm1::About1Click()
+void MainWindow::OnAbout()
 {
-    form3_.ShowForm();
+    aboutBox_.Present();
 }
 
-void TForm1::Pause1Click()
+void MainWindow::OnPause()
 {
     countdown_.PauseToggle();
     Follow();
 }
 
-void TForm1::Exit1Click()
+void MainWindow::OnExit()
 {
     DestroyWindow(hwnd_);
 }
 
-void TForm1::Follow()
+void MainWindow::Follow()
 {
     if (!hwnd_)
         return;
@@ -162,11 +162,12 @@ void TForm1::Follow()
     FollowTopmost();
 }
 
-void TForm1::FollowTopmost()
+void MainWindow::FollowTopmost()
 {
     // On top of other windows for the last minute's warning only.
-    // Compared with the window itself: set while the window was still being
-    // created, the flag does not stick.
+    // Compared with the window itself, not with what was last asked: set
+    // while the window was still being created (under Wine 8.0), the flag
+    // does not stick, and asking again once it exists costs nothing.
     const bool topmost = countdown_.WarningShown();
     if (topmost == ((GetWindowLongW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0))
         return;
@@ -174,7 +175,7 @@ void TForm1::FollowTopmost()
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-std::string TForm1::ArgumentsHandedOver(const std::vector<std::string>& args)
+std::string MainWindow::ArgumentsHandedOver(const std::vector<std::string>& args)
 {
     std::string answer = TakeHandedOver(countdown_, args);
     // Refused: nothing changed, and the window stays behind the message
@@ -182,30 +183,30 @@ std::string TForm1::ArgumentsHandedOver(const std::vector<std::string>& args)
     if (!answer.empty())
         return answer;
     Follow();
-    form2_.ShowChoice();
+    timeDialog_.ShowChoice();
     BringForward();
     return answer;
 }
 
-void TForm1::BringForward()
+void MainWindow::BringForward()
 {
     if (IsIconic(hwnd_))
         ShowWindow(hwnd_, SW_RESTORE);
     SetForegroundWindow(hwnd_);
 }
 
-void TForm1::ShowFailure(const Message& message)
+void MainWindow::ShowFailure(const Message& message)
 {
     messages_.Show(hwnd_, message);
 }
 
-void TForm1::RepaintDisplays()
+void MainWindow::RepaintDisplays()
 {
-    vrClock1_.Refresh();
-    vrNum1_.Refresh();
+    clockDisplay_.Refresh();
+    secondsDisplay_.Refresh();
 }
 
-void TForm1::FollowTimer()
+void MainWindow::FollowTimer()
 {
     if (!hwnd_)
         return;
@@ -213,24 +214,24 @@ void TForm1::FollowTimer()
         // SetTimer on a set timer starts its period again: only when the
         // phase moved on, so a running timer keeps its rhythm.
         const std::uint32_t phase = countdown_.TimerPhase();
-        if (!timer1Set_ || phase != timer1Phase_)
-            timer1Set_ = SetTimer(hwnd_, kTimer1, layout::kTimer1IntervalMs, nullptr) != 0;
-        timer1Phase_ = phase;
-    } else if (timer1Set_) {
-        KillTimer(hwnd_, kTimer1);
-        timer1Set_ = false;
+        if (!tickTimerSet_ || phase != tickTimerPhase_)
+            tickTimerSet_ = SetTimer(hwnd_, kTickTimer, layout::kTickIntervalMs, nullptr) != 0;
+        tickTimerPhase_ = phase;
+    } else if (tickTimerSet_) {
+        KillTimer(hwnd_, kTickTimer);
+        tickTimerSet_ = false;
     }
 }
 
-void TForm1::FollowMenu()
+void MainWindow::FollowMenu()
 {
-    EnableMenuItem(popupMenu1_, IDM_PAUSE1,
+    EnableMenuItem(menu_, IDM_PAUSE,
                    MF_BYCOMMAND | (countdown_.PauseEnabled() ? MF_ENABLED : MF_GRAYED));
-    CheckMenuItem(popupMenu1_, IDM_PAUSE1,
+    CheckMenuItem(menu_, IDM_PAUSE,
                   MF_BYCOMMAND | (countdown_.PauseChecked() ? MF_CHECKED : MF_UNCHECKED));
 }
 
-void TForm1::PopupMenu1Popup(int screenX, int screenY)
+void MainWindow::PopUpMenu(int screenX, int screenY)
 {
     if (screenX == -1 && screenY == -1) {  // from the keyboard
         POINT origin{0, 0};
@@ -240,15 +241,15 @@ void TForm1::PopupMenu1Popup(int screenX, int screenY)
     }
     FollowMenu();
     SetForegroundWindow(hwnd_);
-    TrackPopupMenu(popupMenu1_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screenX, screenY, 0,
+    TrackPopupMenu(menu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screenX, screenY, 0,
                    hwnd_, nullptr);
     PostMessageW(hwnd_, WM_NULL, 0, 0);
 }
 
-void TForm1::PaintBackground(HDC dc) const
+void MainWindow::PaintBackground(HDC dc) const
 {
-    RECT client{0, 0, layout::kForm1Client.width, layout::kForm1Client.height};
-    FillRect(dc, &client, silverBrush_);
+    RECT client{0, 0, layout::kMainClient.width, layout::kMainClient.height};
+    FillRect(dc, &client, backgroundBrush_);
     if (!background_)
         return;
     BITMAP bm{};
@@ -261,32 +262,32 @@ void TForm1::PaintBackground(HDC dc) const
     DeleteDC(memory);
 }
 
-LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_CREATE:
         CreateControls();
-        FormCreate();
+        OnCreate();
         return 0;
     case WM_TIMER:
-        if (wParam == kTimer1) {
-            Timer1Timer();
+        if (wParam == kTickTimer) {
+            OnTick();
             return 0;
         }
         break;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDM_SETTIME1:
-            SetTime1Click();
+        case IDM_SETTIME:
+            OnSetTime();
             return 0;
-        case IDM_ABOUT1:
-            About1Click();
+        case IDM_ABOUT:
+            OnAbout();
             return 0;
-        case IDM_PAUSE1:
-            Pause1Click();
+        case IDM_PAUSE:
+            OnPause();
             return 0;
-        case IDM_EXIT1:
-            Exit1Click();
+        case IDM_EXIT:
+            OnExit();
             return 0;
         }
         break;
@@ -301,14 +302,14 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case WM_CONTEXTMENU:
-        PopupMenu1Popup(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        PopUpMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return 0;
     case WM_CTLCOLORSTATIC:
-        if (reinterpret_cast<HWND>(lParam) == label1_) {
+        if (reinterpret_cast<HWND>(lParam) == timeLeftLabel_) {
             HDC dc = reinterpret_cast<HDC>(wParam);
-            SetTextColor(dc, ToColorRef(layout::kLabel1Text));
-            SetBkColor(dc, ToColorRef(layout::kLabel1Ground));
-            return reinterpret_cast<LRESULT>(blackBrush_);
+            SetTextColor(dc, ToColorRef(layout::kTimeLeftTextColour));
+            SetBkColor(dc, ToColorRef(layout::kTimeLeftGroundColour));
+            return reinterpret_cast<LRESULT>(timeLeftBrush_);
         }
         break;
     case WM_ERASEBKGND:
@@ -327,11 +328,11 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         // An answer that comes in after the window finds nobody to tell.
         countdown_.SetObserver(nullptr);
         // The dialogs are not owned by this window, so they go explicitly.
-        form2_.Destroy();
-        form3_.Destroy();
-        if (timer1Set_) {
-            KillTimer(hwnd_, kTimer1);
-            timer1Set_ = false;
+        timeDialog_.Destroy();
+        aboutBox_.Destroy();
+        if (tickTimerSet_) {
+            KillTimer(hwnd_, kTickTimer);
+            tickTimerSet_ = false;
         }
         PostQuitMessage(0);
         return 0;

@@ -7,25 +7,27 @@
 
 #include <QDialog>
 
+#include <array>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class TForm2 : public QDialog {
+class SetTimeDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TForm2(offtide::Countdown& countdown, QWidget* parent = nullptr);
+    explicit SetTimeDialog(offtide::Countdown& countdown, QWidget* parent = nullptr);
 
     // Checks the radio button of the countdown's choice of the moment (a
     // command line handed over may have changed it).
     void ShowChoice();
 
 public slots:
-    void Button1Click();
-    void Button2Click();
+    void OnOk();
+    void OnCancel();
 
 signals:
     // OK went through: the countdown may have been re-armed.
@@ -40,16 +42,14 @@ private:
     offtide::Countdown& countdown_;
     bool shownOnce_ = false;
 
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QGroupBox* GroupBox1;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QGroupBox* RadioGroup1;
-    QRadioButton* RadioButton1;
-    QRadioButton* RadioButton2;
-    QRadioButton* RadioButton3;
-    QRadioButton* RadioButton4;
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
+    QGroupBox* whenFrame_;
+    QLabel* hoursLabel_;
+    QLabel* minutesLabel_;
+    QLineEdit* hoursEdit_;
+    QLineEdit* minutesEdit_;
+    QGroupBox* whatFrame_;
+    // In PowerAction order.
+    std::array<QRadioButton*, offtide::kPowerActionCount> radios_{};
 };

@@ -1,4 +1,4 @@
-// TForm3, the About box: product, version and contact lines. Non-modal;
+// The About box: product, version and contact lines. Non-modal;
 // closing it only hides it.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 namespace offtide::win32 {
 
-class TForm3 : public BaseWindow<TForm3> {
+class AboutBox : public BaseWindow<AboutBox> {
 public:
     static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     // A top-level window of its own with its own taskbar button, not owned
@@ -15,18 +15,18 @@ public:
     // dialog would otherwise take the countdown window off the screen too.
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW;
 
-    TForm3();
-    ~TForm3() { DestroyOwnWindow(); }
+    AboutBox();
+    ~AboutBox() { DestroyOwnWindow(); }
 
     // Created hidden.
     bool Create();
     // With the main window, which owns it in all but the system's sense.
     void Destroy() { DestroyOwnWindow(); }
-    // About1Click: shows the box, or brings it forward.
-    void ShowForm();
+    // OnAbout: shows the box, or brings it forward.
+    void Present();
 
     // Handler.
-    void Button1Click();
+    void OnOk();
 
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -35,7 +35,7 @@ private:
     void LayOutLabels();
 
     Font font_;
-    HICON image1Icon_ = nullptr;
+    HICON icon_ = nullptr;
     bool shown_ = false;
 };
 

@@ -1,6 +1,6 @@
-// TForm1, the main window: a borderless LCD panel with the popup menu
-// PopupMenu1 and the countdown timer Timer1. It forwards every event to the
-// Countdown and shows what the Countdown says.
+// The main window: a borderless LCD panel with the popup menu and the
+// one-second timer. It forwards every event to the Countdown and shows what
+// the Countdown says.
 #pragma once
 
 #include "base_window.h"
@@ -15,34 +15,34 @@
 
 namespace offtide::win32 {
 
-class TForm2;
-class TForm3;
+class SetTimeDialog;
+class AboutBox;
 
-class TForm1 : public BaseWindow<TForm1>, public CountdownObserver {
+class MainWindow : public BaseWindow<MainWindow>, public CountdownObserver {
 public:
-    static constexpr UINT_PTR kTimer1 = 1;
+    static constexpr UINT_PTR kTickTimer = 1;
     static constexpr DWORD kStyle = WS_POPUP | WS_CLIPCHILDREN;
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW;
 
-    TForm1(Countdown& countdown, MessageSink& messages, TForm2& form2, TForm3& form3);
-    ~TForm1();
+    MainWindow(Countdown& countdown, MessageSink& messages, SetTimeDialog& timeDialog, AboutBox& aboutBox);
+    ~MainWindow();
 
-    // Creates the window; its FormCreate runs inside, with these arguments
+    // Creates the window; its OnCreate runs inside, with these arguments
     // (the command line after the program's own path, UTF-8).
     bool Create(std::vector<std::string> args);
     // Shows the window, centred on the work area the first time.
     void Show(int showCommand);
 
     // Handlers.
-    void FormCreate();
-    void Timer1Timer();
-    void SetTime1Click();
-    void About1Click();
-    void Pause1Click();
-    void Exit1Click();
+    void OnCreate();
+    void OnTick();
+    void OnSetTime();
+    void OnAbout();
+    void OnPause();
+    void OnExit();
 
     // Brings everything shown in line with the countdown: the displays, the
-    // pause item, Timer1 (started afresh exactly when the core's timer phase
+    // pause item, the timer (started afresh exactly when the core's timer phase
     // moved on, stopped when it must not run).
     void Follow();
 
@@ -56,10 +56,10 @@ public:
     void CountdownChanged() override { Follow(); }
     void ShowFailure(const Message& message) override;
 
-    HMENU PopupMenu1() const { return popupMenu1_; }
+    HMENU Menu() const { return menu_; }
     HWND Tooltip() const { return tooltip_; }
 
-    // The background and Image1; serves WM_PAINT and WM_PRINTCLIENT.
+    // The background and its picture; serves WM_PAINT and WM_PRINTCLIENT.
     void PaintBackground(HDC dc) const;
 
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -72,28 +72,28 @@ private:
     void FollowTopmost();
     void CreateTooltip();
     void BringForward();
-    void PopupMenu1Popup(int screenX, int screenY);
+    void PopUpMenu(int screenX, int screenY);
 
     Countdown& countdown_;
     MessageSink& messages_;
-    TForm2& form2_;
-    TForm3& form3_;
+    SetTimeDialog& timeDialog_;
+    AboutBox& aboutBox_;
     std::vector<std::string> args_;
     // Why the command line was not used, shown once the window is.
     std::string startupDiagnostic_;
 
     Font mainFont_;
-    Font label1Font_;
-    HBRUSH silverBrush_ = nullptr;
-    HBRUSH blackBrush_ = nullptr;
+    Font timeLeftFont_;
+    HBRUSH backgroundBrush_ = nullptr;
+    HBRUSH timeLeftBrush_ = nullptr;
     HBITMAP background_ = nullptr;
-    HMENU popupMenu1_ = nullptr;
-    HWND label1_ = nullptr;
+    HMENU menu_ = nullptr;
+    HWND timeLeftLabel_ = nullptr;
     HWND tooltip_ = nullptr;
-    LcdView vrClock1_;
-    LcdView vrNum1_;
-    bool timer1Set_ = false;
-    std::uint32_t timer1Phase_ = 0;
+    LcdView clockDisplay_;
+    LcdView secondsDisplay_;
+    bool tickTimerSet_ = false;
+    std::uint32_t tickTimerPhase_ = 0;
     bool shown_ = false;
 };
 

@@ -1,0 +1,71 @@
+#include "about_box.h"
+
+#include "captions.h"
+#include "countdown.h"
+#include "window_common.h"
+#include "image_widget.h"
+#include "layout.h"
+#include "version.h"
+
+#include <QLabel>
+
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace place = offtide::layout;
+
+AboutBox::AboutBox(QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(FromUtf8(offtide::kAboutTitle));
+    setWindowIcon(PngIcon(QStringLiteral("info")));
+    setFixedSize(place::kAboutClient.width, place::kAboutClient.height);
+    setFont(CaptionFont());
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    icon_ = new ImageWidget(QImage(QStringLiteral(":/offtide-%1.png").arg(place::kAboutIconSize)), this);
+    icon_->setObjectName(QStringLiteral("icon"));
+    icon_->setGeometry(ToRect(place::kAboutIcon));
+
+    versionLabel_ = AddLabel("versionLabel",
+                      FromUtf8(offtide::kVersionText) + u' ' + FromUtf8(offtide::kAboutCredit),
+                      place::kVersionLine);
+    copyrightLabel_ = AddLabel("copyrightLabel", FromUtf8(offtide::kAboutCopyright), place::kCopyrightLine);
+    webCaption_ = AddLabel("webCaption", FromUtf8(offtide::kAboutWebLabel), place::kWebCaption);
+    webLabel_ = AddLabel("webLabel", FromUtf8(offtide::kAboutWeb), place::kWebLine);
+    mailCaption_ = AddLabel("mailCaption", FromUtf8(offtide::kAboutMailLabel), place::kMailCaption);
+    mailLabel_ = AddLabel("mailLabel", FromUtf8(offtide::kAboutMail), place::kMailLine);
+
+    okButton_ = new QPushButton(FromUtf8(offtide::kOkButtonCaption), this);
+    okButton_->setObjectName(QStringLiteral("okButton"));
+    okButton_->setGeometry(ToRect(place::kAboutOk));
+    okButton_->setDefault(true);
+    connect(okButton_, &QPushButton::clicked, this, &AboutBox::OnOk);
+    okButton_->setFocus();
+}
+
+void AboutBox::OnOk()
+{
+    accept();
+}
+
+void AboutBox::showEvent(QShowEvent* event)
+{
+    if (!shownOnce_ && !event->spontaneous()) {
+        shownOnce_ = true;
+        CentreOnScreen(this);
+    }
+    QDialog::showEvent(event);
+}
+
+QLabel* AboutBox::AddLabel(const char* name, const QString& text, offtide::layout::Point at)
+{
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(at.x, at.y);
+    label->adjustSize();  // labels take the size of their text
+    return label;
+}

@@ -1,0 +1,174 @@
+#include "set_time_dialog.h"
+
+#include "actions.h"
+#include "captions.h"
+#include "main_window.h"
+#include "resource.h"
+#include "text.h"
+
+#include <array>
+
+namespace offtide::win32 {
+namespace {
+
+int RadioId(PowerAction action)
+{
+    return IDC_SETTIME_FIRST_ACTION + static_cast<int>(action);
+}
+
+// A box given in the "什么时候" frame's coordinates, in the dialog's.
+layout::Box InWhenFrame(layout::Box box)
+{
+    box.x += layout::kWhenFrame.x;
+    box.y += layout::kWhenFrame.y;
+    return box;
+}
+
+}  // namespace
+
+SetTimeDialog::SetTimeDialog(Countdown& countdown, MessageSink& messages, MainWindow& mainWindow)
+    : countdown_(countdown), messages_(messages), mainWindow_(mainWindow), font_(kMainFace, kMainFontHeight)
+{
+}
+
+bool SetTimeDialog::Create()
+{
+    const WNDCLASSEXW cls = DialogWindowClass(L"Offtide.SetTimeDialog", IDI_OFFTIDE_QUESTION);
+    const SIZE outer = OuterSize(kStyle, kExStyle, layout::kSetTimeClient.width, layout::kSetTimeClient.height);
+    if (!CreateWithClass(cls, kExStyle, Widen(kSetTimeTitle).c_str(), kStyle, CW_USEDEFAULT,
+                         CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr))
+        return false;
+    CreateControls();
+    return true;
+}
+
+void SetTimeDialog::CreateControls()
+{
+    const HFONT font = font_.Handle();
+    // Creation order is the tab order: OK, Cancel, then the fields,
+    // then the radio buttons. The group frames only draw; the controls in
+    // them are the dialog's own children, 8, 8 further in.
+    okButton_ = MakeControl(hwnd_, L"BUTTON", kOkCaption, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
+                           layout::kSetTimeOk, IDC_SETTIME_OK, font);
+    cancelButton_ = MakeControl(hwnd_, L"BUTTON", kCancelCaption, BS_PUSHBUTTON | WS_TABSTOP,
+                           layout::kSetTimeCancel, IDC_SETTIME_CANCEL, font);
+    MakeControl(hwnd_, L"BUTTON", kWhenCaption, BS_GROUPBOX, layout::kWhenFrame,
+                IDC_SETTIME_WHEN, font);
+    // The labels' blanks push their text right, towards the fields.
+    MakeControl(hwnd_, L"STATIC", kHoursCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                InWhenFrame(layout::kHoursLabel), IDC_SETTIME_HOURS_LABEL, font);
+    MakeControl(hwnd_, L"STATIC", kMinutesCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                InWhenFrame(layout::kMinutesLabel), IDC_SETTIME_MINUTES_LABEL, font);
+    hoursEdit_ = MakeControl(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
+                         InWhenFrame(layout::kHoursEdit), IDC_SETTIME_HOURS, font, WS_EX_CLIENTEDGE);
+    minutesEdit_ = MakeControl(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
+                         InWhenFrame(layout::kMinutesEdit), IDC_SETTIME_MINUTES, font, WS_EX_CLIENTEDGE);
+    MakeControl(hwnd_, L"BUTTON", kWhatCaption, BS_GROUPBOX, layout::kWhatFrame,
+                IDC_SETTIME_WHAT, font);
+    for (const ActionFacts& facts : kActions) {
+        const bool first = facts.action == kActions.front().action;
+        const DWORD style = BS_AUTORADIOBUTTON | (first ? WS_GROUP | WS_TABSTOP : 0);
+        MakeControl(hwnd_, L"BUTTON", facts.radioCaption, style, facts.radio, RadioId(facts.action), font);
+    }
+    ShowChoice();
+
+    tooltip_ = MakeTooltip(hwnd_);
+    AddTooltip(tooltip_, hwnd_, hoursEdit_, kHoursHint);
+    AddTooltip(tooltip_, hwnd_, minutesEdit_, kMinutesHint);
+}
+
+void SetTimeDialog::ShowChoice()
+{
+    CheckRadioButton(hwnd_, RadioId(PowerAction::Shutdown), RadioId(PowerAction::Logoff),
+                     RadioId(countdown_.Choice()));
+}
+
+void SetTimeDialog::Present()
+{
+    ShowChoice();
+    const bool first = !shown_;
+    if (first) {
+        CentreOnWorkArea(hwnd_);
+        shown_ = true;
+    }
+    ShowOrBringForward(hwnd_);
+    if (first)
+        SetFocus(okButton_);
+}
+
+void SetTimeDialog::Hide()
+{
+    ShowWindow(hwnd_, SW_HIDE);
+}
+
+void SetTimeDialog::OnOk()
+{
+    switch (countdown_.ConfirmTime(WindowTextUtf8(hoursEdit_), WindowTextUtf8(minutesEdit_))) {
+    case ConfirmOutcome::Rejected:
+        // Stays open with the texts as typed.
+        messages_.Show(hwnd_, kRangeMessage);
+        return;
+    case ConfirmOutcome::Armed:
+    case ConfirmOutcome::Unchanged:
+        mainWindow_.Follow();
+        break;
+    }
+    Hide();
+}
+
+void SetTimeDialog::OnCancel()
+{
+    Hide();
+}
+
+void SetTimeDialog::OnActionClicked(PowerAction action)
+{
+    countdown_.SetChoice(action);
+}
+
+LRESULT SetTimeDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        const int code = HIWORD(wParam);
+        if (code != BN_CLICKED)
+            break;
+        if (id == IDC_SETTIME_OK) {
+            OnOk();
+            return 0;
+        }
+        if (id == IDC_SETTIME_CANCEL) {
+            OnCancel();
+            return 0;
+        }
+        if (id >= IDC_SETTIME_FIRST_ACTION && id < IDC_SETTIME_FIRST_ACTION + kPowerActionCount) {
+            OnActionClicked(static_cast<PowerAction>(id - IDC_SETTIME_FIRST_ACTION));
+            return 0;
+        }
+        break;
+    }
+    case DM_GETDEFID: {
+        // Enter clicks the focused push button, else OK, as in a dialog.
+        const HWND focus = GetFocus();
+        const int id = focus == cancelButton_ ? IDC_SETTIME_CANCEL : IDC_SETTIME_OK;
+        return MAKELRESULT(id, DC_HASDEFID);
+    }
+    case WM_ACTIVATE:
+        // Keep the focus where the user left it, as a dialog does.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            if (focus && IsChild(hwnd_, focus))
+                lastFocus_ = focus;
+        } else if (!HIWORD(wParam)) {  // not while minimised
+            SetFocus(lastFocus_ ? lastFocus_ : okButton_);
+        }
+        return 0;
+    case WM_CLOSE:
+        OnCancel();  // the close button hides, like "撤消"
+        return 0;
+    }
+    return Default(msg, wParam, lParam);
+}
+
+}  // namespace offtide::win32
