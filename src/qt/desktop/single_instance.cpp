@@ -89,8 +89,8 @@ private:
     SingleInstance& owner_;
 };
 
-SingleInstance::SingleInstance(offtide::linux_port::BusOpener bus, QObject* parent)
-    : QObject(parent), bus_(std::move(bus))
+SingleInstance::SingleInstance(offtide::linux_port::BusOpener bus, QObject* parent, int busBoundMs)
+    : QObject(parent), bus_(std::move(bus)), busBoundMs_(busBoundMs)
 {
 }
 
@@ -109,12 +109,6 @@ void SingleInstance::Claim(const std::vector<std::string>& args)
     bound_ = new QTimer(this);
     bound_->setSingleShot(true);
     connect(bound_, &QTimer::timeout, this, [this] {
-        // A line already on its way may still be taken by the running one:
-        // then running too would make two countdowns.
-        if (handingOver_) {
-            Finish(Role::NoAnswer);
-            return;
-        }
         timedOut_ = true;
         Finish(Role::Alone);
     });
@@ -122,7 +116,11 @@ void SingleInstance::Claim(const std::vector<std::string>& args)
     // started yet: the bound counts from here all the same.
     started_.start();
     QMetaObject::invokeMethod(
-        this, [this] { bound_->start(std::max<qint64>(0, kClaimBoundMs - started_.elapsed())); },
+        this,
+        [this] {
+            if (!done_ && !answered_)
+                bound_->start(std::max<qint64>(0, busBoundMs_ - started_.elapsed()));
+        },
         Qt::QueuedConnection);
     if (!bus_) {
         QTimer::singleShot(0, this, [this] { Finish(Role::Alone); });
@@ -175,11 +173,15 @@ void SingleInstance::RequestName()
     }
     CallAsync(
         connection_, NameRequest(), this, [this](const QDBusMessage& reply) { Answered(reply); },
-        [this](const QDBusError& error) { Answered(QDBusMessage::createError(error)); }, kClaimBoundMs);
+        [this](const QDBusError& error) { Answered(QDBusMessage::createError(error)); }, busBoundMs_);
 }
 
 void SingleInstance::Answered(const QDBusMessage& reply)
 {
+    // The bus has spoken: from here on only the running Offtide's answer is
+    // waited for, with a limit of its own.
+    answered_ = true;
+    bound_->stop();
     // Once a hand-over failed, the name was held: from here on anything but
     // getting it means the running one did not answer.
     const Role otherwise = passes_ == 1 ? Role::Alone : Role::NoAnswer;
@@ -214,17 +216,14 @@ void SingleInstance::HandOver()
                                                            QStringLiteral("HandOver"));
     handOver.setAutoStartService(false);
     handOver << args_;
-    handingOver_ = true;
     CallAsync(
         connection_, handOver, this,
         [this](const QDBusMessage& reply) {
-            handingOver_ = false;
             // An Offtide of before answers nothing: it took the line as it was.
             answer_ = reply.arguments().value(0).toString().toStdString();
             Finish(Role::HandedOver);
         },
         [this](const QDBusError& error) {
-            handingOver_ = false;
             // The owner may have ended meanwhile, before or while it was
             // asked: then the name is free, and this start the first.
             if (passes_ < kMaxPasses && !done_) {
@@ -235,7 +234,7 @@ void SingleInstance::HandOver()
                 Finish(Role::NoAnswer);
             }
         },
-        kClaimBoundMs);
+        kHandOverAnswerMs);
 }
 
 void SingleInstance::Finish(Role role)

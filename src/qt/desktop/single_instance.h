@@ -33,16 +33,23 @@ public:
     static const QString kServiceName;
     static const QString kObjectPath;
     static const QString kInterface;
-    // How long a start waits for the session bus and the running Offtide
-    // to answer its claim; past it, this start runs alone. Both answer in
-    // milliseconds when they answer at all.
+    // How long a start waits for the session bus to take its claim (the
+    // connection and RequestName's answer); past it, this start runs alone.
+    // A bus answers in milliseconds when it answers at all.
     static constexpr int kClaimBoundMs = 2000;
+    // How long a later start waits for the running Offtide to answer its
+    // hand-over; past it, that one counts as not answering.
+    static constexpr int kHandOverAnswerMs = 2000;
 
-    explicit SingleInstance(offtide::linux_port::BusOpener bus, QObject* parent = nullptr);
+    // busBoundMs: tests that are not about the bound give a long one, so a
+    // loaded machine cannot turn their start into one that runs alone.
+    explicit SingleInstance(offtide::linux_port::BusOpener bus, QObject* parent = nullptr,
+                            int busBoundMs = kClaimBoundMs);
     ~SingleInstance() override;
 
     // Call once. Returns at once; claimed comes later, from the event loop,
-    // once, within kClaimBoundMs. args are the command line after the
+    // once; a start that gets no word from the session bus within the bound
+    // runs alone. args are the command line after the
     // program's path, in UTF-8.
     void Claim(const std::vector<std::string>& args);
 
@@ -83,7 +90,9 @@ private:
     std::string answer_;
     bool done_ = false;
     bool timedOut_ = false;
-    bool handingOver_ = false;
+    // RequestName was answered: the bus bound is over.
+    bool answered_ = false;
+    int busBoundMs_;
     // The name is ours (or was, before the connection was lost).
     bool owner_ = false;
     // RequestName is asked again once after a failed hand-over, for an

@@ -36,6 +36,9 @@ const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
 const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kMockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
 constexpr int kWaitMs = 20000;
+// The session bus's bound for the claims of tests that are not about it: a
+// loaded machine must not make their starts run alone.
+constexpr int kLongBoundMs = 15000;
 
 QString Utf8(std::string_view text)
 {
@@ -443,7 +446,8 @@ int DesktopTest::RunPeer(const QString& address, const QStringList& args, bool s
 {
     QProcess peer;
     peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peer.start(QStringLiteral(OFFTIDE_INSTANCE_PEER), QStringList{address} + args);
+    peer.start(QStringLiteral(OFFTIDE_INSTANCE_PEER),
+               QStringList{QStringLiteral("--bound"), QString::number(kLongBoundMs), address} + args);
     if (!peer.waitForStarted(kWaitMs))
         return -1;
     if (!serve)
@@ -487,7 +491,7 @@ std::optional<Role> DesktopTest::ClaimOf(SingleInstance& instance, const std::ve
 void DesktopTest::firstOwnsName()
 {
     const auto bus = offtide::linux_port::BusAt(bus_->Address());
-    SingleInstance first(bus);
+    SingleInstance first(bus, nullptr, kLongBoundMs);
     QCOMPARE(ClaimOf(first, {"shut", "0", "30"}), std::optional(Role::First));
     const QDBusReply<QString> owner =
         bus_->Connect(QStringLiteral("probe")).interface()->serviceOwner(SingleInstance::kServiceName);
@@ -515,7 +519,7 @@ void DesktopTest::laterStartHandsOver()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, answer);
-    SingleInstance first(offtide::linux_port::BusAt(bus_->Address()));
+    SingleInstance first(offtide::linux_port::BusAt(bus_->Address()), nullptr, kLongBoundMs);
     std::vector<std::vector<std::string>> received;
     first.SetJudge([&received, answer](const std::vector<std::string>& got) {
         received.push_back(got);
@@ -552,7 +556,7 @@ void DesktopTest::heldButNotAnsweredEndsTheStart()
 {
     QFETCH(bool, hung);
     QDBusConnection owner = bus_->Connect(QStringLiteral("owner"));
-    SingleInstance first(offtide::linux_port::BusAt(bus_->Address()));
+    SingleInstance first(offtide::linux_port::BusAt(bus_->Address()), nullptr, kLongBoundMs);
     if (hung)
         QCOMPARE(ClaimOf(first, {}), std::optional(Role::First));
     else
@@ -604,7 +608,7 @@ void DesktopTest::silentSessionBusRunsAloneWithinTheBound()
 // takes it again, so a later start hands over instead of counting too.
 void DesktopTest::nameClaimedAgainAfterABusRestart()
 {
-    SingleInstance first(offtide::linux_port::BusAt(bus_->Address()));
+    SingleInstance first(offtide::linux_port::BusAt(bus_->Address()), nullptr, kLongBoundMs);
     first.SetJudge([](const std::vector<std::string>&) { return std::string(); });
     QCOMPARE(ClaimOf(first, {}), std::optional(Role::First));
     bus_->Stop();

@@ -9,23 +9,30 @@
 #include <QDBusConnection>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 int main(int argc, char* argv[])
 {
-    if (argc < 2 || std::string(argv[1]).empty()) {
-        std::fprintf(stderr, "usage: instance_peer BUS-ADDRESS [ARGUMENT...]\n");
+    int first = 1;
+    int boundMs = SingleInstance::kClaimBoundMs;
+    if (argc > 2 && std::string(argv[1]) == "--bound") {
+        boundMs = std::atoi(argv[2]);
+        first = 3;
+    }
+    if (argc <= first || std::string(argv[first]).empty()) {
+        std::fprintf(stderr, "usage: instance_peer [--bound MS] BUS-ADDRESS [ARGUMENT...]\n");
         return 2;
     }
     // Before Qt opens the session bus, so it can only find this one.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", argv[1]);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", argv[first]);
     qunsetenv("DBUS_STARTER_ADDRESS");
     qunsetenv("DBUS_STARTER_BUS_TYPE");
     int qtArgc = 1;
     QCoreApplication app(qtArgc, argv);
 
-    SingleInstance instance(offtide::linux_port::StandardBus(QDBusConnection::SessionBus));
+    SingleInstance instance(offtide::linux_port::StandardBus(QDBusConnection::SessionBus), nullptr, boundMs);
     QObject::connect(&instance, &SingleInstance::claimed, &app, [&instance](SingleInstance::Role role) {
         switch (role) {
         case SingleInstance::Role::HandedOver:
@@ -45,6 +52,6 @@ int main(int argc, char* argv[])
         }
         QCoreApplication::exit(2);
     });
-    instance.Claim(std::vector<std::string>(argv + 2, argv + argc));
+    instance.Claim(std::vector<std::string>(argv + first + 1, argv + argc));
     return app.exec();
 }
