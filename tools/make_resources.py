@@ -304,19 +304,30 @@ def encode_png(img):
 
 
 def encode_bmp(rows):
-    """24-bit uncompressed BMP, bottom-up, rows padded to 4 bytes."""
+    """Palette BMP in the fewest bits that hold the picture's colours (1, 4
+    or 8), uncompressed, bottom-up, rows padded to 4 bytes. The colour table
+    holds only the colours used, darkest first: a 4-colour picture takes a
+    sixth of its 24-bit size, and the Windows program carries it whole."""
     h, w = len(rows), len(rows[0])
-    stride = (w * 3 + 3) // 4 * 4
+    colours = sorted({p for row in rows for p in row})
+    bits = next((b for b in (1, 4, 8) if len(colours) <= 1 << b), None)
+    if bits is None:
+        raise SystemExit("make_resources: %d colours do not fit a palette BMP" % len(colours))
+    index = {c: i for i, c in enumerate(colours)}
+    per_byte = 8 // bits
+    stride = (w * bits + 31) // 32 * 4
     pixels = bytearray()
     for row in reversed(rows):
-        line = bytearray(b"".join(bytes((b, g, r)) for r, g, b in row))
-        line += bytes(stride - len(line))
+        line = bytearray(stride)
+        for x, p in enumerate(row):
+            line[x // per_byte] |= index[p] << (8 - bits - bits * (x % per_byte))
         pixels += line
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(pixels),
-                       2835, 2835, 0, 0)  # 72 dpi
-    header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels),
-                         0, 0, 14 + len(info))
-    return header + info + bytes(pixels)
+    table = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in colours)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, bits, 0, len(pixels),
+                       2835, 2835, len(colours), 0)  # 72 dpi
+    at = 14 + len(info) + len(table)
+    header = struct.pack("<2sIHHI", b"BM", at + len(pixels), 0, 0, at)
+    return header + info + table + bytes(pixels)
 
 
 # The main window's caption "剩余时间 :", drawn as a picture: a bitmap font
@@ -544,21 +555,33 @@ def read_png(data):
 
 
 def read_bmp(data):
-    """-> rows of RGB tuples, top row first."""
+    """-> (bits per pixel, rows of RGB tuples, top row first)."""
     magic, file_size, _, _, offset = struct.unpack_from("<2sIHHI", data, 0)
     expect(magic == b"BM" and file_size == len(data), "BMP file header")
     hsize, w, h, planes, bpp, comp = struct.unpack_from("<IiiHHI", data, 14)
-    expect(hsize == 40 and planes == 1 and bpp == 24 and comp == 0,
-           "BMP must be 24-bit uncompressed")
+    used, = struct.unpack_from("<I", data, 46)
+    expect(hsize == 40 and planes == 1 and bpp in (1, 4, 8) and comp == 0,
+           "BMP must be an uncompressed palette picture, got %d bits" % bpp)
     expect(h > 0, "BMP must be stored bottom-up")
-    stride = (w * 3 + 3) // 4 * 4
+    entries = used or 1 << bpp
+    expect(entries <= 1 << bpp, "%d palette entries for %d bits" % (entries, bpp))
+    table_at = 14 + hsize
+    expect(offset == table_at + 4 * entries, "BMP pixels do not follow the colour table")
+    palette = [(data[table_at + 4 * k + 2], data[table_at + 4 * k + 1], data[table_at + 4 * k])
+               for k in range(entries)]
+    stride = (w * bpp + 31) // 32 * 4
     expect(offset + stride * h == len(data), "BMP pixel data size")
     rows = []
     for y in range(h):
         at = offset + (h - 1 - y) * stride
-        rows.append([(data[at + 3 * x + 2], data[at + 3 * x + 1], data[at + 3 * x])
-                     for x in range(w)])
-    return rows
+        row = []
+        for x in range(w):
+            bit = x * bpp
+            index = data[at + bit // 8] >> (8 - bpp - bit % 8) & ((1 << bpp) - 1)
+            expect(index < entries, "palette index %d at %d,%d" % (index, x, y))
+            row.append(palette[index])
+        rows.append(row)
+    return bpp, rows
 
 
 def self_check(folder):
@@ -630,7 +653,8 @@ def self_check(folder):
         run("offtide-%d.png" % size, check_large_sign(size))
 
     def check_bmp(data):
-        rows = read_bmp(data)
+        bits, rows = read_bmp(data)
+        expect(bits == 4, "background has %d bits per pixel, want 4" % bits)
         w, h = BACKGROUND_SIZE
         expect((len(rows[0]), len(rows)) == (w, h),
                "%dx%d, want %dx%d" % (len(rows[0]), len(rows), w, h))
@@ -654,7 +678,8 @@ def self_check(folder):
     run("background.bmp", check_bmp)
 
     def check_caption(data):
-        rows = read_bmp(data)
+        bits, rows = read_bmp(data)
+        expect(bits == 1, "caption has %d bits per pixel, want 1" % bits)
         colours = {p for row in rows for p in row}
         expect(colours == {CAPTION_INK, CAPTION_GROUND}, "caption colours %s" % sorted(colours))
         ink = sum(p == CAPTION_INK for row in rows for p in row)

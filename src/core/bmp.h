@@ -1,6 +1,7 @@
-// Reads the program's own pictures (res/*.bmp): uncompressed 24-bit BMP,
-// the one format the resource script writes. Reading it here, not through
-// an image library, keeps the first frame free of decoder set-up.
+// Reads the program's own pictures (res/*.bmp): uncompressed BMP, either
+// 24-bit or with a colour table at 1, 4 or 8 bits per pixel, the forms the
+// resource script writes. Reading it here, not through an image library,
+// keeps the first frame free of decoder set-up.
 #pragma once
 
 #include "lcd.h"
@@ -10,8 +11,11 @@
 
 namespace offtide {
 
-// The picture, or nothing when data is not a complete 24-bit uncompressed
-// BMP (every size and offset is checked against data).
+// The picture, or nothing when data is not a complete uncompressed BMP of
+// 1, 4, 8 or 24 bits per pixel. Every size and offset is checked against
+// data, and a pixel whose palette index lies beyond the colour table makes
+// the whole picture unreadable. Run-length coded pictures (RLE4, RLE8) and
+// bit-field forms are refused: the program never writes them.
 std::optional<Pixmap> DecodeBmp(std::string_view data);
 
 }  // namespace offtide

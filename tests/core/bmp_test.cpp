@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +37,44 @@ std::string Bmp(int w, int h, const std::vector<std::uint32_t>& pixels, bool top
         for (int x = 0; x < w; ++x)
             PutLe(out, 54 + std::size_t(stored) * stride + std::size_t(x) * 3,
                   pixels[std::size_t(y * w + x)], 3);
+    }
+    return out;
+}
+
+// A palette BMP: `bits` per pixel, the colour table `table` (0xRRGGBB) and
+// the pixels as indices into it, top row first. The header's colour count is
+// `used` (0: the table is all 2^bits). Every bit not taken by a pixel, the
+// rest of a row's last byte and the row padding, is set, so a reader that
+// looks at them sees indices beyond a short table.
+std::string PaletteBmp(int bits, int w, int h, const std::vector<std::uint32_t>& table,
+                       const std::vector<unsigned>& indices, bool topDown = false,
+                       std::uint32_t used = ~0u)
+{
+    const std::size_t stride = (std::size_t(w) * std::size_t(bits) + 31) / 32 * 4;
+    const std::size_t offset = 54 + 4 * table.size();
+    std::string out(offset + stride * std::size_t(h), '\xFF');
+    std::fill(out.begin(), out.begin() + std::ptrdiff_t(offset), '\0');
+    out[0] = 'B';
+    out[1] = 'M';
+    PutLe(out, 2, std::uint32_t(out.size()), 4);
+    PutLe(out, 10, std::uint32_t(offset), 4);
+    PutLe(out, 14, 40, 4);
+    PutLe(out, 18, std::uint32_t(w), 4);
+    PutLe(out, 22, std::uint32_t(topDown ? -h : h), 4);
+    PutLe(out, 26, 1, 2);
+    PutLe(out, 28, std::uint32_t(bits), 2);
+    PutLe(out, 46, used == ~0u ? std::uint32_t(table.size()) : used, 4);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        PutLe(out, 54 + 4 * i, table[i], 3);  // blue, green, red; the fourth byte stays 0
+    const unsigned mask = (1u << bits) - 1;
+    for (int y = 0; y < h; ++y) {
+        const int stored = topDown ? y : h - 1 - y;
+        for (int x = 0; x < w; ++x) {
+            const std::size_t bit = std::size_t(x) * std::size_t(bits);
+            const int shift = 8 - bits - int(bit % 8);
+            auto& byte = reinterpret_cast<unsigned char&>(out[offset + std::size_t(stored) * stride + bit / 8]);
+            byte = static_cast<unsigned char>((byte & ~(mask << shift)) | (indices[std::size_t(y * w + x)] << shift));
+        }
     }
     return out;
 }
@@ -81,15 +122,116 @@ TEST(BmpTest, RefusesWhatIsNotACompletePicture)
         EXPECT_FALSE(offtide::DecodeBmp(c.data)) << c.name;
 }
 
+// Odd widths leave part of a byte and padding after a row's last pixel:
+// 1-bit 11 wide uses 11 bits of a 4-byte row, 33 wide one bit of a fifth
+// byte (an 8-byte row), 4-bit 3 wide 12 bits, 8-bit 5 wide 5 of 8 bytes.
+TEST(BmpTest, LooksUpEachPixelInTheColourTable)
+{
+    struct Case {
+        const char* name;
+        int bits;
+        int width;
+        std::vector<std::uint32_t> table;
+        std::vector<unsigned> indices;  // 2 rows
+        std::uint32_t used = ~0u;       // the header's colour count, ~0u: the table's size
+    };
+    const std::vector<std::uint32_t> two{0xFFFF00, 0x000000};
+    std::vector<std::uint32_t> sixteen(16), all(256);
+    for (std::uint32_t i = 0; i < 16; ++i)
+        sixteen[i] = i * 0x111111;
+    for (std::uint32_t i = 0; i < 256; ++i)
+        all[i] = i << 16 | (255 - i) << 8 | (i ^ 0x5A);
+    std::vector<unsigned> stripes(66);
+    for (std::size_t i = 0; i < stripes.size(); ++i)
+        stripes[i] = (i % 33) % 3 == 0 || i == 32;
+    const std::vector<Case> cases{
+        {"1-bit, 33 wide", 1, 33, two, stripes},
+        {"1-bit", 1, 11, two, {0, 1, 1, 0, 1, 0, 0, 0, 1, 1, 0,  1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1}},
+        {"1-bit, count 0 is both colours", 1, 11, two,
+         {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
+        {"4-bit, 4 colours", 4, 3, {0x000000, 0x7F7F7F, 0xBFBFBF, 0xFFFFFF}, {3, 2, 1,  0, 1, 3}},
+        {"4-bit, 16 colours", 4, 3, sixteen, {15, 0, 9,  6, 10, 1}},
+        {"4-bit, count 0 is 16 colours", 4, 3, sixteen, {14, 7, 0,  1, 2, 15}, 0},
+        {"8-bit, 3 colours", 8, 5, {0x102030, 0x405060, 0x708090}, {2, 1, 0, 1, 2,  0, 0, 2, 2, 1}},
+        {"8-bit, 256 colours", 8, 5, all, {255, 0, 128, 77, 1,  254, 200, 3, 64, 129}},
+    };
+    for (const Case& c : cases)
+        for (bool topDown : {false, true}) {
+            const auto picture =
+                offtide::DecodeBmp(PaletteBmp(c.bits, c.width, 2, c.table, c.indices, topDown, c.used));
+            ASSERT_TRUE(picture) << c.name << (topDown ? ", top-down" : "");
+            EXPECT_EQ(picture->width, c.width) << c.name;
+            EXPECT_EQ(picture->height, 2) << c.name;
+            std::vector<std::uint32_t> want;
+            for (unsigned i : c.indices)
+                want.push_back(c.table[i]);
+            EXPECT_EQ(picture->pixels, want) << c.name << (topDown ? ", top-down" : "");
+        }
+}
+
+TEST(BmpTest, RefusesABrokenPalettePicture)
+{
+    const std::vector<std::uint32_t> four{0x000000, 0x7F7F7F, 0xBFBFBF, 0xFFFFFF};
+    const std::vector<unsigned> pixels{0, 1, 2, 3, 2, 1};
+    const std::string good = PaletteBmp(4, 3, 2, four, pixels);
+    ASSERT_TRUE(offtide::DecodeBmp(good));
+    auto patched = [](std::string d, std::size_t at, std::uint32_t value, int bytes) {
+        PutLe(d, at, value, bytes);
+        return d;
+    };
+    struct Case {
+        const char* name;
+        std::string data;
+    };
+    const std::vector<Case> cases{
+        // Index 4 is the first past a 4-entry table, in the last pixel read.
+        {"4-bit index past the table", PaletteBmp(4, 3, 2, four, {0, 1, 2, 3, 4, 1})},
+        {"4-bit index 15 of 4", PaletteBmp(4, 3, 2, four, {15, 1, 2, 3, 2, 1})},
+        {"8-bit index past the table", PaletteBmp(8, 5, 1, {0x112233, 0x445566}, {0, 1, 2, 1, 0})},
+        {"1-bit index 1 of 1", PaletteBmp(1, 3, 1, {0x112233}, {0, 1, 0})},
+        {"more colours than 4 bits hold", patched(good, 46, 17, 4)},
+        {"17 colours at 4 bits, all in the file", PaletteBmp(4, 3, 2, std::vector<std::uint32_t>(17), pixels)},
+        {"257 colours at 8 bits, all in the file", PaletteBmp(8, 3, 2, std::vector<std::uint32_t>(257), pixels)},
+        {"2 bits", patched(good, 28, 2, 2)},
+        {"16 bits", patched(good, 28, 16, 2)},
+        {"RLE8", patched(PaletteBmp(8, 3, 2, four, pixels), 30, 1, 4)},
+        {"RLE4", patched(good, 30, 2, 4)},
+        {"bit fields", patched(good, 30, 3, 4)},
+        // A table of 16 black entries reads as pixels of index 0.
+        {"pixels inside the colour table",
+         patched(PaletteBmp(4, 3, 2, std::vector<std::uint32_t>(16), pixels), 10, 54 + 4 * 12, 4)},
+        {"table past the end", patched(good.substr(0, 54 + 8), 10, 54, 4)},
+        {"a huge header", patched(good, 14, 0xFFFFFFF0u, 4)},
+        {"last row cut short", good.substr(0, good.size() - 1)},
+        {"pixels cut off", good.substr(0, 54 + 4 * 4)},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(offtide::DecodeBmp(c.data)) << c.name;
+}
+
 TEST(BmpTest, ReadsTheProgramsOwnPictures)
 {
-    for (const char* name : {"background.bmp", "caption.bmp"}) {
-        std::ifstream file(std::string(OFFTIDE_RES_DIR) + "/" + name, std::ios::binary);
+    struct Case {
+        const char* name;
+        int bits;
+        std::set<std::uint32_t> colours;
+    };
+    const std::vector<Case> cases{
+        {"background.bmp", 4, {0x000000, 0x7F7F7F, 0xBFBFBF, 0xFFFFFF}},
+        {"caption.bmp", 1, {0x000000, 0xFFFF00}},
+    };
+    for (const Case& c : cases) {
+        std::ifstream file(std::string(OFFTIDE_RES_DIR) + "/" + c.name, std::ios::binary);
         std::stringstream bytes;
         bytes << file.rdbuf();
-        const auto picture = offtide::DecodeBmp(bytes.str());
-        ASSERT_TRUE(picture) << name;
-        EXPECT_GT(picture->width, 0) << name;
+        const std::string data = bytes.str();
+        ASSERT_GE(data.size(), 30u) << c.name;
+        EXPECT_EQ(int(std::uint8_t(data[28])), c.bits) << c.name;
+        const auto picture = offtide::DecodeBmp(data);
+        ASSERT_TRUE(picture) << c.name;
+        EXPECT_GT(picture->width, 0) << c.name;
+        EXPECT_EQ(std::set<std::uint32_t>(picture->pixels.begin(), picture->pixels.end()), c.colours)
+            << c.name;
     }
 }
 

@@ -2,7 +2,11 @@
 // pixels, the background, the right-click menu and the ways out.
 #include "ui_fixture.h"
 
+#include "bmp.h"
 #include "lcd.h"
+
+#include <fstream>
+#include <sstream>
 
 
 namespace offtide::win32::testing_support {
@@ -307,6 +311,23 @@ TEST_F(UiTest, BackgroundIsUnscaledAtTheTopLeftOnSilver)
     EXPECT_EQ(silverInside, 0);
     EXPECT_EQ(notSilverOutside, 0);
     EXPECT_EQ(shot.At(75, 40), 0x000000u) << "the picture's black field";
+}
+
+// Pixel for pixel the picture res/background.bmp holds, as the Linux window
+// shows it, whatever form the file stores it in; silver beyond it.
+TEST_F(UiTest, BackgroundShowsEveryPixelOfThePicture)
+{
+    std::ifstream file(OFFTIDE_RES_DIR "/background.bmp", std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    const auto picture = DecodeBmp(bytes.str());
+    ASSERT_TRUE(picture);
+    Pixmap expected(layout::kMainClient.width, layout::kMainClient.height, layout::kBackgroundColour);
+    for (int y = 0; y < picture->height; ++y)
+        for (int x = 0; x < picture->width; ++x)
+            expected.Set(x, y, picture->At(x, y));
+    Start();
+    ExpectShows(Main(), expected);
 }
 
 TEST_F(UiTest, TimeLeftLabelIsYellowOnBlack)
