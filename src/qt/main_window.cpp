@@ -298,8 +298,10 @@ void MainWindow::Follow()
         StayOnTop(onTop);
         // Forward for the warning; back in the stack quietly when it ends,
         // without taking the focus from what the user is doing.
-        if (onTop && isVisible())
+        if (onTop && isVisible()) {
             ShowAndRaise(this);
+            AskForAttention(this);
+        }
     }
 }
 
