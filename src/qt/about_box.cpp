@@ -8,11 +8,35 @@
 #include "version.h"
 
 #include <QLabel>
+#include <QtMath>
 
 #include <QPushButton>
 #include <QShowEvent>
 
 namespace place = offtide::layout;
+
+namespace {
+
+// The program's icon at the About box's size, from the smallest of the
+// drawn sizes that has a pixel for every device pixel: at 2x the 64-px
+// picture, not the 32-px one blown up.
+QImage AboutIcon(qreal ratio)
+{
+    const int wanted = qCeil(place::kAboutIconSize * ratio);
+    int size = place::kAboutIconSize;
+    for (const int drawn : {32, 48, 64, 128}) {
+        size = drawn;
+        if (drawn >= wanted)
+            break;
+    }
+    QImage icon(QStringLiteral(":/offtide-%1.png").arg(size));
+    if (size != wanted)
+        icon = icon.scaled(wanted, wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    icon.setDevicePixelRatio(ratio);
+    return icon;
+}
+
+}  // namespace
 
 AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -26,7 +50,7 @@ AboutBox::AboutBox(QWidget* parent)
     setFont(CaptionFont());
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    icon_ = new ImageWidget(QImage(QStringLiteral(":/offtide-%1.png").arg(place::kAboutIconSize)), this);
+    icon_ = new ImageWidget(AboutIcon(devicePixelRatioF()), this);
     icon_->setObjectName(QStringLiteral("icon"));
     icon_->setGeometry(ToRect(place::kAboutIcon));
 

@@ -1,5 +1,5 @@
 // clockDisplay and secondsDisplay: an LCD control that paints the pixels the core
-// renders for it, 1:1.
+// renders for it, each a whole number of device pixels.
 #pragma once
 
 #include "lcd.h"

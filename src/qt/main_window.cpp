@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "caption_widget.h"
 #include "captions.h"
 #include "window_common.h"
 #include "image_widget.h"
@@ -68,8 +69,8 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
     clockDisplay_->move(place::kClockDisplay.x, place::kClockDisplay.y);
 
     // The caption comes drawn: the window shows it in its first frame
-    // without setting up fonts first.
-    timeLeftLabel_ = new ImageWidget(ToImage(kCaptionPicture), this);
+    // without setting up fonts first (at 1x; see CaptionWidget).
+    timeLeftLabel_ = new CaptionWidget(ToImage(kCaptionPicture), FromUtf8(offtide::kTimeLeftCaption), this);
     timeLeftLabel_->setObjectName(QStringLiteral("timeLeftLabel"));
     timeLeftLabel_->setGeometry(ToRect(place::kTimeLeftLabel));
 
@@ -297,8 +298,10 @@ void MainWindow::Follow()
         StayOnTop(onTop);
         // Forward for the warning; back in the stack quietly when it ends,
         // without taking the focus from what the user is doing.
-        if (onTop && isVisible())
+        if (onTop && isVisible()) {
             ShowAndRaise(this);
+            AskForAttention(this);
+        }
     }
 }
 

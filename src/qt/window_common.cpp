@@ -3,11 +3,14 @@
 #include "captions.h"
 #include "countdown.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 QString FromUtf8(std::string_view text)
 {
@@ -62,6 +65,19 @@ void ShowAndRaise(QWidget* window)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void AskForAttention(QWidget* window)
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;  // X11: raise() and activateWindow() brought it forward
+    // Wayland lets no client raise itself. requestActivate goes through
+    // xdg-activation where the compositor offers it, which may refuse;
+    // alert marks the window as wanting attention (the task bar's urgency)
+    // until the user turns to it.
+    if (QWindow* handle = window->windowHandle())
+        handle->requestActivate();
+    QApplication::alert(window);
 }
 
 QMessageBox* ShowMessage(QWidget* parent, const offtide::Message& message)

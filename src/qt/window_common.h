@@ -36,4 +36,8 @@ void ShowAndRaise(QWidget* window);
 // on while it is up. Text from outside (the system's
 // reason) is shown as plain text, never as markup or links. It deletes
 // itself when closed.
+// On Wayland, where a window cannot raise itself: asks the compositor to
+// activate it and marks it as wanting attention. Nothing elsewhere.
+void AskForAttention(QWidget* window);
+
 QMessageBox* ShowMessage(QWidget* parent, const offtide::Message& message);

@@ -1,5 +1,7 @@
 #include "lcd_view.h"
 
+#include "scale.h"
+
 namespace offtide::win32 {
 
 bool LcdView::Create(HWND parent, int id, const layout::Box& box)
@@ -12,6 +14,15 @@ bool LcdView::Create(HWND parent, int id, const layout::Box& box)
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
 }
 
+void LcdView::Place(const layout::Box& box, int dpi)
+{
+    factor_ = WholePixelFactor(dpi);
+    const layout::Box scaled = ScaleToDpi(box, dpi);
+    SetWindowPos(hwnd_, nullptr, scaled.x, scaled.y, scaled.width, scaled.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    Refresh();
+}
+
 void LcdView::Refresh()
 {
     InvalidateRect(hwnd_, nullptr, FALSE);
@@ -19,7 +30,11 @@ void LcdView::Refresh()
 
 void LcdView::Paint(HDC dc) const
 {
-    const Pixmap pixmap = render_();
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    Pixmap pixmap = render_();
+    if (factor_ != 1 || pixmap.width != client.right || pixmap.height != client.bottom)
+        pixmap = ScaleIntoBox(pixmap, factor_, client.right, client.bottom);
     // Pixmap rows are 0x00RRGGBB from the top: a 32-bit top-down DIB.
     BITMAPINFO bmi{};
     bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;

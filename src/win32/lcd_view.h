@@ -1,5 +1,6 @@
 // The two LCD displays of the main window (clockDisplay, secondsDisplay): a child
-// window that copies the core's pixels to the screen 1:1. What they show
+// window that copies the core's pixels to the screen, each a whole number
+// of screen pixels. What they show
 // and how it looks is the core's business (lcd.h).
 #pragma once
 
@@ -19,6 +20,9 @@ public:
     ~LcdView() { DestroyOwnWindow(); }
 
     bool Create(HWND parent, int id, const layout::Box& box);
+    // Moves the display to its 96-DPI box scaled to dpi; its pixels grow by
+    // the whole factor that fits.
+    void Place(const layout::Box& box, int dpi);
 
     // Drawn with the next WM_PAINT: once, however often it is asked for
     // before then.
@@ -31,6 +35,7 @@ public:
 
 private:
     Renderer render_;
+    int factor_ = 1;
 };
 
 }  // namespace offtide::win32

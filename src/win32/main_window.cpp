@@ -1,6 +1,8 @@
 #include "main_window.h"
 
 #include "captions.h"
+#include "dpi.h"
+#include "scale.h"
 #include "set_time_dialog.h"
 #include "about_box.h"
 #include "instance.h"
@@ -19,12 +21,12 @@ namespace {
 // Chinese Windows). Elsewhere it has none and the caption would be boxes:
 // then it is in the window's main font, whose 12-pixel Chinese glyphs stay
 // readable where 11-pixel ones lose strokes.
-Font TimeLeftFont()
+Font TimeLeftFont(int dpi)
 {
-    Font fixedsys(layout::kTimeLeftFace, -layout::kTimeLeftFontPixels, ANSI_CHARSET);
+    Font fixedsys(layout::kTimeLeftFace, ScaleToDpi(-layout::kTimeLeftFontPixels, dpi), ANSI_CHARSET);
     if (fixedsys.Shows(Widen(kTimeLeftCaption)))
         return fixedsys;
-    return Font(kMainFace, kMainFontHeight);
+    return Font(kMainFace, ScaleToDpi(kMainFontHeight, dpi));
 }
 
 }  // namespace
@@ -35,7 +37,7 @@ MainWindow::MainWindow(Countdown& countdown, MessageSink& messages, SetTimeDialo
       timeDialog_(timeDialog),
       aboutBox_(aboutBox),
       mainFont_(kMainFace, kMainFontHeight),
-      timeLeftFont_(TimeLeftFont()),
+      timeLeftFont_(TimeLeftFont(kLayoutDpi)),
       backgroundBrush_(CreateSolidBrush(ToColorRef(layout::kBackgroundColour))),
       timeLeftBrush_(CreateSolidBrush(ToColorRef(layout::kTimeLeftGroundColour))),
       clockDisplay_([&countdown] { return RenderClock(countdown.Clock()); }),
@@ -86,6 +88,20 @@ void MainWindow::Show(int showCommand)
         messages_.Show(hwnd_, std::exchange(startupDiagnostic_, {}));
 }
 
+void MainWindow::FollowDpi(int dpi)
+{
+    dpi_ = dpi;
+    mainFont_ = Font(kMainFace, ScaleToDpi(kMainFontHeight, dpi));
+    timeLeftFont_ = TimeLeftFont(dpi);
+    SendMessageW(timeLeftLabel_, WM_SETFONT, reinterpret_cast<WPARAM>(timeLeftFont_.Handle()), FALSE);
+    const layout::Box label = ScaleToDpi(layout::kTimeLeftLabel, dpi);
+    SetWindowPos(timeLeftLabel_, nullptr, label.x, label.y, label.width, label.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    clockDisplay_.Place(layout::kClockDisplay, dpi);
+    secondsDisplay_.Place(layout::kSecondsDisplay, dpi);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
 void MainWindow::CreateControls()
 {
     background_ = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
@@ -108,6 +124,11 @@ void MainWindow::CreateControls()
     AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu_, MF_STRING, IDM_EXIT, Widen(kExitItemCaption).c_str());
     CreateTooltip();
+    // Made at 96 DPI, then brought to the monitor's.
+    FollowDpi(WindowDpi(hwnd_));
+    const layout::Size client = ScaleToDpi(layout::kMainClient, dpi_);
+    const SIZE outer = OuterSizeForDpi(kStyle, kExStyle, client.width, client.height, dpi_);
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::CreateTooltip()
@@ -248,7 +269,8 @@ void MainWindow::PopUpMenu(int screenX, int screenY)
 
 void MainWindow::PaintBackground(HDC dc) const
 {
-    RECT client{0, 0, layout::kMainClient.width, layout::kMainClient.height};
+    const layout::Size size = ScaleToDpi(layout::kMainClient, dpi_);
+    RECT client{0, 0, size.width, size.height};
     FillRect(dc, &client, backgroundBrush_);
     if (!background_)
         return;
@@ -256,8 +278,12 @@ void MainWindow::PaintBackground(HDC dc) const
     GetObjectW(background_, sizeof bm, &bm);
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(memory, background_);
-    // Unscaled at the top left; the strips right of and below it stay silver.
-    BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
+    // At the top left, scaled as the layout is (pixel for pixel: no blur);
+    // the strips right of and below it stay silver.
+    const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, 0, 0, ScaleToDpi(bm.bmWidth, dpi_), ScaleToDpi(bm.bmHeight, dpi_), memory, 0, 0,
+               bm.bmWidth, bm.bmHeight, SRCCOPY);
+    SetStretchBltMode(dc, oldMode);
     SelectObject(memory, old);
     DeleteDC(memory);
 }
@@ -312,6 +338,15 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             return reinterpret_cast<LRESULT>(timeLeftBrush_);
         }
         break;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another DPI, or its setting changed: the
+        // system suggests where the window goes at the new size.
+        FollowDpi(HIWORD(wParam));
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_ERASEBKGND:
         return 1;  // PaintBackground covers the client area
     case WM_PAINT: {

@@ -66,6 +66,9 @@ public:
 
 private:
     void CreateControls();
+    // Fonts, controls and pictures at the given DPI (the window's own size
+    // is the caller's: WM_DPICHANGED suggests one).
+    void FollowDpi(int dpi);
     void RepaintDisplays();
     void FollowTimer();
     void FollowMenu();
@@ -95,6 +98,7 @@ private:
     bool tickTimerSet_ = false;
     std::uint32_t tickTimerPhase_ = 0;
     bool shown_ = false;
+    int dpi_ = 96;
 };
 
 }  // namespace offtide::win32

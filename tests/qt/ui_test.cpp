@@ -6,6 +6,8 @@
 #include "window_common.h"
 #include "layout.h"
 #include "image_widget.h"
+#include "pictures.h"
+#include "scale.h"
 #include "core/recording_power.h"
 #include "main_window.h"
 #include "set_time_dialog.h"
@@ -180,6 +182,7 @@ private slots:
     void handedOverCommandLine();
     void tooltipNamesTheMenu();
     void lcdPixelsOnTheWindow();
+    void crispAtTheDevicePixelRatio();
     void windowsSizesAndFrames();
     void dialogFocusAndTabOrder();
     void captionsFitAndStayApart();
@@ -773,6 +776,65 @@ void UiTest::tooltipNamesTheMenu()
 }
 
 // ---- pixels and geometry ----
+
+// Run at 1x with the others and again at QT_SCALE_FACTOR 2 and 1.5 (ctest's
+// qt_ui_tests_scaled_*): the window's device pixels, not a 1x picture blown up.
+void UiTest::crispAtTheDevicePixelRatio()
+{
+    Program p({"shut", "1", "30"});
+    p.mainWindow.show();
+    const qreal ratio = p.mainWindow.devicePixelRatioF();
+    if (const QByteArray expected = qgetenv("OFFTIDE_EXPECT_RATIO"); !expected.isEmpty())
+        QCOMPARE(ratio, expected.toDouble());
+    const QImage window = p.mainWindow.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(window.size(), QSize(qCeil(163 * ratio), qCeil(105 * ratio)));
+    const auto device = [&](const offtide::layout::Box& box) {
+        return window.copy(qFloor(box.x * ratio), qFloor(box.y * ratio), qCeil(box.width * ratio),
+                           qCeil(box.height * ratio));
+    };
+
+    // The displays: the core's pixels, each a square of whole device pixels,
+    // centred in the display's device box.
+    const int factor = offtide::WholePixelFactor(double(ratio));
+    const struct {
+        offtide::Pixmap pixmap;
+        offtide::layout::Box box;
+    } displays[] = {{offtide::RenderClock(p.countdown.Clock()), offtide::layout::kClockDisplay},
+                    {offtide::RenderSeconds(p.countdown.Seconds()), offtide::layout::kSecondsDisplay}};
+    for (const auto& d : displays) {
+        const QImage shown = device(d.box);
+        const int left = (shown.width() - d.pixmap.width * factor) / 2;
+        const int top = (shown.height() - d.pixmap.height * factor) / 2;
+        for (int y = 0; y < d.pixmap.height * factor; ++y)
+            for (int x = 0; x < d.pixmap.width * factor; ++x)
+                if (shown.pixel(left + x, top + y) != (d.pixmap.At(x / factor, y / factor) | 0xFF000000u))
+                    QFAIL(qPrintable(QStringLiteral("display pixel differs at device %1,%2 of %3")
+                                         .arg(left + x).arg(top + y).arg(d.box.x)));
+    }
+
+    // The caption: the 1x picture itself at 1x; elsewhere drawn anew, so not
+    // the picture scaled by the ratio, and still yellow text on black.
+    const QImage caption = device(offtide::layout::kTimeLeftLabel);
+    const QImage picture = ToImage(kCaptionPicture);
+    const QImage blownUp = picture.scaled(caption.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                               .convertToFormat(QImage::Format_RGB32);
+    if (ratio == 1.0) {
+        QCOMPARE(caption, picture.convertToFormat(QImage::Format_RGB32));
+    } else {
+        QVERIFY2(caption != blownUp, "the caption is the 1x picture scaled up");
+        int yellow = 0;
+        for (int y = 0; y < caption.height(); ++y)
+            for (int x = 0; x < caption.width(); ++x)
+                yellow += QColor(caption.pixel(x, y)) == QColor::fromRgb(offtide::layout::kTimeLeftTextColour);
+        QVERIFY2(yellow > 20, "no caption text");
+    }
+
+    // The About box's icon has a picture pixel for every device pixel.
+    const auto* icon = p.aboutBox.findChild<ImageWidget*>(QStringLiteral("icon"));
+    QVERIFY(icon);
+    QVERIFY(icon->Image().width() >= qCeil(offtide::layout::kAboutIconSize * ratio));
+    QCOMPARE(icon->Image().deviceIndependentSize(), QSizeF(32, 32));
+}
 
 void UiTest::lcdPixelsOnTheWindow()
 {

@@ -100,6 +100,15 @@ offtide_wine_reg_file() {
             printf '[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n'
             printf '"Default"="800x600"\r\n\r\n'
         fi
+        if [ -n "${OFFTIDE_WINE_DPI:-}" ]; then
+            # The screen's DPI (OFFTIDE_WINE_DPI=192: 200 %). Wine 8 honours
+            # either key (tried one at a time); both are written so they agree.
+            _dpi=$(printf '%08x' "$OFFTIDE_WINE_DPI")
+            printf '[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n'
+            printf '"LogPixels"=dword:%s\r\n\r\n' "$_dpi"
+            printf '[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts]\r\n'
+            printf '"LogPixels"=dword:%s\r\n\r\n' "$_dpi"
+        fi
         if [ -n "${3:-}" ]; then
             printf '[HKEY_CURRENT_USER\\Software\\Wine\\Debug]\r\n'
             printf '"RelayInclude"="%s"\r\n\r\n' "$3"
