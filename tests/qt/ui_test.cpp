@@ -70,8 +70,8 @@ struct Program {
         return Find<QPushButton>(w, name);
     }
 
-    // Shown as the program shows it, and ready the way a user finds it:
-    // after its first frame, which it waits for before taking input.
+    // Shown as the program shows it, and with what follows its first frame
+    // (the icon, the caption's accessible name) done.
     [[nodiscard]] bool Show()
     {
         QSignalSpy afterFrame(&mainWindow, &MainWindow::firstFrameShown);
@@ -778,6 +778,8 @@ void UiTest::lcdPixelsOnTheWindow()
 {
     Program p({"shut", "1", "30"});
     p.mainWindow.show();
+    // Shown taking input: a click as soon as the window is there is not lost.
+    QVERIFY(p.mainWindow.isEnabled());
     p.Ticks(1);  // 01:29 and 59: every digit's segments in some state
     const QImage window = p.mainWindow.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(window.size(), QSize(163, 105));
@@ -838,7 +840,7 @@ void UiTest::lcdPixelsOnTheWindow()
     QVERIFY(yellow > 20);
     QCOMPARE(PixelAt(window, 106, 38), kBlack);
 
-    // That was the first frame; once the window takes input it looks the same.
+    // That was the first frame; what follows it changes nothing on the window.
     QSignalSpy afterFrame(&p.mainWindow, &MainWindow::firstFrameShown);
     QVERIFY(afterFrame.wait());
     QVERIFY(p.mainWindow.isEnabled());
