@@ -16,12 +16,17 @@ the table gives the median of those, and below it their quartiles and a
 
   exec -> mapped / first frame   ms from just before the fork to MapNotify,
                                  to the window's first DamageNotify
+  exec -> settled                ms to the window's last DamageNotify of its
+                                 start (the one followed by QUIET s without
+                                 any): what a user waits for
   RSS after 3 s                  VmRSS 3 s after exec (MB = 10^6 bytes)
   wakeups/s                      voluntary context switches of all threads per
                                  second, in the idle window after those 3 s,
                                  pooled over all starts
   CPU ms/s                       CPU time of all threads (schedstat) per second
-                                 in the same windows
+                                 in the same windows; compared with a bare
+                                 window that redraws itself once a second, as
+                                 Offtide redraws its displays
   failed openat                  in one start of 3 s under strace, and how many
                                  of those looked in the current directory
 
@@ -50,9 +55,13 @@ MANAGER_PATH = '/org/freedesktop/login1'
 MOCK = 'org.freedesktop.DBus.Mock'
 START_TIMEOUT_MS = 10000
 SETTLE = 3.0          # RSS is read this long after exec
+QUIET = 0.3           # a start has settled once its window is not drawn for this long
 GAP = 0.1             # between starts, so one program's exit does not meet the next start
 BOOTSTRAP = 2000      # resamples for the interval of a median
 EXPIRY_TIMEOUT = 150.0
+
+
+STARTUP_KEYS = ('mapped', 'frame', 'settled')
 
 
 class Failure(Exception):
@@ -219,7 +228,8 @@ class Bench:
         """Start-up times; with footprint, also RSS after SETTLE s and the
         idle figures of the --idle s after that."""
         with open(self.path('start.err'), 'wb') as err:
-            watch = subprocess.Popen(preexec_fn=die_with_parent, args=[self.args.xwatch, str(START_TIMEOUT_MS)] + command,
+            watch = subprocess.Popen(preexec_fn=die_with_parent,
+                                     args=[self.args.xwatch, str(START_TIMEOUT_MS), str(int(QUIET * 1000))] + command,
                                      stdout=subprocess.PIPE, stderr=err,
                                      env=self.env(), start_new_session=True)
         deadline = time.monotonic() + START_TIMEOUT_MS / 1000 + 5
@@ -227,13 +237,14 @@ class Bench:
             start = float(read_line(watch.stdout, deadline, 'xwatch').split()[1])
             pid = int(read_line(watch.stdout, deadline, 'xwatch').split()[1])
             seen = {}
-            while 'frame' not in seen:
+            while 'settled' not in seen:
                 words = read_line(watch.stdout, deadline, 'xwatch').split()
                 if words[0] in ('timeout', 'exited'):
-                    raise Failure(f'{command[0]}: {words[0]} before its first frame')
+                    raise Failure(f'{command[0]}: {words[0]} before its window settled')
                 seen[words[0]] = float(words[1])
+            times = {k: seen[k] for k in STARTUP_KEYS}
             if not footprint:
-                return {'mapped': seen['mapped'], 'frame': seen['frame']}
+                return times
             sleep_until(start + SETTLE)
             rss = rss_mb(pid)
             before = Counters(pid)
@@ -242,8 +253,7 @@ class Bench:
             after = Counters(pid)
             seconds = time.monotonic() - t0
             cpu_ns, switches = after.since(before)
-            return {'mapped': seen['mapped'], 'frame': seen['frame'], 'rss': rss,
-                    'switches': switches, 'cpu_ms': cpu_ns / 1e6, 'seconds': seconds}
+            return dict(times, rss=rss, switches=switches, cpu_ms=cpu_ns / 1e6, seconds=seconds)
         finally:
             # The program is xwatch's child, in xwatch's session.
             try:
@@ -309,6 +319,43 @@ class Bench:
             stop(monitor)
             monitor.stdout.close()
 
+    # --- the Windows program under Wine ---------------------------------
+
+    def wine_env(self):
+        env = Bench.env(self)
+        env.update(WINEPREFIX=self.args.wine_prefix, WINEARCH='win32', WINEDEBUG='-all',
+                   WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d')
+        return env
+
+    def windows_starts(self):
+        """exec -> first paint of offtide.exe and of the minimal Win32 window,
+        interleaved, in the prefix bench/run.sh made; its wineserver is kept
+        running throughout, so no start pays for starting it."""
+        programs = [('offtide.exe `shut 1 30`', ['wine', self.args.exe, 'shut', '1', '30']),
+                    ('minimal Win32 window + 1 s timer', ['wine', self.args.win32_baseline])]
+        server = subprocess.Popen(preexec_fn=die_with_parent, args=['wineserver', '-f', '-p'],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  env=self.wine_env(), start_new_session=True)
+        env = self.env
+        self.env = self.wine_env
+        try:
+            for _, command in programs:  # one unmeasured start each
+                self.one_start(command, False)
+            runs = {name: [] for name, _ in programs}
+            for round_ in range(self.args.win32_starts):
+                turn = round_ % len(programs)
+                for name, command in programs[turn:] + programs[:turn]:
+                    runs[name].append(self.one_start(command, False))
+                print(f'\rWine round {round_ + 1}/{self.args.win32_starts}', end='', file=sys.stderr, flush=True)
+            print(file=sys.stderr)
+        finally:
+            self.env = env
+            subprocess.run(['wineserver', '-k'], env=self.wine_env(), check=False,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            stop(server)
+        version = subprocess.run(['wine', '--version'], capture_output=True, text=True).stdout.strip()
+        return {'runs': runs, 'base': programs[1][0], 'wine': version}
+
     def close(self):
         for process in (self.mock, self.daemon, self.xvfb):
             stop(process)
@@ -348,6 +395,13 @@ def median_interval(values, rng):
     return medians[int(0.025 * BOOTSTRAP)], medians[int(0.975 * BOOTSTRAP) - 1]
 
 
+def ratio_summary(ratios, rng):
+    """Median [95 % interval of the median], quartiles."""
+    low, _, high = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else ratios * 3
+    first, last = median_interval(ratios, rng)
+    return f'{statistics.median(ratios):.3f}× [{first:.3f}–{last:.3f}], {low:.2f}–{high:.2f}'
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--offtide', required=True, help='the Linux program (a Release build)')
@@ -355,6 +409,9 @@ def main():
     parser.add_argument('--xwatch', required=True, help="bench's xwatch")
     parser.add_argument('--exe', help='offtide.exe of the Windows build')
     parser.add_argument('--objdump', default='i686-w64-mingw32-objdump')
+    parser.add_argument('--win32-baseline', help="bench's bare_win32.exe; with --exe, times both under Wine")
+    parser.add_argument('--wine-prefix', help='a Wine prefix with the X11 driver and no Wine desktop')
+    parser.add_argument('--win32-starts', type=int, help='starts of each under Wine (default: -n)')
     parser.add_argument('--dbus-daemon', default='dbus-daemon')
     parser.add_argument('--bus-config', required=True)
     parser.add_argument('--kshutdown', default=shutil.which('kshutdown'))
@@ -370,31 +427,37 @@ def main():
     parser.add_argument('--compare-exe', help='another build of offtide.exe')
     parser.add_argument('--compare-label', default='earlier build', help='what the other builds are')
     args = parser.parse_args()
+    if args.win32_starts is None:
+        args.win32_starts = args.starts
 
-    programs = [('Offtide `shut 1 30`', [args.offtide, 'shut', '1', '30']),
-                ('bare Qt 6 frameless 163 × 105 window, 1 s precise timer', [args.baseline])]
+    bare = 'bare Qt 6 frameless 163 × 105 window, 1 s precise timer'
+    redrawing = 'bare window redrawn every second'
+    programs = [('Offtide `shut 1 30`', [args.offtide, 'shut', '1', '30'])]
     if args.compare:
-        programs.insert(1, (f'Offtide `shut 1 30`, {args.compare_label}',
-                            [args.compare, 'shut', '1', '30']))
+        programs.append((f'Offtide `shut 1 30`, {args.compare_label}', [args.compare, 'shut', '1', '30']))
+    programs.append((bare, [args.baseline]))
     if args.kshutdown:
         programs.append(('KShutdown (`--halt 90m`)', [args.kshutdown, '--halt', '90m']))
-    baseline = programs[2 if args.compare else 1][0]
+    # Its start is the bare window's: it only joins the long starts, for the
+    # cost of a tick.
+    footprint_programs = programs + [(redrawing, [args.baseline, '--redraw'])]
 
     bench = Bench(args)
     try:
         bench.start_xvfb()
         bench.start_bus()
-        results = {name: [] for name, _ in programs}
-        footprints = {name: [] for name, _ in programs}
-        for kept, rounds, footprint in ((results, args.starts, False),
-                                        (footprints, args.footprint_starts, True)):
+        results = {name: [] for name, _ in footprint_programs}
+        footprints = {name: [] for name, _ in footprint_programs}
+        for kept, rounds, footprint, run in ((results, args.starts, False, programs),
+                                             (footprints, args.footprint_starts, True, footprint_programs)):
             for round_ in range(rounds):
-                turn = round_ % len(programs)
-                for name, command in programs[turn:] + programs[:turn]:
+                turn = round_ % len(run)
+                for name, command in run[turn:] + run[:turn]:
                     kept[name].append(bench.one_start(command, footprint))
                 print(f'\r{"footprint" if footprint else "start-up"} round {round_ + 1}/{rounds}',
                       end='', file=sys.stderr, flush=True)
             print(file=sys.stderr)
+        windows = bench.windows_starts() if args.exe and args.win32_baseline else None
         opens = {name: bench.failed_openat(command) for name, command in programs}
         expiry = None if args.no_expiry else bench.expiry(args.offtide)
     except (Failure, dbus.exceptions.DBusException) as e:
@@ -405,13 +468,14 @@ def main():
 
     keys = [('mapped', 'exec → window mapped', '{:.1f} ms'),
             ('frame', 'exec → first frame', '{:.1f} ms'),
+            ('settled', 'exec → settled', '{:.1f} ms'),
             ('rss', 'RSS after 3 s', '{:.1f} MB'),
             ('wakeups', 'wakeups/s counting', '{:.1f}'),
             ('cpu', 'CPU ms/s', '{:.2f}')]
     medians = {}
-    for name in results:
+    for name, _ in footprint_programs:
         runs = footprints[name]
-        medians[name] = {k: statistics.median(r[k] for r in results[name]) for k in ('mapped', 'frame')}
+        medians[name] = {k: statistics.median(r[k] for r in (results[name] or runs)) for k in STARTUP_KEYS}
         medians[name]['rss'] = statistics.median(r['rss'] for r in runs)
         # A few seconds of one start hold only a handful of wakeups, so their
         # medians would be coarse steps: the idle figures pool every start.
@@ -425,22 +489,30 @@ def main():
     print(f'Machine: {machine()}')
     print(f'Xvfb, private D-Bus buses, starts of the programs interleaved. Start-up: medians of '
           f'{args.starts} starts of each, (×) = median over the rounds of the start over the bare '
-          f"window's start in the same round. RSS: median of {args.footprint_starts} starts of each; "
-          f'wakeups and CPU pooled over the {args.idle:g} s after the first {SETTLE:g} s of those '
-          'starts; (×) = ratio to the bare window')
+          f"window's start in the same round; settled = the window's last drawing of its start, "
+          f'{QUIET * 1000:.0f} ms without another. RSS: median of {args.footprint_starts} starts of each, '
+          f'(×) and + over the bare window; wakeups and CPU pooled over the {args.idle:g} s after the first '
+          f'{SETTLE:g} s of those starts, (×) = ratio to the bare window redrawn every second')
     print()
     print('| | ' + ' | '.join(title for _, title, _ in keys) + ' | failed openat (in cwd) |')
     print('|---' * (len(keys) + 2) + '|')
-    for name, _ in programs:
+    for name, _ in footprint_programs:
         cells = []
         for k, _, fmt in keys:
+            if k in STARTUP_KEYS and not results[name]:
+                cells.append('(as the bare window)')
+                continue
             cell = fmt.format(medians[name][k])
-            if name != baseline and k in ('mapped', 'frame'):
-                cell += f' ({statistics.median(paired(results[name], results[baseline], k)):.2f}×)'
-            elif name != baseline:
-                cell += ratio(medians[name][k], medians[baseline][k])
+            if k in STARTUP_KEYS:
+                if name != bare:
+                    cell += f' ({statistics.median(paired(results[name], results[bare], k)):.2f}×)'
+            elif k == 'rss':
+                if name != bare:
+                    cell += f' ({medians[name][k] / medians[bare][k]:.2f}×, {medians[name][k] - medians[bare][k]:+.1f})'
+            elif name != redrawing:
+                cell += ratio(medians[name][k], medians[redrawing][k])
             cells.append(cell)
-        failed, here = opens[name]
+        failed, here = opens.get(name, ('–', '–'))
         print(f'| {name} | ' + ' | '.join(cells) + f' | {failed} ({here}) |')
     print()
     # The quartiles show how far one round strays; the interval, how well
@@ -449,16 +521,23 @@ def main():
     print("Start-up over the bare window's (per round: median [95 % interval of the median], "
           'quartiles; then the ratio of the medians):')
     for name, _ in programs:
-        if name == baseline:
+        if name == bare:
             continue
         cells = []
-        for k, title in (('mapped', 'exec → mapped'), ('frame', 'exec → first frame')):
-            ratios = paired(results[name], results[baseline], k)
-            low, _, high = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else ratios * 3
-            first, last = median_interval(ratios, rng)
-            cells.append(f'{title} {statistics.median(ratios):.3f}× [{first:.3f}–{last:.3f}], '
-                         f'{low:.2f}–{high:.2f}; {medians[name][k] / medians[baseline][k]:.3f}×')
+        for k, title in (('mapped', 'exec → mapped'), ('frame', 'exec → first frame'), ('settled', 'exec → settled')):
+            cells.append(f'{title} ' + ratio_summary(paired(results[name], results[bare], k), rng) +
+                         f'; {medians[name][k] / medians[bare][k]:.3f}×')
         print(f'- {name}: ' + '; '.join(cells))
+    if windows:
+        print()
+        print(f'Windows, under Wine {windows["wine"]} on the same Xvfb (a prefix of its own, its wineserver '
+              f'kept running), exec → first paint of the main window (its first DamageNotify), '
+              f'{args.win32_starts} interleaved starts of each; ratio per round over the minimal window:')
+        for name, runs in windows['runs'].items():
+            line = f'- {name}: {statistics.median(r["frame"] for r in runs):.1f} ms'
+            if name != windows['base']:
+                line += ', ' + ratio_summary(paired(runs, windows['runs'][windows['base']], 'frame'), rng)
+            print(line)
     print()
     if expiry:
         seconds, member, calls = expiry

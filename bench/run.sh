@@ -8,9 +8,11 @@
 #                [--offtide PROGRAM] [--exe OFFTIDE.EXE] [--label TEXT]
 #                [--compare PROGRAM] [--compare-exe OFFTIDE.EXE] [--compare-label TEXT]
 #
-# -n        short starts of each program, timed to the first frame (default 200)
+# -n        short starts of each program, each until its window settled (default 200);
+#           as many of offtide.exe and a minimal Win32 window under Wine
 # --footprint-starts   long starts of each, for RSS, wakeups and CPU (default 10)
 # --idle    seconds of counting over which wakeups and CPU are taken (default 2)
+# --win32-starts   starts of each under Wine (default: as -n)
 # --no-expiry   skip the one run of `reboot 0 1` (a little over a minute)
 # --offtide, --exe   measure these instead of building them
 # --compare, --compare-exe   other builds, measured beside them in the same run
@@ -26,12 +28,12 @@ exe=
 
 while [ $# -gt 0 ]; do
     case $1 in
-        -n|--footprint-starts|--idle|--label|--compare-label) bench_args+=("$1" "$2"); shift 2 ;;
+        -n|--footprint-starts|--idle|--label|--compare-label|--win32-starts) bench_args+=("$1" "$2"); shift 2 ;;
         --compare|--compare-exe) bench_args+=("$1" "$(realpath "$2")"); shift 2 ;;
         --no-expiry) bench_args+=("$1"); shift ;;
         --offtide) offtide=$(realpath "$2"); shift 2 ;;
         --exe) exe=$(realpath "$2"); shift 2 ;;
-        -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "bench/run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -56,6 +58,17 @@ if [ -z "$offtide" ]; then
     quiet_build "$build/bench-release" offtide -S "$root" -DCMAKE_BUILD_TYPE=Release -DOFFTIDE_TESTS=OFF
     offtide=$build/bench-release/src/qt/offtide
 fi
+quiet_build "$build/bench-win32-tools" all -S "$root/bench/win32" --toolchain "$root/cmake/mingw-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release
+# Wine's X11 driver, each window one of the X server's own (no Wine desktop),
+# so xwatch sees both Windows programs' windows as it sees the Qt ones.
+wine_prefix=$build/bench-wine/prefix
+(
+    . "$root/tools/wine/prefix.sh"
+    offtide_wine_need
+    unset DISPLAY
+    OFFTIDE_WINE_DESKTOP=no offtide_wine_prefix "$wine_prefix" x11
+)
 if [ -z "$exe" ]; then
     quiet_build "$build/bench-win32" offtide -S "$root" --toolchain "$root/cmake/mingw-i686.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DOFFTIDE_TESTS=OFF
@@ -66,5 +79,6 @@ fi
 exec /usr/bin/python3 "$root/bench/bench.py" \
     --offtide "$offtide" --exe "$exe" \
     --baseline "$build/bench-tools/bare_window" --xwatch "$build/bench-tools/xwatch" \
+    --win32-baseline "$build/bench-win32-tools/bare_win32.exe" --wine-prefix "$wine_prefix" \
     --bus-config "$root/tools/dbus/private-system-bus.conf" \
     "${bench_args[@]}"

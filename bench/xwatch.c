@@ -1,14 +1,18 @@
 /* Starts a program and reports, from the X server's own events, when its
- * first top-level window is mapped (MapNotify) and when that window is first
- * drawn (the first DamageNotify of the XDamage extension). Nothing is polled:
- * the tool sleeps in poll() on the X connection.
+ * first top-level window is mapped (MapNotify), when that window is first
+ * drawn (the first DamageNotify of the XDamage extension) and when it has
+ * settled: the last drawing of its start, the one followed by QUIET_MS
+ * without any. Nothing is polled: the tool sleeps in poll() on the X
+ * connection.
  *
- *   xwatch TIMEOUT_MS PROGRAM [ARGUMENTS...]
+ *   xwatch TIMEOUT_MS QUIET_MS PROGRAM [ARGUMENTS...]
  *
  * Prints, one per line, "start S" (CLOCK_MONOTONIC seconds just before the
- * fork), "pid P", then "mapped MS" and "frame MS" in milliseconds after start,
- * or "timeout" when they do not come in time, or "exited" when the program
- * ends first. Then waits for the program, which
+ * fork), "pid P", then "mapped MS", "frame MS" and "settled MS" in
+ * milliseconds after start, or "timeout" when they do not come in time, or
+ * "exited" when the program ends first. QUIET_MS must be shorter than the
+ * program's own redraws (Offtide's first tick comes a second after its
+ * start). Then waits for the program, which
  * the caller ends, and exits with its status. Only windows whose _NET_WM_PID
  * is the program's (or that carry none) count, so a window of another client
  * cannot be taken for the program's.
@@ -74,11 +78,12 @@ static int wait_child(pid_t child)
 
 int main(int argc, char **argv)
 {
-    if (argc < 3) {
-        fprintf(stderr, "usage: %s TIMEOUT_MS PROGRAM [ARGUMENTS...]\n", argv[0]);
+    if (argc < 4) {
+        fprintf(stderr, "usage: %s TIMEOUT_MS QUIET_MS PROGRAM [ARGUMENTS...]\n", argv[0]);
         return 2;
     }
     const double timeout = atof(argv[1]) / 1000.0;
+    const double quiet = atof(argv[2]) / 1000.0;
 
     Display *display = XOpenDisplay(NULL);
     if (display == NULL) {
@@ -106,8 +111,8 @@ int main(int argc, char **argv)
         return 2;
     }
     if (child == 0) {
-        execvp(argv[2], argv + 2);
-        fprintf(stderr, "xwatch: cannot run %s: %s\n", argv[2], strerror(errno));
+        execvp(argv[3], argv + 3);
+        fprintf(stderr, "xwatch: cannot run %s: %s\n", argv[3], strerror(errno));
         _exit(127);
     }
     printf("start %.6f\npid %ld\n", start, (long)child);
@@ -115,6 +120,7 @@ int main(int argc, char **argv)
 
     Window target = None;
     double mapped = -1.0;
+    double drawn = -1.0; /* the latest drawing of the target, once it has a first */
     while (1) {
         while (XPending(display)) {
             XEvent event;
@@ -135,17 +141,26 @@ int main(int argc, char **argv)
             } else if (event.type == damage_event + XDamageNotify) {
                 const XDamageNotifyEvent *damage = (const XDamageNotifyEvent *)&event;
                 if (target != None && damage->drawable == target) {
-                    printf("frame %.3f\n", (at - start) * 1000.0);
-                    fflush(stdout);
-                    XCloseDisplay(display);
-                    return wait_child(child);
+                    if (drawn < 0) {
+                        printf("frame %.3f\n", (at - start) * 1000.0);
+                        fflush(stdout);
+                    }
+                    drawn = at;
                 }
                 /* Report the next drawing of this window as well. */
                 XDamageSubtract(display, damage->damage, None, None);
             }
         }
-        const double left = start + timeout - now();
-        if (left <= 0) {
+        if (drawn >= 0 && now() - drawn >= quiet) {
+            printf("settled %.3f\n", (drawn - start) * 1000.0);
+            fflush(stdout);
+            XCloseDisplay(display);
+            return wait_child(child);
+        }
+        double left = start + timeout - now();
+        if (drawn >= 0 && drawn + quiet - now() < left)
+            left = drawn + quiet - now();
+        if (start + timeout - now() <= 0) {
             printf("timeout\n");
             fflush(stdout);
             XCloseDisplay(display);

@@ -1,5 +1,12 @@
 #include "lcd_image.h"
 
+#include "bmp.h"
+
+#include <QByteArray>
+#include <QResource>
+
+#include <string_view>
+
 #include <utility>
 #include <vector>
 
@@ -16,4 +23,12 @@ QImage ToImage(offtide::Pixmap pixmap)
         reinterpret_cast<uchar*>(pixels->data()), pixmap.width, pixmap.height,
         qsizetype(pixmap.width) * qsizetype(sizeof(offtide::Rgb)), QImage::Format_RGB32,
         [](void* owned) { delete static_cast<std::vector<offtide::Rgb>*>(owned); }, pixels);
+}
+
+QImage ResourcePicture(const QString& path)
+{
+    // Uncompressed, the data comes without a copy (QResource documents it).
+    const QByteArray data = QResource(path).uncompressedData();
+    auto picture = offtide::DecodeBmp(std::string_view(data.constData(), std::size_t(data.size())));
+    return picture ? ToImage(std::move(*picture)) : QImage();
 }

@@ -4,7 +4,13 @@
 #include "lcd.h"
 
 #include <QImage>
+#include <QString>
 
 // A core pixmap (0x00RRGGBB) as an opaque RGB32 image of the same size. The
 // image takes the pixmap's pixels over instead of copying them.
 QImage ToImage(offtide::Pixmap pixmap);
+
+// One of the program's BMP pictures, read by the core's reader from the
+// resource data where it lies (the resources are stored uncompressed);
+// a null image when it is missing or not readable.
+QImage ResourcePicture(const QString& path);

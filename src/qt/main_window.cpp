@@ -6,8 +6,8 @@
 #include "image_widget.h"
 #include "instance.h"
 #include "layout.h"
+#include "lcd_image.h"
 #include "lcd_widget.h"
-#include "pictures.h"
 #include "set_time_dialog.h"
 #include "about_box.h"
 
@@ -21,15 +21,6 @@
 #include <utility>
 
 namespace place = offtide::layout;
-
-namespace {
-
-// The X server is usually woken on this thread's processor to draw the
-// frame, and runs there once this thread is idle: work started at once
-// held the frame back by about a millisecond.
-constexpr int kAfterFirstFrameMs = 5;
-
-}  // namespace
 
 MainWindow::MainWindow(offtide::Countdown& countdown, const std::vector<std::string>& args, QWidget* parent)
     : MainWindow(countdown, parent)
@@ -53,7 +44,7 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
     setAutoFillBackground(true);
 
     // Created bottom to top: later siblings are drawn over earlier ones.
-    background_ = new ImageWidget(ToImage(kBackgroundPicture), this);
+    background_ = new ImageWidget(ResourcePicture(QStringLiteral(":/background.bmp")), this);
     background_->setObjectName(QStringLiteral("background"));
     background_->setGeometry(rect());
 
@@ -70,7 +61,8 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
 
     // The caption comes drawn: the window shows it in its first frame
     // without setting up fonts first (at 1x; see CaptionWidget).
-    timeLeftLabel_ = new CaptionWidget(ToImage(kCaptionPicture), FromUtf8(offtide::kTimeLeftCaption), this);
+    timeLeftLabel_ = new CaptionWidget(ResourcePicture(QStringLiteral(":/caption.bmp")),
+                                       FromUtf8(offtide::kTimeLeftCaption), this);
     timeLeftLabel_->setObjectName(QStringLiteral("timeLeftLabel"));
     timeLeftLabel_->setGeometry(ToRect(place::kTimeLeftLabel));
 
@@ -222,19 +214,11 @@ void MainWindow::setVisible(bool visible)
     // it a question) when the first widget is shown. Shown together with
     // the window, a child would be first, and the window would reach the
     // screen only after that; shown just after it, the children are still
-    // in its first frame, which is drawn from the event loop.
-    //
-    // Qt gives a window its arrow pointer as it shows it, reading the cursor
-    // theme and asking the X server several questions (about 0.7 ms), but
-    // sets none on a disabled window: it is shown disabled and enabled just
-    // after its first frame, which gives it the pointer.
-    //
-    // Both measured with Qt 6.4.2 on X11. Neither changes what is shown,
-    // only when: they can go when bench/run.sh shows no later first frame
-    // without them on the oldest Qt the program is built with.
+    // in its first frame, which is drawn from the event loop. Measured with
+    // Qt 6.4.2 on X11; it changes only when the window is drawn, not what,
+    // and can go when bench/run.sh shows no later first frame without it on
+    // the oldest Qt the program is built with.
     const bool first = visible && !childrenShown_;
-    if (first && !painted_)
-        setEnabled(false);
     QWidget::setVisible(visible);
     if (first) {
         childrenShown_ = true;
@@ -255,11 +239,11 @@ void MainWindow::paintEvent(QPaintEvent* event)
     // The icon is only for the window manager's task list, and the caption's
     // name only for a screen reader (setting it has Qt's accessibility build
     // its view of every child, about a millisecond): both follow the first
-    // frame instead of holding it up, and leave the display time to draw it.
-    // So does the pointer, with the window taking input (see setVisible).
+    // frame instead of holding it up. A zero-time timer runs once the event
+    // loop is back, after this paint has been sent to the display. Neither
+    // changes what the window shows, so it is not drawn again for them.
     if (!std::exchange(painted_, true)) {
-        QTimer::singleShot(kAfterFirstFrameMs, this, [this] {
-            setEnabled(true);
+        QTimer::singleShot(0, this, [this] {
             setWindowIcon(PngIcon(QStringLiteral("offtide")));
             timeLeftLabel_->setAccessibleName(FromUtf8(offtide::kTimeLeftCaption));
             emit firstFrameShown();

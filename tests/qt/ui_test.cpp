@@ -6,7 +6,7 @@
 #include "window_common.h"
 #include "layout.h"
 #include "image_widget.h"
-#include "pictures.h"
+#include "lcd_image.h"
 #include "scale.h"
 #include "core/recording_power.h"
 #include "main_window.h"
@@ -72,8 +72,8 @@ struct Program {
         return Find<QPushButton>(w, name);
     }
 
-    // Shown as the program shows it, and ready the way a user finds it:
-    // after its first frame, which it waits for before taking input.
+    // Shown as the program shows it, and with what follows its first frame
+    // (the icon, the caption's accessible name) done.
     [[nodiscard]] bool Show()
     {
         QSignalSpy afterFrame(&mainWindow, &MainWindow::firstFrameShown);
@@ -815,7 +815,7 @@ void UiTest::crispAtTheDevicePixelRatio()
     // The caption: the 1x picture itself at 1x; elsewhere drawn anew, so not
     // the picture scaled by the ratio, and still yellow text on black.
     const QImage caption = device(offtide::layout::kTimeLeftLabel);
-    const QImage picture = ToImage(kCaptionPicture);
+    const QImage picture = ResourcePicture(QStringLiteral(":/caption.bmp"));
     const QImage blownUp = picture.scaled(caption.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
                                .convertToFormat(QImage::Format_RGB32);
     if (ratio == 1.0) {
@@ -840,6 +840,8 @@ void UiTest::lcdPixelsOnTheWindow()
 {
     Program p({"shut", "1", "30"});
     p.mainWindow.show();
+    // Shown taking input: a click as soon as the window is there is not lost.
+    QVERIFY(p.mainWindow.isEnabled());
     p.Ticks(1);  // 01:29 and 59: every digit's segments in some state
     const QImage window = p.mainWindow.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(window.size(), QSize(163, 105));
@@ -900,7 +902,7 @@ void UiTest::lcdPixelsOnTheWindow()
     QVERIFY(yellow > 20);
     QCOMPARE(PixelAt(window, 106, 38), kBlack);
 
-    // That was the first frame; once the window takes input it looks the same.
+    // That was the first frame; what follows it changes nothing on the window.
     QSignalSpy afterFrame(&p.mainWindow, &MainWindow::firstFrameShown);
     QVERIFY(afterFrame.wait());
     QVERIFY(p.mainWindow.isEnabled());
