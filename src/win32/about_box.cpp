@@ -2,11 +2,13 @@
 
 #include "captions.h"
 #include "countdown.h"
+#include "dpi.h"
 #include "resource.h"
 #include "text.h"
 #include "version.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace offtide::win32 {
 namespace {
@@ -27,19 +29,38 @@ bool AboutBox::Create()
                          CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr))
         return false;
     CreateControls();
+    // Made at 96 DPI, then brought to the monitor's.
+    FollowDpi(WindowDpi(hwnd_));
+    const layout::Size client = ScaleToDpi(layout::kAboutClient, controls_.Dpi());
+    const SIZE scaled = OuterSizeForDpi(kStyle, kExStyle, client.width, client.height, controls_.Dpi());
+    SetWindowPos(hwnd_, nullptr, 0, 0, scaled.cx, scaled.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
+}
+
+void AboutBox::FollowDpi(int dpi)
+{
+    // The controls take the new font before the old one goes.
+    Font font(kMainFace, ScaleToDpi(kMainFontHeight, dpi));
+    controls_.Follow(dpi, font.Handle());
+    font_ = std::move(font);
+    // The resources have 16- and 32-pixel images: the system scales the
+    // nearest to the size the DPI wants.
+    icon_ = Icon(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_OFFTIDE_APP),
+                 ScaleToDpi(layout::kAboutIconSize, dpi));
+    if (shown_)
+        LayOutLabels();
+    InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void AboutBox::CreateControls()
 {
-    MakeControl(hwnd_, L"BUTTON", kOkButtonCaption, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, layout::kAboutOk,
+    controls_.Make(hwnd_, L"BUTTON", kOkButtonCaption, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, layout::kAboutOk,
                 IDC_ABOUT_OK, font_.Handle());
-    icon_ = LoadIconSized(IDI_OFFTIDE_APP, layout::kAboutIconSize);
-    MakeControl(hwnd_, L"STATIC", "", SS_OWNERDRAW, layout::kAboutIcon, IDC_ABOUT_ICON, nullptr);
+    controls_.Make(hwnd_, L"STATIC", "", SS_OWNERDRAW, layout::kAboutIcon, IDC_ABOUT_ICON, nullptr);
 
     // Sized to their text when first shown (LayOutLabels).
     const auto label = [this](int id, std::string_view text, layout::Point at) {
-        MakeControl(hwnd_, L"STATIC", text, SS_LEFT | SS_NOPREFIX, at.x, at.y, 0, 0, id, font_.Handle());
+        controls_.Make(hwnd_, L"STATIC", text, SS_LEFT | SS_NOPREFIX, {at.x, at.y, 0, 0}, id, font_.Handle());
     };
     label(IDC_ABOUT_VERSION, std::string(kVersionText) + " " + std::string(kAboutCredit), layout::kVersionLine);
     label(IDC_ABOUT_COPYRIGHT, kAboutCopyright, layout::kCopyrightLine);
@@ -52,8 +73,10 @@ void AboutBox::CreateControls()
 void AboutBox::LayOutLabels()
 {
     // Measured in the labels' own DCs, which is where they draw. A line
-    // that would run past the right edge wraps at a word.
-    const int room = layout::kAboutClient.width - kMargin - kTextLeft;
+    // that would run past the right edge wraps at a word. Places come from
+    // the layout at the box's DPI; sizes are the text's own.
+    const int dpi = controls_.Dpi();
+    const int room = ScaleToDpi(layout::kAboutClient.width - kMargin - kTextLeft, dpi);
     const auto size = [&](int id, layout::Point at, bool toTheEdge = false) {
         const int x = at.x, y = at.y;
         const HWND label = GetDlgItem(hwnd_, id);
@@ -67,17 +90,19 @@ void AboutBox::LayOutLabels()
     // nothing else stands, so their last glyph is never wrapped out of sight.
     // Harmless where the measure is right, so it stays: a font that measures
     // true gives the same lines either way.
-    const RECT credit = size(IDC_ABOUT_VERSION, layout::kVersionLine, true);
+    const RECT credit = size(IDC_ABOUT_VERSION, ScaleToDpi(layout::kVersionLine, dpi), true);
     // The copyright line goes below the credit when the credit wrapped.
-    const int copyrightTop = std::max(int(credit.bottom) + 2, layout::kCopyrightLine.y);
-    size(IDC_ABOUT_COPYRIGHT, {layout::kCopyrightLine.x, copyrightTop}, true);
-    size(IDC_ABOUT_WEB, layout::kWebLine);
-    size(IDC_ABOUT_MAIL, layout::kMailLine);
+    const layout::Point copyright = ScaleToDpi(layout::kCopyrightLine, dpi);
+    const int copyrightTop = std::max(int(credit.bottom) + ScaleToDpi(2, dpi), copyright.y);
+    size(IDC_ABOUT_COPYRIGHT, {copyright.x, copyrightTop}, true);
+    size(IDC_ABOUT_WEB, ScaleToDpi(layout::kWebLine, dpi));
+    size(IDC_ABOUT_MAIL, ScaleToDpi(layout::kMailLine, dpi));
     // "Web :" and "e-mail :" stand left of the addresses; in a font with
     // wider letters they move left rather than run into them.
-    const auto caption = [&](int id, layout::Point at) {
+    const auto caption = [&](int id, layout::Point at96) {
+        const layout::Point at = ScaleToDpi(at96, dpi);
         const SIZE s = TextSize(GetDlgItem(hwnd_, id), room);
-        const int left = kTextLeft - kCaptionGap - s.cx;
+        const int left = ScaleToDpi(kTextLeft - kCaptionGap, dpi) - s.cx;
         size(id, {left < at.x ? std::max(left, 0) : at.x, at.y});
     };
     caption(IDC_ABOUT_WEB_CAPTION, layout::kWebCaption);
@@ -116,12 +141,16 @@ LRESULT AboutBox::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (item->CtlID == IDC_ABOUT_ICON) {
             FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
-            DrawIconEx(item->hDC, 0, 0, icon_, layout::kAboutIconSize, layout::kAboutIconSize, 0,
-                       nullptr, DI_NORMAL);
+            const int size = ScaleToDpi(layout::kAboutIconSize, controls_.Dpi());
+            DrawIconEx(item->hDC, 0, 0, icon_.Handle(), size, size, 0, nullptr, DI_NORMAL);
             return TRUE;
         }
         break;
     }
+    case WM_DPICHANGED:
+        FollowDpi(HIWORD(wParam));
+        MoveToSuggestedRect(hwnd_, lParam);
+        return 0;
     case WM_CLOSE:
         OnOk();
         return 0;

@@ -32,10 +32,13 @@ public:
 
 private:
     void CreateControls();
+    // Controls, font and icon at dpi; the window's size is the caller's.
+    void FollowDpi(int dpi);
     void LayOutLabels();
 
     Font font_;
-    HICON icon_ = nullptr;
+    ScaledControls controls_;
+    Icon icon_;
     bool shown_ = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include "scale.h"
 
+#include <cstddef>
+
 namespace offtide::win32 {
 namespace {
 
@@ -45,6 +47,40 @@ SIZE OuterSizeForDpi(DWORD style, DWORD exStyle, int width, int height, int dpi)
     if (!adjustForDpi || !adjustForDpi(&r, style, FALSE, exStyle, static_cast<UINT>(dpi)))
         AdjustWindowRectEx(&r, style, FALSE, exStyle);
     return {r.right - r.left, r.bottom - r.top};
+}
+
+void MoveToSuggestedRect(HWND hwnd, LPARAM lParam)
+{
+    const auto* r = reinterpret_cast<const RECT*>(lParam);
+    SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int SystemMetricForDpi(int index, int dpi)
+{
+    using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
+    static const auto forDpi = User32Function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
+    return forDpi ? forDpi(index, static_cast<UINT>(dpi)) : GetSystemMetrics(index);
+}
+
+bool MessageLogFontForDpi(int dpi, LOGFONTW& font)
+{
+    using ParametersForDpiFn = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
+    static const auto forDpi = User32Function<ParametersForDpiFn>("SystemParametersInfoForDpi");
+    NONCLIENTMETRICSW metrics{};
+    bool got = false;
+    if (forDpi) {
+        metrics.cbSize = sizeof metrics;
+        got = forDpi(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0, static_cast<UINT>(dpi));
+    }
+    if (!got) {
+        // The size without iPaddedBorderWidth, which every version accepts.
+        metrics.cbSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
+        got = SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0);
+    }
+    if (got)
+        font = metrics.lfMessageFont;
+    return got;
 }
 
 }  // namespace offtide::win32

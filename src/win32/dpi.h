@@ -15,4 +15,16 @@ int WindowDpi(HWND hwnd);
 // (AdjustWindowRectExForDpi, or AdjustWindowRectEx where that is missing).
 SIZE OuterSizeForDpi(DWORD style, DWORD exStyle, int width, int height, int dpi);
 
+// WM_DPICHANGED: moves and sizes hwnd to the rectangle the system suggests
+// (lParam) for the new DPI.
+void MoveToSuggestedRect(HWND hwnd, LPARAM lParam);
+
+// A system metric at dpi (GetSystemMetricsForDpi, or GetSystemMetrics,
+// which is the system DPI's, where that is missing).
+int SystemMetricForDpi(int index, int dpi);
+
+// The font of the system's message boxes at dpi (SystemParametersInfoForDpi,
+// or the system DPI's where that is missing); false when the system has none.
+bool MessageLogFontForDpi(int dpi, LOGFONTW& font);
+
 }  // namespace offtide::win32

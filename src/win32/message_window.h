@@ -34,6 +34,7 @@ public:
     static constexpr int kOkId = IDOK;
     static constexpr int kTextId = 4001;
     static constexpr int kDetailsId = 4002;
+    static constexpr int kIconId = 4003;
     static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
     static constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
 
@@ -49,11 +50,19 @@ public:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
-    // Makes the controls for message and sizes the window for them.
+    // Gives the controls message's texts (a details field when it has
+    // details); LayOut places them.
     void Fill(const Message& message);
+    // Places the controls for their texts at the window's DPI and sizes the
+    // window for them.
+    void LayOut();
+    // Font and icon at dpi, and the layout.
+    void FollowDpi(int dpi);
     void ComeForward();
 
+    int dpi_ = kLayoutDpi;
     Font font_;
+    Icon icon_;
 };
 
 // The real sink: one message window at most, gone when its OK is clicked.

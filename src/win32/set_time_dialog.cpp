@@ -2,11 +2,13 @@
 
 #include "actions.h"
 #include "captions.h"
+#include "dpi.h"
 #include "main_window.h"
 #include "resource.h"
 #include "text.h"
 
 #include <array>
+#include <utility>
 
 namespace offtide::win32 {
 namespace {
@@ -39,7 +41,21 @@ bool SetTimeDialog::Create()
                          CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr))
         return false;
     CreateControls();
+    // Made at 96 DPI, then brought to the monitor's.
+    FollowDpi(WindowDpi(hwnd_));
+    const layout::Size client = ScaleToDpi(layout::kSetTimeClient, controls_.Dpi());
+    const SIZE scaled = OuterSizeForDpi(kStyle, kExStyle, client.width, client.height, controls_.Dpi());
+    SetWindowPos(hwnd_, nullptr, 0, 0, scaled.cx, scaled.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
+}
+
+void SetTimeDialog::FollowDpi(int dpi)
+{
+    // The controls take the new font before the old one goes.
+    Font font(kMainFace, ScaleToDpi(kMainFontHeight, dpi));
+    controls_.Follow(dpi, font.Handle());
+    font_ = std::move(font);
+    InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void SetTimeDialog::CreateControls()
@@ -48,27 +64,27 @@ void SetTimeDialog::CreateControls()
     // Creation order is the tab order: OK, Cancel, then the fields,
     // then the radio buttons. The group frames only draw; the controls in
     // them are the dialog's own children, 8, 8 further in.
-    okButton_ = MakeControl(hwnd_, L"BUTTON", kOkCaption, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
+    okButton_ = controls_.Make(hwnd_, L"BUTTON", kOkCaption, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
                            layout::kSetTimeOk, IDC_SETTIME_OK, font);
-    cancelButton_ = MakeControl(hwnd_, L"BUTTON", kCancelCaption, BS_PUSHBUTTON | WS_TABSTOP,
+    cancelButton_ = controls_.Make(hwnd_, L"BUTTON", kCancelCaption, BS_PUSHBUTTON | WS_TABSTOP,
                            layout::kSetTimeCancel, IDC_SETTIME_CANCEL, font);
-    MakeControl(hwnd_, L"BUTTON", kWhenCaption, BS_GROUPBOX, layout::kWhenFrame,
+    controls_.Make(hwnd_, L"BUTTON", kWhenCaption, BS_GROUPBOX, layout::kWhenFrame,
                 IDC_SETTIME_WHEN, font);
     // The labels' blanks push their text right, towards the fields.
-    MakeControl(hwnd_, L"STATIC", kHoursCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+    controls_.Make(hwnd_, L"STATIC", kHoursCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
                 InWhenFrame(layout::kHoursLabel), IDC_SETTIME_HOURS_LABEL, font);
-    MakeControl(hwnd_, L"STATIC", kMinutesCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+    controls_.Make(hwnd_, L"STATIC", kMinutesCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
                 InWhenFrame(layout::kMinutesLabel), IDC_SETTIME_MINUTES_LABEL, font);
-    hoursEdit_ = MakeControl(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
+    hoursEdit_ = controls_.Make(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
                          InWhenFrame(layout::kHoursEdit), IDC_SETTIME_HOURS, font, WS_EX_CLIENTEDGE);
-    minutesEdit_ = MakeControl(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
+    minutesEdit_ = controls_.Make(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
                          InWhenFrame(layout::kMinutesEdit), IDC_SETTIME_MINUTES, font, WS_EX_CLIENTEDGE);
-    MakeControl(hwnd_, L"BUTTON", kWhatCaption, BS_GROUPBOX, layout::kWhatFrame,
+    controls_.Make(hwnd_, L"BUTTON", kWhatCaption, BS_GROUPBOX, layout::kWhatFrame,
                 IDC_SETTIME_WHAT, font);
     for (const ActionFacts& facts : kActions) {
         const bool first = facts.action == kActions.front().action;
         const DWORD style = BS_AUTORADIOBUTTON | (first ? WS_GROUP | WS_TABSTOP : 0);
-        MakeControl(hwnd_, L"BUTTON", facts.radioCaption, style, facts.radio, RadioId(facts.action), font);
+        controls_.Make(hwnd_, L"BUTTON", facts.radioCaption, style, facts.radio, RadioId(facts.action), font);
     }
     ShowChoice();
 
@@ -163,6 +179,10 @@ LRESULT SetTimeDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         } else if (!HIWORD(wParam)) {  // not while minimised
             SetFocus(lastFocus_ ? lastFocus_ : okButton_);
         }
+        return 0;
+    case WM_DPICHANGED:
+        FollowDpi(HIWORD(wParam));
+        MoveToSuggestedRect(hwnd_, lParam);
         return 0;
     case WM_CLOSE:
         OnCancel();  // the close button hides, like "撤消"

@@ -43,12 +43,15 @@ public:
 
 private:
     void CreateControls();
+    // Controls and font at dpi; the window's size is the caller's.
+    void FollowDpi(int dpi);
     void Hide();
 
     Countdown& countdown_;
     MessageSink& messages_;
     MainWindow& mainWindow_;
     Font font_;
+    ScaledControls controls_;
     HWND okButton_ = nullptr;
     HWND cancelButton_ = nullptr;
     HWND hoursEdit_ = nullptr;

@@ -1,5 +1,6 @@
 #include "ui.h"
 
+#include "dpi.h"
 #include "text.h"
 
 #include <commctrl.h>
@@ -26,16 +27,14 @@ Font::Font(std::string_view face, int height, BYTE charset)
     font_ = CreateFontIndirectW(&lf);
 }
 
-Font Font::MessageFont()
+Font Font::MessageFont(int dpi)
 {
-    NONCLIENTMETRICSW metrics{};
-    // The size without iPaddedBorderWidth, which every version accepts.
-    metrics.cbSize = offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
+    LOGFONTW logFont{};
     Font font;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0))
-        font.font_ = CreateFontIndirectW(&metrics.lfMessageFont);
+    if (MessageLogFontForDpi(dpi, logFont))
+        font.font_ = CreateFontIndirectW(&logFont);
     if (!font.font_)
-        return Font(kMainFace, kMainFontHeight);
+        return Font(kMainFace, ScaleToDpi(kMainFontHeight, dpi));
     return font;
 }
 
@@ -98,6 +97,53 @@ HWND MakeControl(HWND parent, const wchar_t* cls, std::string_view caption, DWOR
     if (hwnd && font)
         SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return hwnd;
+}
+
+void PlaceAtDpi(HWND control, const layout::Box& box, int dpi)
+{
+    const layout::Box at = ScaleToDpi(box, dpi);
+    SetWindowPos(control, nullptr, at.x, at.y, at.width, at.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND ScaledControls::Make(HWND parent, const wchar_t* cls, std::string_view caption, DWORD style,
+                          const layout::Box& box, int id, HFONT font, DWORD exStyle)
+{
+    const HWND hwnd = MakeControl(parent, cls, caption, style, ScaleToDpi(box, dpi_), id, font, exStyle);
+    if (hwnd)
+        controls_.push_back({hwnd, box, font != nullptr});
+    return hwnd;
+}
+
+void ScaledControls::Follow(int dpi, HFONT font)
+{
+    dpi_ = dpi;
+    for (const Control& c : controls_) {
+        if (c.withFont)
+            SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        PlaceAtDpi(c.hwnd, c.box, dpi);
+    }
+}
+
+Icon::Icon(HINSTANCE module, const wchar_t* name, int size)
+    : icon_(static_cast<HICON>(LoadImageW(module, name, IMAGE_ICON, size, size, LR_DEFAULTCOLOR)))
+{
+}
+
+Icon::~Icon()
+{
+    if (icon_)
+        DestroyIcon(icon_);
+}
+
+Icon& Icon::operator=(Icon&& other) noexcept
+{
+    if (this != &other) {
+        if (icon_)
+            DestroyIcon(icon_);
+        icon_ = other.icon_;
+        other.icon_ = nullptr;
+    }
+    return *this;
 }
 
 SIZE OuterSize(DWORD style, DWORD exStyle, int width, int height)

@@ -3,11 +3,13 @@
 
 #include "captions.h"
 #include "layout.h"
+#include "scale.h"
 
 #include <windows.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace offtide::win32 {
 
@@ -16,8 +18,8 @@ class Font {
 public:
     Font() = default;
     Font(std::string_view face, int height, BYTE charset = DEFAULT_CHARSET);
-    // The font the system's own message boxes use.
-    static Font MessageFont();
+    // The font the system's own message boxes use, at dpi.
+    static Font MessageFont(int dpi);
     ~Font();
     Font(Font&& other) noexcept : font_(other.font_) { other.font_ = nullptr; }
     Font& operator=(Font&& other) noexcept;
@@ -52,6 +54,49 @@ inline HWND MakeControl(HWND parent, const wchar_t* cls, std::string_view captio
     return MakeControl(parent, cls, caption, style, box.x, box.y, box.width, box.height, id, font,
                        exStyle);
 }
+
+// Moves and sizes a control to box, scaled from the layout's pixels to dpi.
+void PlaceAtDpi(HWND control, const layout::Box& box, int dpi);
+
+// A window's controls, made from their boxes in the layout's 96-DPI pixels
+// at the window's DPI and kept with those boxes, so that a new DPI
+// (WM_DPICHANGED) places them again from the same boxes, never from their
+// rounded places at the old one.
+class ScaledControls {
+public:
+    int Dpi() const { return dpi_; }
+    // A control at box scaled to Dpi(), as MakeControl makes it.
+    HWND Make(HWND parent, const wchar_t* cls, std::string_view caption, DWORD style,
+              const layout::Box& box, int id, HFONT font, DWORD exStyle = 0);
+    // Every control placed at dpi; those made with a font get font.
+    void Follow(int dpi, HFONT font);
+
+private:
+    struct Control {
+        HWND hwnd;
+        layout::Box box;
+        bool withFont;
+    };
+    std::vector<Control> controls_;
+    int dpi_ = kLayoutDpi;
+};
+
+// An owned icon, loaded at a size of its own (not shared, so the system
+// never hands out a copy cached at another size).
+class Icon {
+public:
+    Icon() = default;
+    // An icon of module (nullptr: one of the system's, IDI_WARNING ...),
+    // the nearest image it has scaled to size.
+    Icon(HINSTANCE module, const wchar_t* name, int size);
+    ~Icon();
+    Icon(Icon&& other) noexcept : icon_(other.icon_) { other.icon_ = nullptr; }
+    Icon& operator=(Icon&& other) noexcept;
+    HICON Handle() const { return icon_; }
+
+private:
+    HICON icon_ = nullptr;
+};
 
 // The outer size of a window whose client area is width x height.
 SIZE OuterSize(DWORD style, DWORD exStyle, int width, int height);

@@ -1,12 +1,20 @@
-// The main window at the prefix's DPI: the layout scaled, the pictures
-// pixel for pixel. ctest runs these in a 96-DPI prefix with the other tests
-// and once more in a 192-DPI one (OFFTIDE_EXPECT_DPI says which).
+// The windows at the prefix's DPI: the layout scaled, the pictures pixel
+// for pixel, the fonts scaled; and each window following WM_DPICHANGED.
+// ctest runs these in a 96-DPI prefix with the other tests and once more in
+// a 192-DPI one (OFFTIDE_EXPECT_DPI says which).
 #include "ui_fixture.h"
 
+#include "about_box.h"
+#include "actions.h"
+#include "dpi.h"
+#include "message_window.h"
 #include "scale.h"
+#include "set_time_dialog.h"
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace offtide::win32::testing_support {
 namespace {
@@ -123,6 +131,327 @@ TEST_F(DpiTest, MainWindowIsTheLayoutScaledPixelForPixel)
                             FromPixmap(RenderSeconds(SecondsDisplay())), factor),
               "")
         << "seconds";
+}
+
+// A child's rectangle as a box of its parent's client area.
+layout::Box BoxOf(HWND control)
+{
+    const RECT r = RectInParent(control);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+std::string Show(const layout::Box& b)
+{
+    return std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.width) + "x" +
+           std::to_string(b.height);
+}
+
+LONG FontHeight(HWND control)
+{
+    LOGFONTW font{};
+    const auto handle = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    if (!handle || !GetObjectW(handle, sizeof font, &font))
+        return 0;
+    return font.lfHeight;
+}
+
+// The children of a window that have a font of their own.
+std::vector<HWND> ChildrenWithFonts(HWND form)
+{
+    std::vector<HWND> found;
+    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (SendMessageW(child, WM_GETFONT, 0, 0))
+            found.push_back(child);
+    return found;
+}
+
+// WM_DPICHANGED as the system sends it: the new DPI and where the window
+// should go, here at (40, 30) with the outer size of client at that DPI.
+RECT SendDpiChanged(HWND form, int dpi, layout::Size client, DWORD style, DWORD exStyle)
+{
+    const layout::Size scaled = ScaleToDpi(client, dpi);
+    const SIZE outer = OuterSizeForDpi(style, exStyle, scaled.width, scaled.height, dpi);
+    RECT suggested{40, 30, 40 + outer.cx, 30 + outer.cy};
+    SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    return suggested;
+}
+
+// A dialog made from the layout table: its client size and the boxes of
+// its controls, in the layout's 96-DPI pixels.
+struct DialogCase {
+    const char* name;
+    int menu;
+    layout::Size client;
+    std::vector<std::pair<int, layout::Box>> boxes;
+};
+
+constexpr layout::Box InWhenFrame(layout::Box box)
+{
+    return {box.x + layout::kWhenFrame.x, box.y + layout::kWhenFrame.y, box.width, box.height};
+}
+
+DialogCase SetTimeCase()
+{
+    DialogCase c{"SetTimeDialog", IDM_SETTIME, layout::kSetTimeClient,
+                 {{IDC_SETTIME_OK, layout::kSetTimeOk},
+                  {IDC_SETTIME_CANCEL, layout::kSetTimeCancel},
+                  {IDC_SETTIME_WHEN, layout::kWhenFrame},
+                  {IDC_SETTIME_HOURS_LABEL, InWhenFrame(layout::kHoursLabel)},
+                  {IDC_SETTIME_MINUTES_LABEL, InWhenFrame(layout::kMinutesLabel)},
+                  {IDC_SETTIME_HOURS, InWhenFrame(layout::kHoursEdit)},
+                  {IDC_SETTIME_MINUTES, InWhenFrame(layout::kMinutesEdit)},
+                  {IDC_SETTIME_WHAT, layout::kWhatFrame}}};
+    for (const ActionFacts& facts : kActions)
+        c.boxes.push_back({IDC_SETTIME_FIRST_ACTION + static_cast<int>(facts.action), facts.radio});
+    return c;
+}
+
+DialogCase AboutCase()
+{
+    return {"AboutBox", IDM_ABOUT, layout::kAboutClient,
+            {{IDC_ABOUT_OK, layout::kAboutOk}, {IDC_ABOUT_ICON, layout::kAboutIcon}}};
+}
+
+class DpiDialogs : public UiTest, public ::testing::WithParamInterface<DialogCase> {
+protected:
+    HWND Form() { return GetParam().menu == IDM_SETTIME ? TimeDialog() : About(); }
+
+    // Every box of the table at dpi, and every font the main font at dpi.
+    void ExpectLaidOutAt(int dpi)
+    {
+        SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+        for (const auto& [id, box] : GetParam().boxes) {
+            const HWND control = Item(Form(), id);
+            ASSERT_TRUE(control) << id;
+            EXPECT_EQ(Show(BoxOf(control)), Show(ScaleToDpi(box, dpi))) << id;
+        }
+        const std::vector<HWND> fonted = ChildrenWithFonts(Form());
+        EXPECT_GE(fonted.size(), GetParam().boxes.size() - 1) << "all but the About icon have a font";
+        for (const HWND control : fonted)
+            EXPECT_EQ(FontHeight(control), ScaleToDpi(kMainFontHeight, dpi)) << GetDlgCtrlID(control);
+    }
+};
+
+TEST_P(DpiDialogs, AreTheirLayoutScaledWithScaledFonts)
+{
+    const int dpi = ScreenDpi();
+    Start();
+    Menu(GetParam().menu);
+    ASSERT_TRUE(IsWindowVisible(Form()));
+    RECT client{};
+    GetClientRect(Form(), &client);
+    EXPECT_EQ(client.right, ScaleToDpi(GetParam().client.width, dpi));
+    EXPECT_EQ(client.bottom, ScaleToDpi(GetParam().client.height, dpi));
+    ExpectLaidOutAt(dpi);
+    if (dpi == 192) {
+        EXPECT_EQ(client.right, 2 * GetParam().client.width);
+        EXPECT_EQ(FontHeight(Item(Form(), IDC_SETTIME_OK)), 2 * -layout::kFontPixels) << "twice as tall";
+    }
+}
+
+// Moved to a monitor of another DPI and back: the controls come from the
+// table each time (144 DPI rounds, so a place scaled from the last one
+// would drift), and the window goes where the system suggests.
+TEST_P(DpiDialogs, FollowWmDpiChangedThereAndBack)
+{
+    const int dpi = ScreenDpi();
+    Start();
+    Menu(GetParam().menu);
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(Form(), GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(Form(), GWL_EXSTYLE));
+    for (const int to : {144, 120, dpi}) {
+        const RECT suggested = SendDpiChanged(Form(), to, GetParam().client, style, exStyle);
+        RECT window{};
+        GetWindowRect(Form(), &window);
+        EXPECT_TRUE(EqualRect(&window, &suggested)) << "at " << to;
+        ExpectLaidOutAt(to);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DpiDialogs, ::testing::Values(SetTimeCase(), AboutCase()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The About box's lines: at their places scaled, sized to their text in the
+// scaled font, whole inside the box and clear of one another, at the
+// screen's DPI and after a change to another.
+TEST_F(DpiTest, AboutLinesAtTheirScaledPlacesWholeAndApart)
+{
+    const int dpi = ScreenDpi();
+    Start();
+    Menu(IDM_ABOUT);
+    const HWND form = About();
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(form, GWL_EXSTYLE));
+    for (const int at : {dpi, dpi == 192 ? 96 : 192}) {
+        SCOPED_TRACE("at " + std::to_string(at) + " DPI");
+        if (at != dpi)
+            SendDpiChanged(form, at, layout::kAboutClient, style, exStyle);
+        const struct {
+            int id;
+            layout::Point place;
+        } fixed[] = {{IDC_ABOUT_VERSION, layout::kVersionLine},
+                     {IDC_ABOUT_WEB, layout::kWebLine},
+                     {IDC_ABOUT_MAIL, layout::kMailLine}};
+        for (const auto& f : fixed) {
+            const layout::Box box = BoxOf(Item(form, f.id));
+            const layout::Point want = ScaleToDpi(f.place, at);
+            EXPECT_EQ(box.x, want.x) << f.id;
+            EXPECT_EQ(box.y, want.y) << f.id;
+        }
+        EXPECT_EQ(BoxOf(Item(form, IDC_ABOUT_COPYRIGHT)).x, ScaleToDpi(layout::kCopyrightLine.x, at));
+        const layout::Size client = ScaleToDpi(layout::kAboutClient, at);
+        std::vector<RECT> placed;
+        for (const int id : {IDC_ABOUT_OK, IDC_ABOUT_ICON, IDC_ABOUT_VERSION, IDC_ABOUT_COPYRIGHT,
+                             IDC_ABOUT_WEB_CAPTION, IDC_ABOUT_WEB, IDC_ABOUT_MAIL_CAPTION, IDC_ABOUT_MAIL}) {
+            const RECT r = RectInParent(Item(form, id));
+            EXPECT_GT(r.right - r.left, 0) << id;
+            // Line height of the scaled font, at least: never a 96-DPI one.
+            EXPECT_GE(r.bottom - r.top, -ScaleToDpi(kMainFontHeight, at)) << id;
+            EXPECT_GE(r.left, 0) << id;
+            EXPECT_LE(r.right, client.width) << id;
+            EXPECT_LE(r.bottom, client.height) << id;
+            RECT overlap{};
+            for (const RECT& other : placed)
+                EXPECT_FALSE(IntersectRect(&overlap, &r, &other)) << id;
+            placed.push_back(r);
+        }
+    }
+}
+
+// The About icon fills its scaled size: drawn at 32 pixels in a 64-pixel
+// box it would leave most of the box empty.
+TEST_F(DpiTest, AboutIconIsDrawnAtTheScaledSize)
+{
+    const int dpi = ScreenDpi();
+    Start();
+    const int size = ScaleToDpi(layout::kAboutIconSize, dpi);
+    const Capture shot = PrintClient(Item(About(), IDC_ABOUT_ICON));
+    ASSERT_EQ(shot.width, ScaleToDpi(layout::kAboutIcon.width, dpi));
+    ASSERT_GT(shot.width, size);
+    int unpainted = 0, outside = 0;
+    int right = 0, bottom = 0;  // the furthest yellow of the road sign
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const auto p = shot.At(x, y);
+            unpainted += p == kUnpainted;
+            if (p != 0xFFFF00)
+                continue;
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+            outside += x >= size || y >= size;
+        }
+    EXPECT_EQ(unpainted, 0);
+    EXPECT_EQ(outside, 0) << "at the top left, at its size";
+    // The sign reaches near the icon's edges at any size.
+    EXPECT_GE(right, size * 3 / 4);
+    EXPECT_GE(bottom, size * 3 / 4);
+}
+
+// The message window: its 96-DPI lengths scaled, its font the system's
+// message font at the DPI, and WM_DPICHANGED laying it out again.
+class DpiMessageWindow : public UiTest {
+protected:
+    void TearDown() override
+    {
+        shown.Close();
+        UiTest::TearDown();
+    }
+    MessageWindows shown;
+};
+
+TEST_F(DpiMessageWindow, IsItsLayoutScaledAtEveryDpi)
+{
+    const int dpi = ScreenDpi();
+    Start();
+    shown.Show(Main(), "Could not shut down.");
+    const HWND box = shown.Shown();
+    ASSERT_TRUE(box);
+    RECT client{};
+    GetClientRect(box, &client);
+    EXPECT_EQ(client.right, ScaleToDpi(MessageWindow::kClientWidth, dpi));
+
+    // The window's own layout at 96 DPI is the reference for every other.
+    const DWORD style = MessageWindow::kStyle, exStyle = MessageWindow::kExStyle;
+    const int ids[] = {MessageWindow::kIconId, MessageWindow::kTextId, MessageWindow::kOkId};
+    std::vector<layout::Box> at96;
+    const auto place = [&](int to) {
+        SendDpiChanged(box, to, {MessageWindow::kClientWidth, 100}, style, exStyle);
+    };
+    if (dpi != kLayoutDpi)
+        place(kLayoutDpi);
+    for (const int id : ids)
+        at96.push_back(BoxOf(Item(box, id)));
+    const LONG font96 = FontHeight(Item(box, MessageWindow::kTextId));
+    ASSERT_LT(font96, 0);
+    // One line of text, lower than the icon: the OK row and the bottom
+    // margin follow from the icon alone.
+    EXPECT_EQ(at96[1].y, at96[0].y);
+    EXPECT_LT(at96[1].height, at96[0].height);
+
+    for (const int to : {192, 144, dpi}) {
+        SCOPED_TRACE("at " + std::to_string(to) + " DPI");
+        place(to);
+        for (std::size_t i = 0; i < at96.size(); ++i) {
+            layout::Box want = ScaleToDpi(at96[i], to);
+            layout::Box got = BoxOf(Item(box, ids[i]));
+            if (ids[i] == MessageWindow::kTextId)
+                want.height = got.height;  // the text's own
+            EXPECT_EQ(Show(got), Show(want)) << ids[i];
+        }
+        EXPECT_GE(BoxOf(Item(box, MessageWindow::kTextId)).height, -ScaleToDpi(font96, to));
+        EXPECT_EQ(FontHeight(Item(box, MessageWindow::kTextId)), ScaleToDpi(font96, to));
+        EXPECT_EQ(FontHeight(Item(box, MessageWindow::kOkId)), ScaleToDpi(font96, to));
+        if (to == 192) {
+            EXPECT_EQ(FontHeight(Item(box, MessageWindow::kOkId)), 2 * font96) << "twice as tall";
+        }
+        // The warning icon at the size of its box.
+        const auto icon = reinterpret_cast<HICON>(SendMessageW(Item(box, MessageWindow::kIconId), STM_GETICON, 0, 0));
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP bm{};
+        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, ScaleToDpi(at96[0].width, to));
+        if (info.hbmColor)
+            DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    // Back at the screen's DPI the client area is the 96-DPI one scaled:
+    // as far below OK as the icon is below the top.
+    GetClientRect(box, &client);
+    EXPECT_EQ(client.right, ScaleToDpi(MessageWindow::kClientWidth, dpi));
+    EXPECT_EQ(client.bottom, ScaleToDpi(at96[2].y + at96[2].height + at96[0].y, dpi));
+}
+
+// With details: the field and OK below the text, all inside the window,
+// at the screen's DPI and after a change.
+TEST_F(DpiMessageWindow, DetailsFieldAndOkStayInsideAtEveryDpi)
+{
+    const int dpi = ScreenDpi();
+    Start();
+    shown.Show(Main(), Message{"Could not restart: the service said no.", "org.example.Error\n\nNot now."});
+    const HWND box = shown.Shown();
+    ASSERT_TRUE(box);
+    for (const int to : {dpi, 144}) {
+        SCOPED_TRACE("at " + std::to_string(to) + " DPI");
+        if (to != dpi)
+            SendDpiChanged(box, to, {MessageWindow::kClientWidth, 100}, MessageWindow::kStyle,
+                           MessageWindow::kExStyle);
+        RECT window{};
+        GetWindowRect(box, &window);
+        const layout::Box text = BoxOf(Item(box, MessageWindow::kTextId));
+        const layout::Box details = BoxOf(Item(box, MessageWindow::kDetailsId));
+        const layout::Box ok = BoxOf(Item(box, MessageWindow::kOkId));
+        const layout::Box icon = BoxOf(Item(box, MessageWindow::kIconId));
+        EXPECT_EQ(details.x, icon.x) << "in the margin's column";
+        EXPECT_GE(details.y, text.y + text.height);
+        EXPECT_GE(details.height, 2 * -FontHeight(Item(box, MessageWindow::kDetailsId))) << "two lines";
+        EXPECT_GE(ok.y, details.y + details.height);
+        const SIZE outer = OuterSizeForDpi(MessageWindow::kStyle, MessageWindow::kExStyle,
+                                           ScaleToDpi(MessageWindow::kClientWidth, to),
+                                           ok.y + ok.height + icon.y, to);
+        EXPECT_EQ(window.right - window.left, outer.cx) << "the window fits its text";
+        EXPECT_EQ(window.bottom - window.top, outer.cy);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 # menu and the dialog together (all.png). Uses a prefix of its own (x11
 # driver, a Wine desktop of 800 x 600), never the tests' one or ~/.wine.
 #   look.sh OFFTIDE_EXE PREFIX OUTDIR [ARGUMENTS...]   (default: shut 1 30)
+# OFFTIDE_WINE_DPI=192 makes a new PREFIX at that DPI; the pointer's places
+# follow it. A command line the program refuses shows its message window.
 # Needs Xvfb, xdotool and ImageMagick.
 set -eu
 if [ $# -lt 3 ]; then
@@ -57,50 +59,65 @@ shot() {
     echo "$out/$1.png"
 }
 
+# A length of the 96-DPI layout at the prefix's DPI (OFFTIDE_WINE_DPI), as
+# the program scales it.
+dpi=${OFFTIDE_WINE_DPI:-96}
+s() {
+    echo $((($1 * dpi + 48) / 96))
+}
+
 # Everything is centred on the 800 x 600 desktop; the places follow.
-mx=$(((800 - 163) / 2))
-my=$(((600 - 105) / 2))
+mx=$(((800 - $(s 163)) / 2))
+my=$(((600 - $(s 105)) / 2))
 wait_for Offtide
 shot main
 
 # Right-click on the LCD clock; the menu opens at the pointer.
-xdotool mousemove $((mx + 60)) $((my + 60)) click 3
+xdotool mousemove $((mx + $(s 60))) $((my + $(s 60))) click 3
 sleep 1
 shot menu
-xdotool mousemove $((mx + 75)) $((my + 70)) click 1  # "设定   "
+xdotool mousemove $((mx + $(s 75))) $((my + $(s 70))) click 1  # "设定   "
 wait_for "设定   "
 shot dialog
 
-# The dialog (249 x 146 inside a 3-pixel frame and a caption bar) is
+# The dialog's client area (249 x 146 at 96 DPI, inside a frame and a
+# caption bar whose sizes follow the DPI: the window's outer size tells) is
 # centred too: rest the pointer on the hours field for its tooltip.
-dx=$(((800 - 255) / 2 + 3))
-dy=$(((600 - 171) / 2 + 22))
-xdotool mousemove $((dx + 88)) $((dy + 42))
+eval "$(xdotool search --name '^设定   $' getwindowgeometry --shell | grep -E '^(WIDTH|HEIGHT)=' |
+    sed 's/^/dialog_/')"
+frame=$(((dialog_WIDTH - $(s 249)) / 2))
+dx=$(((800 - dialog_WIDTH) / 2 + frame))
+dy=$(((600 - dialog_HEIGHT) / 2 + dialog_HEIGHT - $(s 146) - frame))
+xdotool mousemove $((dx + $(s 88))) $((dy + $(s 42)))
 sleep 3
 shot tooltip
 
 # Drag the dialog aside by its title bar, then open the menu again: the
 # three together.
-xdotool mousemove $((dx + 60)) $((dy - 10)) mousedown 1
+xdotool mousemove $((dx + $(s 60))) $((dy - $(s 10))) mousedown 1
 step=0
 while [ $step -lt 12 ]; do
     step=$((step + 1))
-    xdotool mousemove $((dx + 60 + step * 20)) $((dy - 10 - step * 2))
+    xdotool mousemove $((dx + $(s 60) + step * 20)) $((dy - $(s 10) - step * 2))
     sleep 0.1
 done
 xdotool mouseup 1
 sleep 1
 # This time near the window's bottom right corner, clear of the displays.
-xdotool mousemove $((mx + 150)) $((my + 95)) click 3
+xdotool mousemove $((mx + $(s 150))) $((my + $(s 95))) click 3
 sleep 1
 shot all-screen
-convert "$out/all-screen.png" -crop 480x300+295+170 +repage "$out/all.png"
+if [ "$dpi" = 96 ]; then
+    convert "$out/all-screen.png" -crop 480x300+295+170 +repage "$out/all.png"
+else
+    cp "$out/all-screen.png" "$out/all.png"  # the crop is for 96 DPI's sizes
+fi
 echo "$out/all.png"
 xdotool key Escape
 sleep 0.5
 
 # The About box, from the menu by keyboard.
-xdotool mousemove $((mx + 60)) $((my + 60)) click 3
+xdotool mousemove $((mx + $(s 60))) $((my + $(s 60))) click 3
 sleep 1
 xdotool key Down Down Return
 wait_for About
