@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 #include <QWindow>
@@ -245,8 +246,22 @@ void MainWindow::setVisible(bool visible)
 void MainWindow::contextMenuEvent(QContextMenuEvent* event)
 {
     // Every child leaves the event to this window, so a right-click anywhere
-    // opens the menu.
-    Menu()->popup(event->globalPos());
+    // opens the menu. From the keyboard (the Menu key) it opens at the
+    // window, wherever the pointer is.
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+    Menu()->popup(keyboard ? mapToGlobal(QPoint(0, 0)) : event->globalPos());
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Shift+F10 is the menu key of keyboards without one; Qt turns only the
+    // Menu key itself into a context menu event.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(0, 0), mapToGlobal(QPoint(0, 0)));
+        contextMenuEvent(&menuEvent);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MainWindow::paintEvent(QPaintEvent* event)
