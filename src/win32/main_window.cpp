@@ -304,6 +304,23 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CONTEXTMENU:
         PopUpMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return 0;
+    case WM_SYSKEYDOWN:
+        // Shift+F10, the menu key of keyboards without one. DefWindowProc
+        // is documented to make WM_CONTEXTMENU of it; said here, it does not
+        // hang on that.
+        if (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000) && !(GetKeyState(VK_CONTROL) & 0x8000)) {
+            PopUpMenu(-1, -1);
+            return 0;
+        }
+        break;
+    case WM_KEYUP:
+        // The Menu key: Wine 8.0's DefWindowProc makes no WM_CONTEXTMENU of
+        // it, where Windows' does. Handled here for both, so it opens once.
+        if (wParam == VK_APPS) {
+            PopUpMenu(-1, -1);
+            return 0;
+        }
+        break;
     case WM_CTLCOLORSTATIC:
         if (reinterpret_cast<HWND>(lParam) == timeLeftLabel_) {
             HDC dc = reinterpret_cast<HDC>(wParam);

@@ -1,0 +1,91 @@
+// The main window without a mouse: the menu from the keyboard.
+#include "ui_fixture.h"
+
+namespace offtide::win32::testing_support {
+namespace {
+
+HWND g_owner = nullptr;
+HMENU g_opened = nullptr;
+RECT g_menuRect{};
+
+void CALLBACK EndMenuAnyway(HWND, UINT, UINT_PTR, DWORD)
+{
+    EndMenu();
+}
+
+// Notes which menu opened and where, then ends it once it waits for input.
+LRESULT CALLBACK WatchMenu(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->hwnd == g_owner) {
+        if (call->message == WM_INITMENUPOPUP)
+            g_opened = reinterpret_cast<HMENU>(call->wParam);
+        if (call->message == WM_ENTERIDLE) {
+            if (const HWND popup = FindWindowW(L"#32768", nullptr))
+                GetWindowRect(popup, &g_menuRect);
+            EndMenu();
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void HoldShift(bool down)
+{
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+struct KeyCase {
+    const char* name;
+    bool shift;
+    UINT down, up;  // WM_KEYDOWN or WM_SYSKEYDOWN and its pair
+    WPARAM key;
+    bool opens;
+};
+
+class KeyboardMenu : public UiTest, public ::testing::WithParamInterface<KeyCase> {};
+
+// The keys arrive as the window gets them; the menu, if any, opens at the
+// window's corner, not at the pointer.
+TEST_P(KeyboardMenu, OpensAtTheWindow)
+{
+    const KeyCase& c = GetParam();
+    Start({"shut", "0", "5"});
+    g_owner = Main();
+    g_opened = nullptr;
+    g_menuRect = {};
+    HWND target = Main();
+    HoldShift(c.shift);
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, WatchMenu, nullptr, GetCurrentThreadId());
+    const UINT_PTR guard = SetTimer(nullptr, 0, 3000, EndMenuAnyway);
+    SendMessageW(target, c.down, c.key, 1);
+    SendMessageW(target, c.up, c.key, 0xC0000001);
+    // What DefWindowProc posts, it posts: the message loop takes it.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_QUIT)
+        DispatchMessageW(&msg);
+    KillTimer(nullptr, guard);
+    UnhookWindowsHookEx(hook);
+    HoldShift(false);
+
+    if (!c.opens) {
+        EXPECT_EQ(g_opened, nullptr);
+        return;
+    }
+    EXPECT_EQ(g_opened, app_->Main().Menu());
+    POINT corner{0, 0};
+    ClientToScreen(Main(), &corner);
+    EXPECT_EQ(g_menuRect.left, corner.x);
+    EXPECT_EQ(g_menuRect.top, corner.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyboardMenu, ::testing::Values(
+    KeyCase{"ShiftF10", true, WM_SYSKEYDOWN, WM_SYSKEYUP, VK_F10, true},
+    KeyCase{"MenuKey", false, WM_KEYDOWN, WM_KEYUP, VK_APPS, true},
+    KeyCase{"F10Alone", false, WM_SYSKEYDOWN, WM_SYSKEYUP, VK_F10, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace offtide::win32::testing_support
