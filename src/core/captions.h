@@ -42,6 +42,18 @@ inline constexpr std::string_view kAboutMail = "offtide@example.org";
 // Main window: resting the pointer on it says where the commands are.
 inline constexpr std::string_view kMainWindowTooltip = "Right-click for the menu";
 
+// What a screen reader hears of the displays: "{}" is the time in words.
+inline constexpr std::string_view kSpokenLeft = "{} left";
+inline constexpr std::string_view kSpokenPaused = "Paused, {} left";
+inline constexpr std::string_view kSpokenOneHour = "1 hour";
+inline constexpr std::string_view kSpokenHours = "{} hours";
+inline constexpr std::string_view kSpokenOneMinute = "1 minute";
+inline constexpr std::string_view kSpokenMinutes = "{} minutes";
+inline constexpr std::string_view kSpokenUnderAMinute = "less than a minute";
+inline constexpr std::string_view kSpokenIdle = "No countdown set";
+inline constexpr std::string_view kSpokenWaiting = "Waiting for the system";
+inline constexpr std::string_view kSpokenExpired = "Time is up";
+
 // Messages; what they say of each action is in the action table.
 inline constexpr std::string_view kRangeMessage = "The time should be between 0:01 and 99:59.";
 inline constexpr std::string_view kFailurePrefix = "Could not ";

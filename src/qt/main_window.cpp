@@ -8,6 +8,7 @@
 #include "lcd_widget.h"
 #include "pictures.h"
 #include "set_time_dialog.h"
+#include "spoken.h"
 #include "about_box.h"
 
 #include <QCloseEvent>
@@ -276,6 +277,7 @@ void MainWindow::paintEvent(QPaintEvent* event)
             setEnabled(true);
             setWindowIcon(PngIcon(QStringLiteral("offtide")));
             timeLeftLabel_->setAccessibleName(FromUtf8(offtide::kTimeLeftCaption));
+            FollowSpoken();
             emit firstFrameShown();
         });
     }
@@ -305,6 +307,7 @@ void MainWindow::Follow()
 
     pauseItem_->setEnabled(countdown_.PauseEnabled());
     pauseItem_->setChecked(countdown_.PauseChecked());
+    FollowSpoken();
 
     const bool onTop = countdown_.WarningShown();
     if (onTop != onTop_) {
@@ -315,6 +318,22 @@ void MainWindow::Follow()
         if (onTop && isVisible())
             ShowAndRaise(this);
     }
+}
+
+void MainWindow::FollowSpoken()
+{
+    // Not before the first frame, which naming would hold up (see
+    // paintEvent). The words change once a minute at most while counting,
+    // so a screen reader is told of a change no more often; asked, it
+    // reads the name as it is.
+    if (!painted_)
+        return;
+    std::string spoken = offtide::SpokenTimeLeft(countdown_);
+    if (spoken == spoken_)
+        return;
+    spoken_ = std::move(spoken);
+    for (LcdWidget* display : {clockDisplay_, secondsDisplay_})
+        display->setAccessibleName(FromUtf8(spoken_));
 }
 
 void MainWindow::StayOnTop(bool on)

@@ -6,6 +6,7 @@
 #include "instance.h"
 #include "resource.h"
 #include "single_instance.h"
+#include "spoken.h"
 #include "text.h"
 
 #include <windowsx.h>
@@ -157,6 +158,7 @@ void MainWindow::Follow()
     if (!hwnd_)
         return;
     RepaintDisplays();
+    FollowSpoken();
     FollowTimer();
     FollowMenu();
     FollowTopmost();
@@ -204,6 +206,18 @@ void MainWindow::RepaintDisplays()
 {
     clockDisplay_.Refresh();
     secondsDisplay_.Refresh();
+}
+
+void MainWindow::FollowSpoken()
+{
+    // Once a minute at most while counting: the words have no seconds.
+    std::string spoken = SpokenTimeLeft(countdown_);
+    if (spoken == spoken_)
+        return;
+    spoken_ = std::move(spoken);
+    const std::wstring text = Widen(spoken_);
+    for (const HWND display : {clockDisplay_.Window(), secondsDisplay_.Window()})
+        SetWindowTextW(display, text.c_str());
 }
 
 void MainWindow::FollowTimer()

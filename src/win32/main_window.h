@@ -67,6 +67,9 @@ public:
 private:
     void CreateControls();
     void RepaintDisplays();
+    // The displays' window texts, what a screen reader reads of them, when
+    // their words change.
+    void FollowSpoken();
     void FollowTimer();
     void FollowMenu();
     void FollowTopmost();
@@ -95,6 +98,7 @@ private:
     bool tickTimerSet_ = false;
     std::uint32_t tickTimerPhase_ = 0;
     bool shown_ = false;
+    std::string spoken_;
 };
 
 }  // namespace offtide::win32

@@ -54,13 +54,15 @@ void SetTimeDialog::CreateControls()
                            layout::kSetTimeCancel, IDC_SETTIME_CANCEL, font);
     MakeControl(hwnd_, L"BUTTON", kWhenCaption, BS_GROUPBOX, layout::kWhenFrame,
                 IDC_SETTIME_WHEN, font);
-    // The labels' blanks push their text right, towards the fields.
+    // The labels' blanks push their text right, towards the fields. Each
+    // label comes just before its field: a screen reader names a field by
+    // the label before it.
     MakeControl(hwnd_, L"STATIC", kHoursCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
                 InWhenFrame(layout::kHoursLabel), IDC_SETTIME_HOURS_LABEL, font);
-    MakeControl(hwnd_, L"STATIC", kMinutesCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
-                InWhenFrame(layout::kMinutesLabel), IDC_SETTIME_MINUTES_LABEL, font);
     hoursEdit_ = MakeControl(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
                          InWhenFrame(layout::kHoursEdit), IDC_SETTIME_HOURS, font, WS_EX_CLIENTEDGE);
+    MakeControl(hwnd_, L"STATIC", kMinutesCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                InWhenFrame(layout::kMinutesLabel), IDC_SETTIME_MINUTES_LABEL, font);
     minutesEdit_ = MakeControl(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
                          InWhenFrame(layout::kMinutesEdit), IDC_SETTIME_MINUTES, font, WS_EX_CLIENTEDGE);
     MakeControl(hwnd_, L"BUTTON", kWhatCaption, BS_GROUPBOX, layout::kWhatFrame,

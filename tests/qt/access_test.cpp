@@ -7,6 +7,7 @@
 #include "main_window.h"
 #include "set_time_dialog.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -54,6 +55,13 @@ struct Program {
     MainWindow mainWindow;
 };
 
+// What a screen reader reads as a widget's name.
+QString AccessibleName(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
 }  // namespace
 
 class AccessTest : public QObject {
@@ -64,6 +72,10 @@ private slots:
     void keyboardOpensTheMenuAtTheWindow();
     void keyboardArmsThroughMenuAndDialog();
     void keyboardClosesTheAboutBox();
+    void displaysSayTheTimeLeft_data();
+    void displaysSayTheTimeLeft();
+    void displaysTellOfAChangeOnceAMinute();
+    void fieldsAreNamedByTheirLabels();
 };
 
 void AccessTest::keyboardOpensTheMenuAtTheWindow_data()
@@ -142,6 +154,80 @@ void AccessTest::keyboardClosesTheAboutBox()
         QTest::keyClick(QApplication::focusWidget(), key);
         QVERIFY2(!about.isVisible(), qPrintable(QKeySequence(key).toString()));
     }
+}
+
+void AccessTest::displaysSayTheTimeLeft_data()
+{
+    QTest::addColumn<Args>("args");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<bool>("pause");
+    QTest::addColumn<bool>("holdAnswer");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("hours and minutes") << Args{"shut", "1", "30"} << 1 << false << false
+                                       << QStringLiteral("1 hour 29 minutes left");
+    QTest::newRow("whole hours") << Args{"shut", "2", "0"} << 0 << false << false << QStringLiteral("2 hours left");
+    QTest::newRow("one minute") << Args{"shut", "0", "2"} << 1 << false << false << QStringLiteral("1 minute left");
+    QTest::newRow("last minute") << Args{"shut", "0", "1"} << 30 << false << false
+                                 << QStringLiteral("less than a minute left");
+    QTest::newRow("paused") << Args{"shut", "0", "5"} << 0 << true << false << QStringLiteral("Paused, 5 minutes left");
+    QTest::newRow("idle") << Args{} << 0 << false << false << QStringLiteral("No countdown set");
+    QTest::newRow("waiting") << Args{"reboot", "0", "1"} << 61 << false << true
+                             << QStringLiteral("Waiting for the system");
+    QTest::newRow("answered") << Args{"reboot", "0", "1"} << 61 << false << false << QStringLiteral("Time is up");
+}
+
+void AccessTest::displaysSayTheTimeLeft()
+{
+    QFETCH(Args, args);
+    QFETCH(int, ticks);
+    QFETCH(bool, pause);
+    QFETCH(bool, holdAnswer);
+    QFETCH(QString, said);
+    Program p(args);
+    p.power.hold = holdAnswer;
+    QVERIFY(p.Show());
+    p.Ticks(ticks);
+    if (pause)
+        p.mainWindow.OnPause();
+    for (const char* name : {"clockDisplay", "secondsDisplay"})
+        QCOMPARE(AccessibleName(p.Find<QWidget>(p.mainWindow, name)), said);
+}
+
+void AccessTest::displaysTellOfAChangeOnceAMinute()
+{
+    // What a screen reader would be told, looked at after every event
+    // (Qt reports a name change to the platform only while a screen reader
+    // listens, which the offscreen platform never does).
+    Program p({"shut", "1", "30"});
+    QVERIFY(p.Show());
+    p.Ticks(1);  // 01:29 59
+    QWidget* clock = p.Find<QWidget>(p.mainWindow, "clockDisplay");
+    QWidget* seconds = p.Find<QWidget>(p.mainWindow, "secondsDisplay");
+    QStringList told{clock->accessibleName()};
+    const auto look = [&] {
+        QCOMPARE(seconds->accessibleName(), clock->accessibleName());
+        if (clock->accessibleName() != told.last())
+            told.append(clock->accessibleName());
+    };
+    for (int i = 0; i < 120; ++i) {  // through 01:28 and 01:27
+        p.Ticks(1);
+        look();
+    }
+    p.mainWindow.OnPause();
+    look();
+    p.mainWindow.OnPause();
+    look();
+    QCOMPARE(told, (QStringList{QStringLiteral("1 hour 29 minutes left"), QStringLiteral("1 hour 28 minutes left"),
+                                QStringLiteral("1 hour 27 minutes left"), QStringLiteral("Paused, 1 hour 27 minutes left"),
+                                QStringLiteral("1 hour 27 minutes left")}));
+}
+
+void AccessTest::fieldsAreNamedByTheirLabels()
+{
+    Program p({});
+    SetTimeDialog& dialog = p.mainWindow.TimeDialog();
+    QCOMPARE(AccessibleName(p.Find<QLineEdit>(dialog, "hoursEdit")), QStringLiteral("时"));
+    QCOMPARE(AccessibleName(p.Find<QLineEdit>(dialog, "minutesEdit")), QStringLiteral("分"));
 }
 
 QTEST_MAIN(AccessTest)

@@ -87,5 +87,41 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyboardMenu, ::testing::Values(
     KeyCase{"F10Alone", false, WM_SYSKEYDOWN, WM_SYSKEYUP, VK_F10, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A screen reader reads the displays' window texts: the time in words,
+// new when the words change.
+TEST_F(UiTest, DisplaysSayTheTimeLeft)
+{
+    Start({"shut", "1", "30"});
+    const HWND clock = Item(Main(), IDC_MAIN_CLOCK), seconds = Item(Main(), IDC_MAIN_SECONDS);
+    Tick();
+    EXPECT_EQ(Text(clock), L"1 hour 29 minutes left");
+    EXPECT_EQ(Text(seconds), L"1 hour 29 minutes left");
+    Menu(IDM_PAUSE);
+    EXPECT_EQ(Text(clock), L"Paused, 1 hour 29 minutes left");
+    Menu(IDM_PAUSE);
+    Tick(60);
+    EXPECT_EQ(Text(clock), L"1 hour 28 minutes left");
+}
+
+TEST_F(UiTest, DisplaysSayWaitingForTheSystem)
+{
+    power.hold = true;
+    Start({"reboot", "0", "1"});
+    Tick(61);
+    EXPECT_EQ(Text(Item(Main(), IDC_MAIN_CLOCK)), L"Waiting for the system");
+}
+
+// A field's name is the text of the label just before it (MSAA's rule).
+TEST_F(UiTest, EachFieldFollowsItsOwnLabel)
+{
+    Start();
+    const struct {
+        int field, label;
+    } pairs[] = {{IDC_SETTIME_HOURS, IDC_SETTIME_HOURS_LABEL}, {IDC_SETTIME_MINUTES, IDC_SETTIME_MINUTES_LABEL}};
+    for (const auto& pair : pairs)
+        EXPECT_EQ(GetWindow(Item(TimeDialog(), pair.field), GW_HWNDPREV), Item(TimeDialog(), pair.label))
+            << "field " << pair.field;
+}
+
 }  // namespace
 }  // namespace offtide::win32::testing_support

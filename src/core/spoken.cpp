@@ -1,0 +1,71 @@
+#include "spoken.h"
+
+#include "captions.h"
+
+namespace offtide {
+namespace {
+
+// pattern with its "{}" replaced by what.
+std::string Fill(std::string_view pattern, std::string_view what)
+{
+    std::string text(pattern);
+    if (const std::size_t at = text.find("{}"); at != std::string::npos)
+        text.replace(at, 2, what);
+    return text;
+}
+
+std::string Amount(int n, std::string_view one, std::string_view many)
+{
+    return n == 1 ? std::string(one) : Fill(many, std::to_string(n));
+}
+
+std::string HoursAndMinutes(const ClockDisplay& clock)
+{
+    const int hours = clock.Hours(), minutes = clock.Minutes();
+    if (hours == 0 && minutes == 0)
+        return std::string(kSpokenUnderAMinute);
+    std::string text;
+    if (hours > 0)
+        text = Amount(hours, kSpokenOneHour, kSpokenHours);
+    if (minutes > 0) {
+        if (!text.empty())
+            text += ' ';
+        text += Amount(minutes, kSpokenOneMinute, kSpokenMinutes);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string SpokenTimeLeft(const Countdown& countdown)
+{
+    switch (countdown.State()) {
+    case CountdownState::Idle:
+        return std::string(kSpokenIdle);
+    case CountdownState::Running:
+        return Fill(kSpokenLeft, HoursAndMinutes(countdown.Clock()));
+    case CountdownState::Paused:
+        return Fill(kSpokenPaused, HoursAndMinutes(countdown.Clock()));
+    case CountdownState::Requesting:
+        return std::string(kSpokenWaiting);
+    case CountdownState::Expired:
+        break;
+    }
+    return std::string(kSpokenExpired);
+}
+
+std::string FieldName(std::string_view labelCaption)
+{
+    const std::size_t first = labelCaption.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    std::string_view name = labelCaption.substr(first);
+    if (name.ends_with(':'))
+        name.remove_suffix(1);
+    // "Hours :" as well as "Hours:".
+    while (name.ends_with(' '))
+        name.remove_suffix(1);
+    return std::string(name);
+}
+
+}  // namespace offtide
