@@ -5,18 +5,9 @@
 namespace offtide {
 namespace {
 
-// pattern with its "{}" replaced by what.
-std::string Fill(std::string_view pattern, std::string_view what)
+std::string Amount(int n, Text one, Text many)
 {
-    std::string text(pattern);
-    if (const std::size_t at = text.find("{}"); at != std::string::npos)
-        text.replace(at, 2, what);
-    return text;
-}
-
-std::string Amount(int n, std::string_view one, std::string_view many)
-{
-    return n == 1 ? std::string(one) : Fill(many, std::to_string(n));
+    return Format(n == 1 ? one : many, {std::to_string(n)});
 }
 
 std::string HoursAndMinutes(const ClockDisplay& clock)
@@ -26,11 +17,11 @@ std::string HoursAndMinutes(const ClockDisplay& clock)
         return std::string(kSpokenUnderAMinute);
     std::string text;
     if (hours > 0)
-        text = Amount(hours, kSpokenOneHour, kSpokenHours);
+        text = Amount(hours, kOneHour, kHours);
     if (minutes > 0) {
         if (!text.empty())
             text += ' ';
-        text += Amount(minutes, kSpokenOneMinute, kSpokenMinutes);
+        text += Amount(minutes, kOneMinute, kMinutes);
     }
     return text;
 }
@@ -43,9 +34,9 @@ std::string SpokenTimeLeft(const Countdown& countdown)
     case CountdownState::Idle:
         return std::string(kSpokenIdle);
     case CountdownState::Running:
-        return Fill(kSpokenLeft, HoursAndMinutes(countdown.Clock()));
+        return Format(kSpokenLeft, { HoursAndMinutes(countdown.Clock())});
     case CountdownState::Paused:
-        return Fill(kSpokenPaused, HoursAndMinutes(countdown.Clock()));
+        return Format(kSpokenPaused, { HoursAndMinutes(countdown.Clock())});
     case CountdownState::Requesting:
         return std::string(kSpokenWaiting);
     case CountdownState::Expired:

@@ -3,6 +3,7 @@
 // power control in place of logind.
 #include "about_box.h"
 #include "core/recording_power.h"
+#include "language_scope.h"
 #include "countdown.h"
 #include "main_window.h"
 #include "set_time_dialog.h"
@@ -17,11 +18,13 @@
 #include <QtTest>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 using Args = std::vector<std::string>;
+using offtide::testing_support::LanguageScope;
 using offtide::testing_support::RecordingPower;
 
 struct Program {
@@ -163,17 +166,26 @@ void AccessTest::displaysSayTheTimeLeft_data()
     QTest::addColumn<bool>("pause");
     QTest::addColumn<bool>("holdAnswer");
     QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("language");
     QTest::newRow("hours and minutes") << Args{"shut", "1", "30"} << 1 << false << false
-                                       << QStringLiteral("1 hour 29 minutes left");
-    QTest::newRow("whole hours") << Args{"shut", "2", "0"} << 0 << false << false << QStringLiteral("2 hours left");
-    QTest::newRow("one minute") << Args{"shut", "0", "2"} << 1 << false << false << QStringLiteral("1 minute left");
+                                       << QStringLiteral("1 hour 29 minutes left") << QStringLiteral("en");
+    QTest::newRow("whole hours") << Args{"shut", "2", "0"} << 0 << false << false << QStringLiteral("2 hours left")
+                                 << QStringLiteral("en");
+    QTest::newRow("one minute") << Args{"shut", "0", "2"} << 1 << false << false << QStringLiteral("1 minute left")
+                                << QStringLiteral("en");
     QTest::newRow("last minute") << Args{"shut", "0", "1"} << 30 << false << false
-                                 << QStringLiteral("less than a minute left");
-    QTest::newRow("paused") << Args{"shut", "0", "5"} << 0 << true << false << QStringLiteral("Paused, 5 minutes left");
-    QTest::newRow("idle") << Args{} << 0 << false << false << QStringLiteral("No countdown set");
+                                 << QStringLiteral("less than a minute left") << QStringLiteral("en");
+    QTest::newRow("paused") << Args{"shut", "0", "5"} << 0 << true << false << QStringLiteral("Paused, 5 minutes left")
+                            << QStringLiteral("en");
+    QTest::newRow("idle") << Args{} << 0 << false << false << QStringLiteral("No countdown set") << QStringLiteral("en");
     QTest::newRow("waiting") << Args{"reboot", "0", "1"} << 61 << false << true
-                             << QStringLiteral("Waiting for the system");
-    QTest::newRow("answered") << Args{"reboot", "0", "1"} << 61 << false << false << QStringLiteral("Time is up");
+                             << QStringLiteral("Waiting for the system") << QStringLiteral("en");
+    QTest::newRow("Chinese") << Args{"shut", "1", "30"} << 1 << false << false
+                             << QStringLiteral("剩余 1 小时 29 分钟") << QStringLiteral("zh_CN");
+    QTest::newRow("Chinese paused") << Args{"shut", "0", "5"} << 0 << true << false
+                                    << QStringLiteral("已暂停，剩余 5 分钟") << QStringLiteral("zh_CN");
+    QTest::newRow("answered") << Args{"reboot", "0", "1"} << 61 << false << false << QStringLiteral("Time is up")
+                              << QStringLiteral("en");
 }
 
 void AccessTest::displaysSayTheTimeLeft()
@@ -183,6 +195,8 @@ void AccessTest::displaysSayTheTimeLeft()
     QFETCH(bool, pause);
     QFETCH(bool, holdAnswer);
     QFETCH(QString, said);
+    QFETCH(QString, language);
+    LanguageScope inLanguage(language.toStdString());
     Program p(args);
     p.power.hold = holdAnswer;
     QVERIFY(p.Show());
@@ -198,6 +212,7 @@ void AccessTest::displaysTellOfAChangeOnceAMinute()
     // What a screen reader would be told, looked at after every event
     // (Qt reports a name change to the platform only while a screen reader
     // listens, which the offscreen platform never does).
+    LanguageScope english("en");
     Program p({"shut", "1", "30"});
     QVERIFY(p.Show());
     p.Ticks(1);  // 01:29 59
@@ -224,10 +239,15 @@ void AccessTest::displaysTellOfAChangeOnceAMinute()
 
 void AccessTest::fieldsAreNamedByTheirLabels()
 {
-    Program p({});
-    SetTimeDialog& dialog = p.mainWindow.TimeDialog();
-    QCOMPARE(AccessibleName(p.Find<QLineEdit>(dialog, "hoursEdit")), QStringLiteral("时"));
-    QCOMPARE(AccessibleName(p.Find<QLineEdit>(dialog, "minutesEdit")), QStringLiteral("分"));
+    for (const auto& [language, hours, minutes] :
+         {std::tuple{"zh_CN", QStringLiteral("时"), QStringLiteral("分")},
+          std::tuple{"en", QStringLiteral("Hours"), QStringLiteral("Minutes")}}) {
+        LanguageScope inLanguage(language);
+        Program p({});
+        SetTimeDialog& dialog = p.mainWindow.TimeDialog();
+        QCOMPARE(AccessibleName(p.Find<QLineEdit>(dialog, "hoursEdit")), hours);
+        QCOMPARE(AccessibleName(p.Find<QLineEdit>(dialog, "minutesEdit")), minutes);
+    }
 }
 
 QTEST_MAIN(AccessTest)
