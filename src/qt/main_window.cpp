@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "caption_image.h"
 #include "captions.h"
 #include "window_common.h"
 #include "image_widget.h"
@@ -69,9 +70,9 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
     clockDisplay_->setObjectName(QStringLiteral("clockDisplay"));
     clockDisplay_->move(place::kClockDisplay.x, place::kClockDisplay.y);
 
-    // The caption comes drawn: the window shows it in its first frame
-    // without setting up fonts first.
-    timeLeftLabel_ = new ImageWidget(ToImage(kCaptionPicture), this);
+    // The caption comes drawn: in Chinese the window shows it in its first
+    // frame without setting up fonts first.
+    timeLeftLabel_ = new ImageWidget(CaptionImage(), this);
     timeLeftLabel_->setObjectName(QStringLiteral("timeLeftLabel"));
     timeLeftLabel_->setGeometry(ToRect(place::kTimeLeftLabel));
 

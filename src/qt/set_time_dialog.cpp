@@ -79,7 +79,8 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
     for (const offtide::ActionFacts& facts : offtide::kActions) {
         auto* radio = new QRadioButton(FromUtf8(facts.radioCaption), this);
         radio->setObjectName(FromUtf8(facts.keyword) + QStringLiteral("Radio"));
-        radio->setGeometry(ToRect(facts.radio));
+        radio->setGeometry(ToRect(
+            place::Grown(facts.radio, radio->sizeHint().width(), place::kWhatFrame, place::kWhatFrameInset)));
         connect(radio, &QRadioButton::toggled, this, [this, action = facts.action](bool checked) {
             if (checked)
                 countdown_.SetChoice(action);

@@ -11,6 +11,9 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -79,6 +82,8 @@ private slots:
     void displaysSayTheTimeLeft();
     void displaysTellOfAChangeOnceAMinute();
     void fieldsAreNamedByTheirLabels();
+    void everyCaptionFitsInEachLanguage_data();
+    void everyCaptionFitsInEachLanguage();
 };
 
 void AccessTest::keyboardOpensTheMenuAtTheWindow_data()
@@ -247,6 +252,37 @@ void AccessTest::fieldsAreNamedByTheirLabels()
         SetTimeDialog& dialog = p.mainWindow.TimeDialog();
         QCOMPARE(AccessibleName(p.Find<QLineEdit>(dialog, "hoursEdit")), hours);
         QCOMPARE(AccessibleName(p.Find<QLineEdit>(dialog, "minutesEdit")), minutes);
+    }
+}
+
+void AccessTest::everyCaptionFitsInEachLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    for (std::size_t i = 0; i < offtide::kLanguageCount; ++i)
+        QTest::newRow(offtide::kLanguageTags[i].data()) << QString::fromUtf8(offtide::kLanguageTags[i].data());
+}
+
+// A longer text must not be cut: each caption is as wide as it needs.
+void AccessTest::everyCaptionFitsInEachLanguage()
+{
+    QFETCH(QString, language);
+    LanguageScope inLanguage(language.toStdString());
+    Program p({});
+    for (QWidget* window : {static_cast<QWidget*>(&p.mainWindow.TimeDialog()), static_cast<QWidget*>(&p.mainWindow.About())}) {
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            const QString what = window->objectName() + "." + child->objectName();
+            int needs = 0;
+            if (auto* label = qobject_cast<QLabel*>(child))
+                needs = label->sizeHint().width();
+            else if (qobject_cast<QPushButton*>(child) || qobject_cast<QRadioButton*>(child))
+                needs = child->sizeHint().width();
+            else if (auto* frame = qobject_cast<QGroupBox*>(child))
+                needs = frame->fontMetrics().horizontalAdvance(frame->title()) + 16;  // the title's inset
+            // A push button's hint keeps a minimum width; its text is what counts.
+            if (auto* button = qobject_cast<QPushButton*>(child))
+                needs = button->fontMetrics().horizontalAdvance(button->text()) + 6;
+            QVERIFY2(needs <= child->width(), qPrintable(QStringLiteral("%1 needs %2, has %3").arg(what).arg(needs).arg(child->width())));
+        }
     }
 }
 
