@@ -86,6 +86,8 @@ inline constexpr Text kInstanceNoAnswerMessage{TextId::InstanceNoAnswerMessage};
 // The session bus did not answer the claim in time: this start runs alone.
 inline constexpr Text kInstanceBusSilentMessage{TextId::InstanceBusSilentMessage};
 inline constexpr Text kNoDisplayMessage{TextId::NoDisplayMessage};
+// No sleep block could be taken (Linux, standard error): the error follows.
+inline constexpr Text kSleepBlockFailed{TextId::SleepBlockFailed};
 
 inline constexpr Text kUsageText{TextId::UsageText};
 

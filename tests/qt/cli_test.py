@@ -61,7 +61,8 @@ def runs_on(program, args, env, seconds=2.0):
         # notes once that it could not be taken; that is not about the
         # command line.
         lines = [l for l in text.splitlines(True)
-                 if not l.startswith("offtide: the machine may still go to sleep")]
+                 if not l.startswith(("offtide: the machine may still go to sleep",
+                                      "offtide: 计算机仍可能进入睡眠"))]
         return alive, "".join(lines)
 
 

@@ -1,6 +1,9 @@
 // The main window without a mouse: the menu from the keyboard.
 #include "ui_fixture.h"
 
+#include "language_scope.h"
+#include "ui_language.h"
+
 namespace offtide::win32::testing_support {
 namespace {
 
@@ -91,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyboardMenu, ::testing::Values(
 // new when the words change.
 TEST_F(UiTest, DisplaysSayTheTimeLeft)
 {
+    offtide::testing_support::LanguageScope english("en");
     Start({"shut", "1", "30"});
     const HWND clock = Item(Main(), IDC_MAIN_CLOCK), seconds = Item(Main(), IDC_MAIN_SECONDS);
     Tick();
@@ -105,10 +109,39 @@ TEST_F(UiTest, DisplaysSayTheTimeLeft)
 
 TEST_F(UiTest, DisplaysSayWaitingForTheSystem)
 {
+    offtide::testing_support::LanguageScope english("en");
     power.hold = true;
     Start({"reboot", "0", "1"});
     Tick(61);
     EXPECT_EQ(Text(Item(Main(), IDC_MAIN_CLOCK)), L"Waiting for the system");
+}
+
+TEST_F(UiTest, DisplaysSpeakChineseInChinese)
+{
+    Start({"shut", "1", "30"});
+    Tick();
+    EXPECT_EQ(Text(Item(Main(), IDC_MAIN_CLOCK)), L"剩余 1 小时 29 分钟");
+}
+
+// What Windows calls the user's language, as the language rule reads it.
+TEST(UiLanguageTest, TagsOfWindowsLanguages)
+{
+    const struct {
+        LANGID language;
+        const char* tag;
+        const char* chosen;
+    } cases[] = {
+        {MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), "zh_CN", "zh_CN"},
+        {MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_TRADITIONAL), "zh_TW", "zh_CN"},
+        {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), "en_US", "en"},
+        {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_UK), "en_GB", "en"},
+        {MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), "de_DE", "en"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UiLanguageTag(c.language), c.tag) << std::hex << c.language;
+        EXPECT_EQ(ChooseLanguage({UiLanguageTag(c.language)}), offtide::testing_support::LanguageOf(c.chosen))
+            << c.tag;
+    }
 }
 
 // A field's name is the text of the label just before it (MSAA's rule).

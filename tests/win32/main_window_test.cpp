@@ -2,6 +2,8 @@
 // pixels, the background, the right-click menu and the ways out.
 #include "ui_fixture.h"
 
+#include "language_scope.h"
+
 #include "lcd.h"
 
 
@@ -187,6 +189,8 @@ TEST_F(UiTest, EachEventRepaintsAndThe61stAsksOnce)
 
 TEST_F(UiTest, RefusedRequestIsShownAndTheWindowStaysExpired)
 {
+    // The sentence's rules, read in English.
+    offtide::testing_support::LanguageScope english("en");
     power.answer = PowerResult::Failure("Access is denied.", "Windows error 5");
     Start({"reboot", "0", "1"});
     Tick(61);
@@ -254,6 +258,8 @@ protected:
 
 TEST_F(Waiting, DisplaysShowZeroAndALateFailureIsShown)
 {
+    // The sentence's rules, read in English.
+    offtide::testing_support::LanguageScope english("en");
     ExpectShows(Item(Main(), IDC_MAIN_CLOCK), RenderClock(ClockAt(0, 0)));
     ExpectShows(Item(Main(), IDC_MAIN_SECONDS), RenderSeconds(NumAt(0)));
     power.Answer(PowerResult::Failure("Interactive authentication required."));
