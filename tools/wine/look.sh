@@ -5,7 +5,9 @@
 # menu and the dialog together (all.png). Uses a prefix of its own (x11
 # driver, a Wine desktop of 800 x 600), never the tests' one or ~/.wine.
 #   look.sh OFFTIDE_EXE PREFIX OUTDIR [ARGUMENTS...]   (default: shut 1 30)
-# Needs Xvfb, xdotool and ImageMagick.
+# OFFTIDE_LOOK_LANG=en_US (or zh_CN, ...) gives Wine that UI language: the
+# locale is compiled into the prefix's folder with localedef, so the
+# machine needs none installed. Needs Xvfb, xdotool and ImageMagick.
 set -eu
 if [ $# -lt 3 ]; then
     echo "usage: $0 OFFTIDE_EXE PREFIX OUTDIR [ARGUMENTS...]" >&2
@@ -37,6 +39,21 @@ sleep 1
 
 OFFTIDE_WINE_DRIVER=x11 offtide_wine_prefix "$prefix" x11
 OFFTIDE_WINE_DRIVER=x11 offtide_wine_env "$prefix"
+# The set-time dialog's title in the language shown.
+settime_title="设定   "
+if [ -n "${OFFTIDE_LOOK_LANG:-}" ]; then
+    wineserver -k 2>/dev/null || true  # Wine reads the locale as it starts
+    LOCPATH=$prefix-locales
+    mkdir -p "$LOCPATH"
+    [ -d "$LOCPATH/$OFFTIDE_LOOK_LANG.UTF-8" ] ||
+        localedef -i "$OFFTIDE_LOOK_LANG" -f UTF-8 "$LOCPATH/$OFFTIDE_LOOK_LANG.UTF-8"
+    LC_ALL=$OFFTIDE_LOOK_LANG.UTF-8
+    export LOCPATH LC_ALL
+    case $OFFTIDE_LOOK_LANG in
+        zh*) ;;
+        *) settime_title="Set time" ;;
+    esac
+fi
 wine "$exe" "$@" >"$out/wine.log" 2>&1 &
 
 # Waits until a window of this title exists.
@@ -68,7 +85,7 @@ xdotool mousemove $((mx + 60)) $((my + 60)) click 3
 sleep 1
 shot menu
 xdotool mousemove $((mx + 75)) $((my + 70)) click 1  # "设定   "
-wait_for "设定   "
+wait_for "$settime_title"
 shot dialog
 
 # The dialog (249 x 146 inside a 3-pixel frame and a caption bar) is
