@@ -16,6 +16,20 @@ int RadioId(PowerAction action)
     return IDC_SETTIME_FIRST_ACTION + static_cast<int>(action);
 }
 
+// How wide a radio button must be for its caption in this font: the text,
+// the round box before it and the gap between them.
+int RadioWidth(HWND dialog, HFONT font, std::string_view caption)
+{
+    const std::wstring text = Widen(caption);
+    HDC dc = GetDC(dialog);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+    return extent.cx + GetSystemMetrics(SM_CXMENUCHECK) + 4;
+}
+
 // A box given in the "什么时候" frame's coordinates, in the dialog's.
 layout::Box InWhenFrame(layout::Box box)
 {
@@ -70,7 +84,10 @@ void SetTimeDialog::CreateControls()
     for (const ActionFacts& facts : kActions) {
         const bool first = facts.action == kActions.front().action;
         const DWORD style = BS_AUTORADIOBUTTON | (first ? WS_GROUP | WS_TABSTOP : 0);
-        MakeControl(hwnd_, L"BUTTON", facts.radioCaption, style, facts.radio, RadioId(facts.action), font);
+        // A longer caption than the table's box (another language's) widens it.
+        const layout::Box box = layout::Grown(facts.radio, RadioWidth(hwnd_, font, facts.radioCaption),
+                                              layout::kWhatFrame, layout::kWhatFrameInset);
+        MakeControl(hwnd_, L"BUTTON", facts.radioCaption, style, box, RadioId(facts.action), font);
     }
     ShowChoice();
 

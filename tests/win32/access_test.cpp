@@ -4,6 +4,9 @@
 #include "language_scope.h"
 #include "ui_language.h"
 
+#include "actions.h"
+#include "layout.h"
+
 namespace offtide::win32::testing_support {
 namespace {
 
@@ -121,6 +124,35 @@ TEST_F(UiTest, DisplaysSpeakChineseInChinese)
     Start({"shut", "1", "30"});
     Tick();
     EXPECT_EQ(Text(Item(Main(), IDC_MAIN_CLOCK)), L"剩余 1 小时 29 分钟");
+}
+
+// In every language each radio button is wide enough for its caption and
+// stays inside its frame; where the table's box is enough, it is the box.
+TEST_F(UiTest, RadioCaptionsFitInEachLanguage)
+{
+    for (const char* tag : {"zh_CN", "en"}) {
+        offtide::testing_support::LanguageScope inLanguage(tag);
+        Start();
+        for (const ActionFacts& facts : kActions) {
+            const HWND radio = Item(TimeDialog(), IDC_SETTIME_FIRST_ACTION + static_cast<int>(facts.action));
+            RECT box{};
+            GetWindowRect(radio, &box);
+            MapWindowPoints(nullptr, TimeDialog(), reinterpret_cast<POINT*>(&box), 2);
+            const std::wstring caption = Text(radio);
+            HDC dc = GetDC(radio);
+            const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(radio, WM_GETFONT, 0, 0)));
+            SIZE text{};
+            GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+            SelectObject(dc, old);
+            ReleaseDC(radio, dc);
+            const int width = box.right - box.left;
+            EXPECT_GE(width, text.cx + GetSystemMetrics(SM_CXMENUCHECK)) << tag << " " << facts.keyword;
+            EXPECT_GE(width, facts.radio.width) << tag << " " << facts.keyword;
+            EXPECT_LE(box.right, layout::kWhatFrame.x + layout::kWhatFrame.width) << tag << " " << facts.keyword;
+            EXPECT_EQ(box.left, facts.radio.x);
+        }
+        TearDown();
+    }
 }
 
 // What Windows calls the user's language, as the language rule reads it.
