@@ -3,8 +3,10 @@
 // its own sentence around, no control character but "\n", and a reason of
 // at most kReasonMaxLines lines, however its lines are broken.
 //
-// Input: the first byte picks the action, the second is the length of the
-// error's name that follows; the rest is the reason.
+// Input: the first byte picks the action and the language, the second is
+// the length of the error's name that follows; the rest is the reason.
+#include "actions.h"
+#include "captions.h"
 #include "messages.h"
 #include "strict_utf8.h"
 
@@ -44,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2)
         return 0;
     const auto action = offtide::PowerAction(data[0] % offtide::kPowerActionCount);
+    offtide::SetLanguage(std::size_t(data[0] / offtide::kPowerActionCount) % offtide::kLanguageCount);
     const std::size_t nameLength = std::min<std::size_t>(data[1], size - 2);
     const char* bytes = reinterpret_cast<const char*>(data) + 2;
     const std::string name(bytes, nameLength);
@@ -53,20 +56,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto text = CheckedShown(m.text);
     CheckedShown(m.details);
 
-    // The sentence is the verb's, then either its full stop or ": " and the
-    // reason. The verb's own words have no line break.
-    const std::string bare = offtide::FailureMessage(action, offtide::PowerResult::Failure("")).text;
-    const std::string stem = bare.substr(0, bare.size() - 1);
-    if (m.text.compare(0, stem.size(), stem) != 0)
-        std::abort();
+    // The sentence is the language's pattern: either the bare one, or the
+    // one with the reason, which comes last. The patterns' own words have
+    // no line break.
+    const std::string_view verb = offtide::Facts(action).failureVerb;
+    const std::string bare = offtide::Format(offtide::kFailureMessage, {verb});
+    const std::string stem = offtide::Format(offtide::kFailureWithReason, {verb, ""});
     if (m.text == bare)
         return 0;
-    if (m.text.compare(stem.size(), 2, ": ") != 0)
+    if (m.text.compare(0, stem.size(), stem) != 0)
         std::abort();
 
     std::size_t breaks = 0;
     std::size_t chars = 0;  // of the reason, without the added zero-width spaces
-    for (std::size_t k = fuzz::StrictDecode(stem + ": ").size(); k < text.size(); ++k) {
+    for (std::size_t k = fuzz::StrictDecode(stem).size(); k < text.size(); ++k) {
         breaks += IsAnyLineBreak(text[k]);
         chars += text[k] != kZeroWidthSpace;
     }

@@ -418,7 +418,9 @@ def _from_source(path, pattern):
 
 def caption():
     """The "time left" caption's box with its text, as rows of RGB tuples."""
-    text, = _from_source("src/core/captions.h", r'kTimeLeftCaption = "([^"]*)";')
+    # The picture is of the program's own language's caption; other
+    # languages draw theirs with the font.
+    text, = _from_source("po/zh_CN.po", r'msgctxt "TimeLeftCaption"\nmsgid "[^"]*"\nmsgstr "([^"]*)"')
     w, h = (int(v) for v in _from_source(
         "src/core/layout.h", r"kTimeLeftLabel\{\s*\d+,\s*\d+,\s*(\d+),\s*(\d+)\s*\}"))
     rows = [[CAPTION_GROUND] * w for _ in range(h)]

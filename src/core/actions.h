@@ -4,6 +4,7 @@
 // one row here and one in each front end's platform table.
 #pragma once
 
+#include "language.h"
 #include "layout.h"
 #include "power.h"
 #include "table_check.h"
@@ -20,25 +21,26 @@ struct ActionFacts {
     std::string_view keyword;
     // The set-time dialog's radio button, its blanks part of it, and its
     // place in the dialog.
-    std::string_view radioCaption;
+    Text radioCaption;
     layout::Box radio;
     // "Could not restart: …"
-    std::string_view failureVerb;
+    Text failureVerb;
     // "Offtide will restart this computer in 1 minute."
-    std::string_view warningDeed;
+    Text warningDeed;
     // What the system's list of sleep blockers shows.
-    std::string_view sleepBlockReason;
+    Text sleepBlockReason;
 };
 
+// The words are the catalogues' (po/*.po), named here.
 inline constexpr std::array<ActionFacts, kPowerActionCount> kActions{{
-    {PowerAction::Shutdown, "shut", "关机    ", {152, 32, 73, 17}, "shut down", "shut down this computer",
-     "Counting down to shut down"},
-    {PowerAction::Reboot, "reboot", "重新启动", {152, 56, 73, 17}, "restart", "restart this computer",
-     "Counting down to restart"},
-    {PowerAction::PowerOff, "power", "关闭电源", {152, 80, 73, 17}, "power off", "power off this computer",
-     "Counting down to power off"},
-    {PowerAction::Logoff, "log", "关闭网络", {152, 104, 73, 17}, "log off", "log you off",
-     "Counting down to log off"},
+    {PowerAction::Shutdown, "shut", {TextId::ShutdownRadio}, {152, 32, 73, 17}, {TextId::ShutdownVerb},
+     {TextId::ShutdownDeed}, {TextId::ShutdownSleepBlock}},
+    {PowerAction::Reboot, "reboot", {TextId::RebootRadio}, {152, 56, 73, 17}, {TextId::RebootVerb},
+     {TextId::RebootDeed}, {TextId::RebootSleepBlock}},
+    {PowerAction::PowerOff, "power", {TextId::PowerOffRadio}, {152, 80, 73, 17}, {TextId::PowerOffVerb},
+     {TextId::PowerOffDeed}, {TextId::PowerOffSleepBlock}},
+    {PowerAction::Logoff, "log", {TextId::LogoffRadio}, {152, 104, 73, 17}, {TextId::LogoffVerb},
+     {TextId::LogoffDeed}, {TextId::LogoffSleepBlock}},
 }};
 static_assert(CompleteTable(kActions, &ActionFacts::action, &ActionFacts::keyword, &ActionFacts::radioCaption,
                             &ActionFacts::radio, &ActionFacts::failureVerb, &ActionFacts::warningDeed,

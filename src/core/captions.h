@@ -1,80 +1,94 @@
-// The program's own texts, shared so both programs say exactly the same;
-// the blanks inside and around the captions are part of them.
+// The program's own texts, shared so both programs say exactly the same.
+// Their words are in the catalogues (po/*.po), one per language; here each
+// has its name in the code. The blanks inside and around the captions are
+// part of them.
 #pragma once
+
+#include "language.h"
 
 #include <string_view>
 
 namespace offtide {
 
+// Not translated: names and addresses.
 inline constexpr std::string_view kProgramTitle = "Offtide";
 inline constexpr std::string_view kCaptionFace = "宋体";
-inline constexpr std::string_view kOkButtonCaption = "OK";
+inline constexpr std::string_view kAboutWeb = "example.org/offtide";
+inline constexpr std::string_view kAboutMail = "offtide@example.org";
+
+inline constexpr Text kOkButtonCaption{TextId::OkButtonCaption};
 
 // Main window.
-inline constexpr std::string_view kTimeLeftCaption = "剩余时间 :";
-inline constexpr std::string_view kSetTimeItemCaption = "设定   ";
-inline constexpr std::string_view kAboutItemCaption = "关于 ";
-inline constexpr std::string_view kPauseItemCaption = "暂停 ";
-inline constexpr std::string_view kExitItemCaption = "退出";
+inline constexpr Text kTimeLeftCaption{TextId::TimeLeftCaption};
+inline constexpr Text kSetTimeItemCaption{TextId::SetTimeItemCaption};
+inline constexpr Text kAboutItemCaption{TextId::AboutItemCaption};
+inline constexpr Text kPauseItemCaption{TextId::PauseItemCaption};
+inline constexpr Text kExitItemCaption{TextId::ExitItemCaption};
 
 // Set-time dialog.
-inline constexpr std::string_view kSetTimeTitle = "设定   ";
-inline constexpr std::string_view kOkCaption = "确定";
-inline constexpr std::string_view kCancelCaption = "撤消";
-inline constexpr std::string_view kWhenCaption = "什么时候";
-inline constexpr std::string_view kHoursCaption = "   时:";
-inline constexpr std::string_view kMinutesCaption = "    分:";
-inline constexpr std::string_view kWhatCaption = "做什么";
-inline constexpr std::string_view kHoursHint = "The number should be between 0 and 23.";
-inline constexpr std::string_view kMinutesHint = "The number should be between 0 and 59.";
+inline constexpr Text kSetTimeTitle{TextId::SetTimeTitle};
+inline constexpr Text kOkCaption{TextId::OkCaption};
+inline constexpr Text kCancelCaption{TextId::CancelCaption};
+inline constexpr Text kWhenCaption{TextId::WhenCaption};
+inline constexpr Text kHoursCaption{TextId::HoursCaption};
+inline constexpr Text kMinutesCaption{TextId::MinutesCaption};
+inline constexpr Text kWhatCaption{TextId::WhatCaption};
+inline constexpr Text kHoursHint{TextId::HoursHint};
+inline constexpr Text kMinutesHint{TextId::MinutesHint};
 // The radio buttons' captions are in the action table (actions.h).
 
 // About box. Each line must fit the fixed 270-pixel box left of its OK
 // button in the 12-pixel caption font; the copyright takes two lines.
-inline constexpr std::string_view kAboutTitle = "About";
-inline constexpr std::string_view kAboutCredit = "(汉化: Offtide 开发者)";
-inline constexpr std::string_view kAboutCopyright = "Copyright © 2026\nthe Offtide developers";
-inline constexpr std::string_view kAboutWebLabel = "Web :";
-inline constexpr std::string_view kAboutWeb = "example.org/offtide";
-inline constexpr std::string_view kAboutMailLabel = "e-mail :";
-inline constexpr std::string_view kAboutMail = "offtide@example.org";
+inline constexpr Text kAboutTitle{TextId::AboutTitle};
+inline constexpr Text kAboutCredit{TextId::AboutCredit};
+inline constexpr Text kAboutCopyright{TextId::AboutCopyright};
+inline constexpr Text kAboutWebLabel{TextId::AboutWebLabel};
+inline constexpr Text kAboutMailLabel{TextId::AboutMailLabel};
 
 // Main window: resting the pointer on it says where the commands are.
-inline constexpr std::string_view kMainWindowTooltip = "Right-click for the menu";
+inline constexpr Text kMainWindowTooltip{TextId::MainWindowTooltip};
+
+// What a screen reader hears of the displays: "{1}" is the time in words.
+inline constexpr Text kSpokenLeft{TextId::SpokenLeft};
+inline constexpr Text kSpokenPaused{TextId::SpokenPaused};
+inline constexpr Text kSpokenUnderAMinute{TextId::SpokenUnderAMinute};
+inline constexpr Text kSpokenIdle{TextId::SpokenIdle};
+inline constexpr Text kSpokenWaiting{TextId::SpokenWaiting};
+inline constexpr Text kSpokenExpired{TextId::SpokenExpired};
+
+// Spans of time: "{1}" is the number.
+inline constexpr Text kOneHour{TextId::OneHour};
+inline constexpr Text kHours{TextId::Hours};
+inline constexpr Text kOneMinute{TextId::OneMinute};
+inline constexpr Text kMinutes{TextId::Minutes};
+inline constexpr Text kOneSecond{TextId::OneSecond};
+inline constexpr Text kSeconds{TextId::Seconds};
 
 // Messages; what they say of each action is in the action table.
-inline constexpr std::string_view kRangeMessage = "The time should be between 0:01 and 99:59.";
-inline constexpr std::string_view kFailurePrefix = "Could not ";
-// "Offtide will " + the action's deed + " in " + the lead time + ".".
-inline constexpr std::string_view kWarningPrefix = "Offtide will ";
-// Where the notification has no button of its own.
-// ... followed by the pause command's caption in quotes and a full stop.
-inline constexpr std::string_view kWarningHowToStop = "To stop it, right-click the Offtide window and choose ";
-inline constexpr std::string_view kWarningPauseButton = "Pause";
+inline constexpr Text kRangeMessage{TextId::RangeMessage};
+// "{1}" is the action's verb, "{2}" the system's reason.
+inline constexpr Text kFailureMessage{TextId::FailureMessage};
+inline constexpr Text kFailureWithReason{TextId::FailureWithReason};
+// "{1}" is the action's deed, "{2}" the lead time.
+inline constexpr Text kWarningMessage{TextId::WarningMessage};
+// Where the notification has no button of its own: "{1}" is the pause
+// command's caption.
+inline constexpr Text kWarningHowToStop{TextId::WarningHowToStop};
+inline constexpr Text kWarningPauseButton{TextId::WarningPauseButton};
 
 // Why a command line was not used (Linux: one line on standard error;
 // Windows: a message box).
-inline constexpr std::string_view kWrongCountMessage = "expected an action, hours and minutes, got ";
-inline constexpr std::string_view kUnknownActionMessage = "unknown action \"";
-inline constexpr std::string_view kUnknownActionHint = "\": use shut, reboot, power or log";
+inline constexpr Text kWrongCountOne{TextId::WrongCountOne};
+inline constexpr Text kWrongCountMany{TextId::WrongCountMany};  // "{1}" arguments
+inline constexpr Text kUnknownAction{TextId::UnknownAction};    // "{1}" is the keyword
 // A second start whose running Offtide did not take its command line.
-inline constexpr std::string_view kInstanceNoAnswerMessage = "another Offtide is running but did not answer";
+inline constexpr Text kInstanceNoAnswerMessage{TextId::InstanceNoAnswerMessage};
 // The session bus did not answer the claim in time: this start runs alone.
-inline constexpr std::string_view kInstanceBusSilentMessage =
-    "the session bus does not answer: running without looking for another Offtide";
-inline constexpr std::string_view kNoDisplayMessage =
-    "cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)";
+inline constexpr Text kInstanceBusSilentMessage{TextId::InstanceBusSilentMessage};
+inline constexpr Text kNoDisplayMessage{TextId::NoDisplayMessage};
+// No sleep block could be taken (Linux, standard error): the error follows.
+inline constexpr Text kSleepBlockFailed{TextId::SleepBlockFailed};
 
-inline constexpr std::string_view kUsageText =
-    "Usage: offtide [ACTION HOURS MINUTES]\n"
-    "Counts down HOURS:MINUTES (0:01 to 99:59), then asks the system to act once.\n"
-    "ACTION is one of:\n"
-    "  shut     shut down\n"
-    "  reboot   restart\n"
-    "  power    shut down and power off\n"
-    "  log      log off\n"
-    "Without arguments the countdown is set from the window's menu.\n"
-    "  -h, --help  show this text\n"
-    "  --version   show the version\n";
+inline constexpr Text kUsageText{TextId::UsageText};
 
 }  // namespace offtide

@@ -54,8 +54,8 @@ StartupOutcome Countdown::Arguments(const std::vector<std::string>& args)
     StartupOutcome outcome;
     if (args.size() != 3) {
         if (!args.empty())
-            outcome.diagnostic = std::string(kWrongCountMessage) + std::to_string(args.size()) +
-                                 " argument" + (args.size() == 1 ? "" : "s");
+            outcome.diagnostic = args.size() == 1 ? std::string(kWrongCountOne)
+                                                  : Format(kWrongCountMany, {std::to_string(args.size())});
         return outcome;
     }
 
@@ -65,9 +65,7 @@ StartupOutcome Countdown::Arguments(const std::vector<std::string>& args)
 
     const auto action = ActionForKeyword(actionWord_);
     if (!action) {
-        outcome.diagnostic = std::string(kUnknownActionMessage) +
-                             TerminalSafe(actionWord_, kEchoMaxChars) +
-                             std::string(kUnknownActionHint);
+        outcome.diagnostic = Format(kUnknownAction, {TerminalSafe(actionWord_, kEchoMaxChars)});
         return outcome;
     }
     // The keyword preselects the dialog's choice, so at expiry there is one

@@ -51,7 +51,22 @@ inline constexpr Box kMinutesLabel{13, 56, 49, 13};
 inline constexpr Box kHoursEdit{64, 24, 33, 21};
 inline constexpr Box kMinutesEdit{64, 56, 33, 21};
 inline constexpr Box kWhatFrame{136, 8, 105, 129};
-// The radio buttons sit where the action table (actions.h) says.
+// The radio buttons sit where the action table (actions.h) says; a longer
+// caption than the table's width (another language's) widens its button
+// up to this far from the frame's right edge.
+inline constexpr int kWhatFrameInset = 6;
+
+// box, widened to take neededWidth where it is narrower, but never past
+// the right edge of within less inset. A box that fits stays as it is, so
+// the table's own language keeps its pixels.
+constexpr Box Grown(Box box, int neededWidth, const Box& within, int inset)
+{
+    if (neededWidth <= box.width)
+        return box;
+    const int room = within.x + within.width - inset - box.x;
+    box.width = neededWidth < room ? neededWidth : (room > box.width ? room : box.width);
+    return box;
+}
 
 // About box. Labels take the size of their text.
 inline constexpr Size kAboutClient{270, 173};

@@ -184,15 +184,16 @@ std::string_view Trimmed(std::string_view text)
 Message FailureMessage(PowerAction action, const PowerResult& result)
 {
     Message message;
-    message.text = std::string(kFailurePrefix) + std::string(Facts(action).failureVerb);
+    const std::string_view verb = Facts(action).failureVerb;
     const std::string_view reason = Trimmed(result.reason);
     if (reason.empty()) {
-        message.text += '.';
+        message.text = Format(kFailureMessage, {verb});
     } else {
         const std::string safeReason = BoxSafe(reason);
         std::string shortReason = safeReason;
         const bool cut = Shorten(shortReason, kReasonMaxChars, kReasonMaxLines);
-        message.text += ": " + BreakLongWords(shortReason);
+        // The system's words go in as they are: a "{1}" in them stays.
+        message.text = Format(kFailureWithReason, {verb, BreakLongWords(shortReason)});
         if (cut)
             message.details = safeReason;
     }
@@ -205,10 +206,9 @@ Message FailureMessage(PowerAction action, const PowerResult& result)
 
 std::string WarningText(PowerAction action, bool hasPauseButton)
 {
-    std::string text = std::string(kWarningPrefix) + std::string(Facts(action).warningDeed) + " in " +
-                       DurationText(kWarningLeadSeconds) + ".";
+    std::string text = Format(kWarningMessage, {Facts(action).warningDeed, DurationText(kWarningLeadSeconds)});
     if (!hasPauseButton)
-        text += " " + std::string(kWarningHowToStop) + "\"" + std::string(kPauseItemCaption) + "\".";
+        text += " " + Format(kWarningHowToStop, {kPauseItemCaption});
     return text;
 }
 
@@ -222,7 +222,8 @@ std::string DurationText(int seconds)
     // Whole minutes in minutes, anything else in seconds.
     const bool inMinutes = seconds != 0 && seconds % 60 == 0;
     const int count = inMinutes ? seconds / 60 : seconds;
-    return std::to_string(count) + (inMinutes ? " minute" : " second") + (count == 1 ? "" : "s");
+    const Text one = inMinutes ? kOneMinute : kOneSecond, many = inMinutes ? kMinutes : kSeconds;
+    return Format(count == 1 ? one : many, {std::to_string(count)});
 }
 
 std::string TerminalSafe(std::string_view utf8, std::size_t maxChars)

@@ -158,6 +158,9 @@ int main(int argc, char* argv[])
     // own options out of it. Qt's settings stay available through its
     // environment variables (QT_QPA_PLATFORM and the like).
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // The desktop's language, read as gettext reads it, before anything is said.
+    offtide::SetLanguage(offtide::ChooseLanguage(
+        offtide::UiLanguagesFromEnvironment([](const char* name) -> const char* { return std::getenv(name); })));
     switch (offtide::InfoOption(args)) {
     case offtide::InfoRequest::Help:
         return Print(offtide::kUsageText) ? 0 : 1;

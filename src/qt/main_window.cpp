@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "caption_image.h"
 #include "caption_widget.h"
 #include "captions.h"
 #include "window_common.h"
@@ -9,11 +10,13 @@
 #include "lcd_image.h"
 #include "lcd_widget.h"
 #include "set_time_dialog.h"
+#include "spoken.h"
 #include "about_box.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 #include <QWindow>
@@ -59,10 +62,9 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
     clockDisplay_->setObjectName(QStringLiteral("clockDisplay"));
     clockDisplay_->move(place::kClockDisplay.x, place::kClockDisplay.y);
 
-    // The caption comes drawn: the window shows it in its first frame
-    // without setting up fonts first (at 1x; see CaptionWidget).
-    timeLeftLabel_ = new CaptionWidget(ResourcePicture(QStringLiteral(":/caption.bmp")),
-                                       FromUtf8(offtide::kTimeLeftCaption), this);
+    // The caption comes drawn: in Chinese at 1x the window shows it in its
+    // first frame without setting up fonts first (see CaptionWidget).
+    timeLeftLabel_ = new CaptionWidget(CaptionImage(), FromUtf8(offtide::kTimeLeftCaption), this);
     timeLeftLabel_->setObjectName(QStringLiteral("timeLeftLabel"));
     timeLeftLabel_->setGeometry(ToRect(place::kTimeLeftLabel));
 
@@ -230,8 +232,22 @@ void MainWindow::setVisible(bool visible)
 void MainWindow::contextMenuEvent(QContextMenuEvent* event)
 {
     // Every child leaves the event to this window, so a right-click anywhere
-    // opens the menu.
-    Menu()->popup(event->globalPos());
+    // opens the menu. From the keyboard (the Menu key) it opens at the
+    // window, wherever the pointer is.
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+    Menu()->popup(keyboard ? mapToGlobal(QPoint(0, 0)) : event->globalPos());
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Shift+F10 is the menu key of keyboards without one; Qt turns only the
+    // Menu key itself into a context menu event.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(0, 0), mapToGlobal(QPoint(0, 0)));
+        contextMenuEvent(&menuEvent);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MainWindow::paintEvent(QPaintEvent* event)
@@ -246,6 +262,7 @@ void MainWindow::paintEvent(QPaintEvent* event)
         QTimer::singleShot(0, this, [this] {
             setWindowIcon(PngIcon(QStringLiteral("offtide")));
             timeLeftLabel_->setAccessibleName(FromUtf8(offtide::kTimeLeftCaption));
+            FollowSpoken();
             emit firstFrameShown();
         });
     }
@@ -275,6 +292,7 @@ void MainWindow::Follow()
 
     pauseItem_->setEnabled(countdown_.PauseEnabled());
     pauseItem_->setChecked(countdown_.PauseChecked());
+    FollowSpoken();
 
     const bool onTop = countdown_.WarningShown();
     if (onTop != onTop_) {
@@ -287,6 +305,22 @@ void MainWindow::Follow()
             AskForAttention(this);
         }
     }
+}
+
+void MainWindow::FollowSpoken()
+{
+    // Not before the first frame, which naming would hold up (see
+    // paintEvent). The words change once a minute at most while counting,
+    // so a screen reader is told of a change no more often; asked, it
+    // reads the name as it is.
+    if (!painted_)
+        return;
+    std::string spoken = offtide::SpokenTimeLeft(countdown_);
+    if (spoken == spoken_)
+        return;
+    spoken_ = std::move(spoken);
+    for (LcdWidget* display : {clockDisplay_, secondsDisplay_})
+        display->setAccessibleName(FromUtf8(spoken_));
 }
 
 void MainWindow::StayOnTop(bool on)

@@ -66,6 +66,7 @@ signals:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -75,6 +76,8 @@ private:
     // Brings the displays, the timer, the menu and the window's place in
     // the stack in line with the countdown.
     void Follow();
+    // The displays' names for a screen reader, when their words change.
+    void FollowSpoken();
     // The last minute's place above other windows, on the window as it is.
     void StayOnTop(bool on);
     // The widgets that make up the window, bottom to top.
@@ -91,6 +94,7 @@ private:
     bool onTop_ = false;
     bool painted_ = false;
     bool childrenShown_ = false;
+    std::string spoken_;
 
     ImageWidget* background_;
     LcdWidget* secondsDisplay_;

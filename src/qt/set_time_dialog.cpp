@@ -4,6 +4,7 @@
 
 #include "window_common.h"
 #include "layout.h"
+#include "spoken.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -57,11 +58,16 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
     hoursEdit_->setObjectName(QStringLiteral("hoursEdit"));
     hoursEdit_->setGeometry(ToRect(place::kHoursEdit));
     hoursEdit_->setToolTip(FromUtf8(offtide::kHoursHint));
+    // Named by its label, not by the frame's title.
+    hoursEdit_->setAccessibleName(FromUtf8(offtide::FieldName(offtide::kHoursCaption)));
+    hoursLabel_->setBuddy(hoursEdit_);
 
     minutesEdit_ = new QLineEdit(whenFrame_);
     minutesEdit_->setObjectName(QStringLiteral("minutesEdit"));
     minutesEdit_->setGeometry(ToRect(place::kMinutesEdit));
     minutesEdit_->setToolTip(FromUtf8(offtide::kMinutesHint));
+    minutesEdit_->setAccessibleName(FromUtf8(offtide::FieldName(offtide::kMinutesCaption)));
+    minutesLabel_->setBuddy(minutesEdit_);
 
     // Only a frame and caption: the radio buttons below belong to the dialog.
     whatFrame_ = new QGroupBox(FromUtf8(offtide::kWhatCaption), this);
@@ -73,7 +79,8 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
     for (const offtide::ActionFacts& facts : offtide::kActions) {
         auto* radio = new QRadioButton(FromUtf8(facts.radioCaption), this);
         radio->setObjectName(FromUtf8(facts.keyword) + QStringLiteral("Radio"));
-        radio->setGeometry(ToRect(facts.radio));
+        radio->setGeometry(ToRect(
+            place::Grown(facts.radio, radio->sizeHint().width(), place::kWhatFrame, place::kWhatFrameInset)));
         connect(radio, &QRadioButton::toggled, this, [this, action = facts.action](bool checked) {
             if (checked)
                 countdown_.SetChoice(action);

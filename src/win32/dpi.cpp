@@ -28,10 +28,14 @@ int SystemDpi()
 
 }  // namespace
 
+// The newer functions are looked up at each call, not kept in function-local
+// statics: those would link the runtime's thread-safe guard and with it the
+// exception machinery (about 50 kB) into a program built without it. The
+// lookups are cheap, and only made when a window is placed.
 int WindowDpi(HWND hwnd)
 {
     using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
+    const auto getDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
     if (getDpiForWindow && hwnd) {
         if (const UINT dpi = getDpiForWindow(hwnd))
             return static_cast<int>(dpi);
@@ -42,7 +46,7 @@ int WindowDpi(HWND hwnd)
 SIZE OuterSizeForDpi(DWORD style, DWORD exStyle, int width, int height, int dpi)
 {
     using AdjustForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-    static const auto adjustForDpi = User32Function<AdjustForDpiFn>("AdjustWindowRectExForDpi");
+    const auto adjustForDpi = User32Function<AdjustForDpiFn>("AdjustWindowRectExForDpi");
     RECT r{0, 0, width, height};
     if (!adjustForDpi || !adjustForDpi(&r, style, FALSE, exStyle, static_cast<UINT>(dpi)))
         AdjustWindowRectEx(&r, style, FALSE, exStyle);
@@ -59,14 +63,14 @@ void MoveToSuggestedRect(HWND hwnd, LPARAM lParam)
 int SystemMetricForDpi(int index, int dpi)
 {
     using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
-    static const auto forDpi = User32Function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
+    const auto forDpi = User32Function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
     return forDpi ? forDpi(index, static_cast<UINT>(dpi)) : GetSystemMetrics(index);
 }
 
 bool MessageLogFontForDpi(int dpi, LOGFONTW& font)
 {
     using ParametersForDpiFn = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
-    static const auto forDpi = User32Function<ParametersForDpiFn>("SystemParametersInfoForDpi");
+    const auto forDpi = User32Function<ParametersForDpiFn>("SystemParametersInfoForDpi");
     NONCLIENTMETRICSW metrics{};
     bool got = false;
     if (forDpi) {

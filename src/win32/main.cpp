@@ -6,12 +6,15 @@
 #include "instance.h"
 #include "power_win32.h"
 #include "single_instance.h"
+#include "ui_language.h"
 
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
 {
     using namespace offtide::win32;
+    // The user's language, before anything is said.
+    ChooseUiLanguage();
     const auto args = ArgumentsOf(GetCommandLineW());
     InstanceLock lock;
     const Claimed claimed = ClaimInstance(lock, args);

@@ -8,6 +8,7 @@
 #include "instance.h"
 #include "resource.h"
 #include "single_instance.h"
+#include "spoken.h"
 #include "text.h"
 
 #include <windowsx.h>
@@ -178,6 +179,7 @@ void MainWindow::Follow()
     if (!hwnd_)
         return;
     RepaintDisplays();
+    FollowSpoken();
     FollowTimer();
     FollowMenu();
     FollowTopmost();
@@ -225,6 +227,18 @@ void MainWindow::RepaintDisplays()
 {
     clockDisplay_.Refresh();
     secondsDisplay_.Refresh();
+}
+
+void MainWindow::FollowSpoken()
+{
+    // Once a minute at most while counting: the words have no seconds.
+    std::string spoken = SpokenTimeLeft(countdown_);
+    if (spoken == spoken_)
+        return;
+    spoken_ = std::move(spoken);
+    const std::wstring text = Widen(spoken_);
+    for (const HWND display : {clockDisplay_.Window(), secondsDisplay_.Window()})
+        SetWindowTextW(display, text.c_str());
 }
 
 void MainWindow::FollowTimer()
@@ -330,6 +344,23 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CONTEXTMENU:
         PopUpMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return 0;
+    case WM_SYSKEYDOWN:
+        // Shift+F10, the menu key of keyboards without one. DefWindowProc
+        // is documented to make WM_CONTEXTMENU of it; said here, it does not
+        // hang on that.
+        if (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000) && !(GetKeyState(VK_CONTROL) & 0x8000)) {
+            PopUpMenu(-1, -1);
+            return 0;
+        }
+        break;
+    case WM_KEYUP:
+        // The Menu key: Wine 8.0's DefWindowProc makes no WM_CONTEXTMENU of
+        // it, where Windows' does. Handled here for both, so it opens once.
+        if (wParam == VK_APPS) {
+            PopUpMenu(-1, -1);
+            return 0;
+        }
+        break;
     case WM_CTLCOLORSTATIC:
         if (reinterpret_cast<HWND>(lParam) == timeLeftLabel_) {
             HDC dc = reinterpret_cast<HDC>(wParam);

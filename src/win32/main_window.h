@@ -70,6 +70,9 @@ private:
     // is the caller's: WM_DPICHANGED suggests one).
     void FollowDpi(int dpi);
     void RepaintDisplays();
+    // The displays' window texts, what a screen reader reads of them, when
+    // their words change.
+    void FollowSpoken();
     void FollowTimer();
     void FollowMenu();
     void FollowTopmost();
@@ -99,6 +102,7 @@ private:
     std::uint32_t tickTimerPhase_ = 0;
     bool shown_ = false;
     int dpi_ = 96;
+    std::string spoken_;
 };
 
 }  // namespace offtide::win32

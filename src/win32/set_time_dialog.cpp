@@ -18,6 +18,22 @@ int RadioId(PowerAction action)
     return IDC_SETTIME_FIRST_ACTION + static_cast<int>(action);
 }
 
+// How wide a radio button must be for its caption in this font: the text,
+// the round box before it and the gap between them.
+int RadioWidth(HWND dialog, HFONT font, std::string_view caption)
+{
+    const std::wstring text = Widen(caption);
+    HDC dc = GetDC(dialog);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+    // In the layout's 96-DPI pixels, like the font: the box is scaled with
+    // the others afterwards.
+    return extent.cx + SystemMetricForDpi(SM_CXMENUCHECK, kLayoutDpi) + 4;
+}
+
 // A box given in the "什么时候" frame's coordinates, in the dialog's.
 layout::Box InWhenFrame(layout::Box box)
 {
@@ -70,13 +86,15 @@ void SetTimeDialog::CreateControls()
                            layout::kSetTimeCancel, IDC_SETTIME_CANCEL, font);
     controls_.Make(hwnd_, L"BUTTON", kWhenCaption, BS_GROUPBOX, layout::kWhenFrame,
                 IDC_SETTIME_WHEN, font);
-    // The labels' blanks push their text right, towards the fields.
+    // The labels' blanks push their text right, towards the fields. Each
+    // label comes just before its field: a screen reader names a field by
+    // the label before it.
     controls_.Make(hwnd_, L"STATIC", kHoursCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
                 InWhenFrame(layout::kHoursLabel), IDC_SETTIME_HOURS_LABEL, font);
-    controls_.Make(hwnd_, L"STATIC", kMinutesCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
-                InWhenFrame(layout::kMinutesLabel), IDC_SETTIME_MINUTES_LABEL, font);
     hoursEdit_ = controls_.Make(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
                          InWhenFrame(layout::kHoursEdit), IDC_SETTIME_HOURS, font, WS_EX_CLIENTEDGE);
+    controls_.Make(hwnd_, L"STATIC", kMinutesCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                InWhenFrame(layout::kMinutesLabel), IDC_SETTIME_MINUTES_LABEL, font);
     minutesEdit_ = controls_.Make(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
                          InWhenFrame(layout::kMinutesEdit), IDC_SETTIME_MINUTES, font, WS_EX_CLIENTEDGE);
     controls_.Make(hwnd_, L"BUTTON", kWhatCaption, BS_GROUPBOX, layout::kWhatFrame,
@@ -84,7 +102,10 @@ void SetTimeDialog::CreateControls()
     for (const ActionFacts& facts : kActions) {
         const bool first = facts.action == kActions.front().action;
         const DWORD style = BS_AUTORADIOBUTTON | (first ? WS_GROUP | WS_TABSTOP : 0);
-        controls_.Make(hwnd_, L"BUTTON", facts.radioCaption, style, facts.radio, RadioId(facts.action), font);
+        // A longer caption than the table's box (another language's) widens it.
+        const layout::Box box = layout::Grown(facts.radio, RadioWidth(hwnd_, font, facts.radioCaption),
+                                              layout::kWhatFrame, layout::kWhatFrameInset);
+        controls_.Make(hwnd_, L"BUTTON", facts.radioCaption, style, box, RadioId(facts.action), font);
     }
     ShowChoice();
 

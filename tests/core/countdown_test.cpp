@@ -753,7 +753,7 @@ TEST(WarningTest, TextSaysWhatAndHowToStop)
               "Offtide will restart this computer in 1 minute.");
     EXPECT_EQ(offtide::WarningText(PowerAction::Logoff, false),
               "Offtide will log you off in 1 minute. To stop it, right-click the Offtide window and "
-              "choose \"暂停 \".");
+              "choose \"Pause\".");
 }
 
 // The sentences and the sleep block's words, per action, as the system

@@ -43,7 +43,7 @@ TEST_P(AfterClaimOf, RunsOnlyWhenNoOtherCountdownCanBeLive)
     EXPECT_EQ(after.message, GetParam().message);
 }
 
-constexpr std::string_view kRange = offtide::kRangeMessage;
+constexpr std::string_view kRange = "The time should be between 0:01 and 99:59.";
 
 INSTANTIATE_TEST_SUITE_P(Claims, AfterClaimOf, ::testing::Values(
     Case{"First", InstanceClaim::First, {}, true, 0, {}},

@@ -20,10 +20,15 @@ def check(cond, what):
         print("FAIL: " + what, file=sys.stderr)
 
 
-def environment(tmp, display):
+LANGUAGE_VARIABLES = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
+
+
+def environment(tmp, display, **language):
+    """English unless told otherwise: most checks read the English texts."""
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_STARTER_ADDRESS",
-                        "DBUS_STARTER_BUS_TYPE")}
+                        "DBUS_STARTER_BUS_TYPE") + LANGUAGE_VARIABLES}
+    env.update(language or {"LANG": "en_US.UTF-8"})
     dead = "unix:path=" + os.path.join(tmp, "no-bus-here")
     env["DBUS_SESSION_BUS_ADDRESS"] = dead
     env["DBUS_SYSTEM_BUS_ADDRESS"] = dead
@@ -56,7 +61,8 @@ def runs_on(program, args, env, seconds=2.0):
         # notes once that it could not be taken; that is not about the
         # command line.
         lines = [l for l in text.splitlines(True)
-                 if not l.startswith("offtide: the machine may still go to sleep")]
+                 if not l.startswith(("offtide: the machine may still go to sleep",
+                                      "offtide: 计算机仍可能进入睡眠"))]
         return alive, "".join(lines)
 
 
@@ -104,6 +110,18 @@ def main():
               "unknown keyword: %r" % err)
         alive, err = runs_on(prog, ["shut", "0", "0"], shown)
         check(alive and err == "", "shut 0 0 is silent: %r" % err)
+
+        # The user's language, as gettext reads it: the first it names
+        # that Offtide speaks; none (the C locale) is Offtide's own, Chinese.
+        for language, usage in (({"LANG": "zh_CN.UTF-8"}, "用法: offtide [动作 小时 分钟]\n"),
+                                ({"LANG": "C"}, "用法: offtide [动作 小时 分钟]\n"),
+                                ({"LANG": "zh_CN.UTF-8", "LANGUAGE": "de:en"}, "Usage: offtide"),
+                                ({"LANG": "de_DE.UTF-8"}, "Usage: offtide")):
+            out = run(prog, ["--help"], environment(tmp, display=False, **language))
+            check(out.returncode == 0 and out.stdout.decode("utf-8", "replace").startswith(usage),
+                  "--help with %s: %r" % (language, out.stdout[:60]))
+        alive, err = runs_on(prog, ["reboot", "99", "99"], environment(tmp, display=True, LANG="zh_CN.UTF-8"))
+        check(alive and err == "offtide: 时间应在 0:01 到 99:59 之间。\n", "Chinese range message: %r" % err)
 
     if failures:
         print("%d check(s) failed" % len(failures), file=sys.stderr)

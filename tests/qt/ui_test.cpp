@@ -9,6 +9,7 @@
 #include "lcd_image.h"
 #include "scale.h"
 #include "core/recording_power.h"
+#include "language_scope.h"
 #include "main_window.h"
 #include "set_time_dialog.h"
 #include "about_box.h"
@@ -420,6 +421,8 @@ void UiTest::outOfRangeShowsMessageAndStaysOpen_data()
 
 void UiTest::outOfRangeShowsMessageAndStaysOpen()
 {
+    // The sentences' rules, read in English.
+    offtide::testing_support::LanguageScope english("en");
     QFETCH(QString, hours);
     QFETCH(QString, minutes);
     Program p({});
@@ -512,6 +515,8 @@ void UiTest::oneRequestAtExpiryForCheckedRadio()
 
 void UiTest::failedRequestIsShownAndStaysExpired()
 {
+    // The sentences' rules, read in English.
+    offtide::testing_support::LanguageScope english("en");
     Program p({"reboot", "0", "1"});
     p.power.answer =
         offtide::PowerResult::Failure("Permission denied", "org.freedesktop.DBus.Error.AccessDenied");
@@ -547,6 +552,8 @@ void UiTest::failedRequestIsShownAndStaysExpired()
 // While the system thinks, every command works at once.
 void UiTest::waitingForTheAnswerBlocksNothing()
 {
+    // The sentences' rules, read in English.
+    offtide::testing_support::LanguageScope english("en");
     Program p({"reboot", "0", "1"});
     p.power.hold = true;
     QVERIFY(p.Show());
@@ -610,6 +617,8 @@ void UiTest::reasonIsPlainTextAndTheBoxFits_data()
 
 void UiTest::reasonIsPlainTextAndTheBoxFits()
 {
+    // The sentences' rules, read in English.
+    offtide::testing_support::LanguageScope english("en");
     QFETCH(QString, reason);
     QFETCH(QString, details);
     Program p({"log", "0", "1"});
@@ -770,7 +779,7 @@ void UiTest::handedOverCommandLine()
 void UiTest::tooltipNamesTheMenu()
 {
     Program p({});
-    QCOMPARE(p.mainWindow.toolTip(), "Right-click for the menu");
+    QCOMPARE(p.mainWindow.toolTip(), "右击窗口打开菜单");
     for (QWidget* child : p.mainWindow.findChildren<QWidget*>())
         QVERIFY2(child->toolTip().isEmpty(), qPrintable(child->objectName()));  // theirs is the window's
 }

@@ -4,6 +4,8 @@
 // window's tooltip.
 #include "ui_fixture.h"
 
+#include "language_scope.h"
+
 #include "desktop_win32.h"
 #include "single_instance.h"
 
@@ -85,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Systems, SleepCallsFor, ::testing::Values(
 
 TEST_F(UiTest, SleepIsHeldWhileCountingAndLetGoWhenPausedAndAtExit)
 {
+    // The sentence's rules, read in English.
+    offtide::testing_support::LanguageScope english("en");
     Start({"reboot", "0", "5"});
     Menu(IDM_PAUSE);
     Menu(IDM_PAUSE);
@@ -281,10 +285,10 @@ TEST_P(RefusedHandOver, IsAnsweredWithTheReasonAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(Lines, RefusedHandOver, ::testing::Values(
     RefusedCase{"OutOfRange", {"reboot", "99", "99"}, std::string(kRangeMessage)},
     RefusedCase{"UnknownKeyword", {"bogus", "0", "1"},
-                std::string(kUnknownActionMessage) + "bogus" + std::string(kUnknownActionHint)},
+                Format(kUnknownAction, {"bogus"})},
     RefusedCase{"CaseMatters", {"Reboot", "0", "1"},
-                std::string(kUnknownActionMessage) + "Reboot" + std::string(kUnknownActionHint)},
-    RefusedCase{"WrongCount", {"reboot", "0"}, std::string(kWrongCountMessage) + "2 arguments"}),
+                Format(kUnknownAction, {"Reboot"})},
+    RefusedCase{"WrongCount", {"reboot", "0"}, Format(kWrongCountMany, {"2"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HandedOver, ABareStartOnlyBringsTheWindowForward)

@@ -3,6 +3,8 @@
 #include "ui_fixture.h"
 
 #include "bmp.h"
+#include "language_scope.h"
+
 #include "lcd.h"
 
 #include <fstream>
@@ -191,6 +193,8 @@ TEST_F(UiTest, EachEventRepaintsAndThe61stAsksOnce)
 
 TEST_F(UiTest, RefusedRequestIsShownAndTheWindowStaysExpired)
 {
+    // The sentence's rules, read in English.
+    offtide::testing_support::LanguageScope english("en");
     power.answer = PowerResult::Failure("Access is denied.", "Windows error 5");
     Start({"reboot", "0", "1"});
     Tick(61);
@@ -258,6 +262,8 @@ protected:
 
 TEST_F(Waiting, DisplaysShowZeroAndALateFailureIsShown)
 {
+    // The sentence's rules, read in English.
+    offtide::testing_support::LanguageScope english("en");
     ExpectShows(Item(Main(), IDC_MAIN_CLOCK), RenderClock(ClockAt(0, 0)));
     ExpectShows(Item(Main(), IDC_MAIN_SECONDS), RenderSeconds(NumAt(0)));
     power.Answer(PowerResult::Failure("Interactive authentication required."));

@@ -7,7 +7,9 @@
 #   look.sh OFFTIDE_EXE PREFIX OUTDIR [ARGUMENTS...]   (default: shut 1 30)
 # OFFTIDE_WINE_DPI=192 makes a new PREFIX at that DPI; the pointer's places
 # follow it. A command line the program refuses shows its message window.
-# Needs Xvfb, xdotool and ImageMagick.
+# OFFTIDE_LOOK_LANG=en_US (or zh_CN, ...) gives Wine that UI language: the
+# locale is compiled into the prefix's folder with localedef, so the
+# machine needs none installed. Needs Xvfb, xdotool and ImageMagick.
 set -eu
 if [ $# -lt 3 ]; then
     echo "usage: $0 OFFTIDE_EXE PREFIX OUTDIR [ARGUMENTS...]" >&2
@@ -39,6 +41,21 @@ sleep 1
 
 OFFTIDE_WINE_DRIVER=x11 offtide_wine_prefix "$prefix" x11
 OFFTIDE_WINE_DRIVER=x11 offtide_wine_env "$prefix"
+# The set-time dialog's title in the language shown.
+settime_title="设定   "
+if [ -n "${OFFTIDE_LOOK_LANG:-}" ]; then
+    wineserver -k 2>/dev/null || true  # Wine reads the locale as it starts
+    LOCPATH=$prefix-locales
+    mkdir -p "$LOCPATH"
+    [ -d "$LOCPATH/$OFFTIDE_LOOK_LANG.UTF-8" ] ||
+        localedef -i "$OFFTIDE_LOOK_LANG" -f UTF-8 "$LOCPATH/$OFFTIDE_LOOK_LANG.UTF-8"
+    LC_ALL=$OFFTIDE_LOOK_LANG.UTF-8
+    export LOCPATH LC_ALL
+    case $OFFTIDE_LOOK_LANG in
+        zh*) ;;
+        *) settime_title="Set time" ;;
+    esac
+fi
 wine "$exe" "$@" >"$out/wine.log" 2>&1 &
 
 # Waits until a window of this title exists.
@@ -77,7 +94,7 @@ xdotool mousemove $((mx + $(s 60))) $((my + $(s 60))) click 3
 sleep 1
 shot menu
 xdotool mousemove $((mx + $(s 75))) $((my + $(s 70))) click 1  # "设定   "
-wait_for "设定   "
+wait_for "$settime_title"
 shot dialog
 
 # The dialog's client area (249 x 146 at 96 DPI, inside a frame and a

@@ -1,5 +1,6 @@
 #include "linux_sleep_block.h"
 
+#include "captions.h"
 #include "dbus_names.h"
 
 #include <QDebug>
@@ -101,8 +102,9 @@ void LinuxSleepBlock::Hold(std::string_view why)
             [this](const QDBusError& error) {
                 asking_ = false;
                 if (!std::exchange(warned_, true))
-                    qWarning().noquote() << "offtide: the machine may still go to sleep:" << error.name()
-                                         << error.message();
+                    qWarning().noquote() << "offtide:" << QString::fromUtf8(std::string_view(offtide::kSleepBlockFailed).data(),
+                                                                            qsizetype(std::string_view(offtide::kSleepBlockFailed).size()))
+                                         << error.name() << error.message();
             });
     });
 }

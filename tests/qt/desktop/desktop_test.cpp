@@ -283,7 +283,8 @@ void DesktopTest::notifyArguments()
     QVERIFY(args[7].toInt() > offtide::kWarningLeadSeconds * 1000);
     QVERIFY(args[7].toInt() <= 2 * offtide::kWarningLeadSeconds * 1000);
     // The text names the right-click menu exactly when there is no button.
-    QCOMPARE(args[4].toString().contains(Utf8(offtide::kWarningHowToStop)), !button);
+    QCOMPARE(args[4].toString().contains(Utf8(offtide::Format(offtide::kWarningHowToStop, {offtide::kPauseItemCaption}))),
+             !button);
 }
 
 void DesktopTest::showAgainReplaces()

@@ -3,6 +3,7 @@
 // when the descriptor is closed (the mock watches its end of the pipe). On a
 // private session bus, mocks of GNOME's session manager and of
 // org.freedesktop.PowerManagement see their Inhibit and Uninhibit.
+#include "language_scope.h"
 #include "linux_sleep_block.h"
 #include "mock_client.h"
 #include "private_bus.h"
@@ -233,6 +234,7 @@ void LinuxSleepBlockTest::silentWithoutLogind_data()
 void LinuxSleepBlockTest::silentWithoutLogind()
 {
     QFETCH(bool, bus);
+    offtide::testing_support::LanguageScope english("en");
     LinuxSleepBlock block(BusAt(bus ? empty_.Address() : empty_.DeadAddress()), BusAt(empty_.DeadAddress()));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^offtide: the machine may still go to sleep")));
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));

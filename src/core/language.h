@@ -1,0 +1,56 @@
+// One language at a time, the user's: the texts of the catalogues in po/
+// (made into text_tables.h when the program is built), the one chosen, and
+// the rule that chooses it.
+#pragma once
+
+#include "text_tables.h"
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace offtide {
+
+// The program's own language (Chinese): its catalogue is the first, and
+// it is what shows until a front end chooses.
+inline constexpr std::size_t kOwnLanguage = 0;
+
+// Chosen once at start-up, before any window is made.
+void SetLanguage(std::size_t language);
+std::size_t CurrentLanguage();
+
+// A text in the current language.
+std::string_view Tr(TextId id);
+
+// A text of the program, named where it is used; it reads as its words in
+// the current language.
+struct Text {
+    TextId id = TextId::None;
+    operator std::string_view() const { return Tr(id); }
+    friend bool operator==(const Text& text, std::string_view words) { return std::string_view(text) == words; }
+};
+// For the tables' completeness check (table_check.h).
+constexpr bool Filled(const Text& text)
+{
+    return text.id != TextId::None;
+}
+
+// pattern with "{1}", "{2}" ... replaced by the given words, so a
+// language can put them in its own order.
+std::string Format(std::string_view pattern, std::initializer_list<std::string_view> words);
+
+// The first of the user's UI languages (most wanted first, as "zh_CN",
+// "en-GB", "de_DE.UTF-8") that a catalogue speaks: the same language and
+// region first, else the same language. A list naming none gives English;
+// an empty list (the C locale) gives the program's own language.
+std::size_t ChooseLanguage(const std::vector<std::string>& uiLanguages);
+
+// The user's UI languages in gettext's order: LANGUAGE's colon-separated
+// list where it is set (as Qt reads it, also in the C locale), else the
+// first set of LC_ALL, LC_MESSAGES and LANG, unless that is the C locale
+// (C, C.UTF-8, POSIX), which names no language.
+std::vector<std::string> UiLanguagesFromEnvironment(const char* (*getenv)(const char* name));
+
+}  // namespace offtide

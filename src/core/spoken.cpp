@@ -1,0 +1,62 @@
+#include "spoken.h"
+
+#include "captions.h"
+
+namespace offtide {
+namespace {
+
+std::string Amount(int n, Text one, Text many)
+{
+    return Format(n == 1 ? one : many, {std::to_string(n)});
+}
+
+std::string HoursAndMinutes(const ClockDisplay& clock)
+{
+    const int hours = clock.Hours(), minutes = clock.Minutes();
+    if (hours == 0 && minutes == 0)
+        return std::string(kSpokenUnderAMinute);
+    std::string text;
+    if (hours > 0)
+        text = Amount(hours, kOneHour, kHours);
+    if (minutes > 0) {
+        if (!text.empty())
+            text += ' ';
+        text += Amount(minutes, kOneMinute, kMinutes);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string SpokenTimeLeft(const Countdown& countdown)
+{
+    switch (countdown.State()) {
+    case CountdownState::Idle:
+        return std::string(kSpokenIdle);
+    case CountdownState::Running:
+        return Format(kSpokenLeft, { HoursAndMinutes(countdown.Clock())});
+    case CountdownState::Paused:
+        return Format(kSpokenPaused, { HoursAndMinutes(countdown.Clock())});
+    case CountdownState::Requesting:
+        return std::string(kSpokenWaiting);
+    case CountdownState::Expired:
+        break;
+    }
+    return std::string(kSpokenExpired);
+}
+
+std::string FieldName(std::string_view labelCaption)
+{
+    const std::size_t first = labelCaption.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    std::string_view name = labelCaption.substr(first);
+    if (name.ends_with(':'))
+        name.remove_suffix(1);
+    // "Hours :" as well as "Hours:".
+    while (name.ends_with(' '))
+        name.remove_suffix(1);
+    return std::string(name);
+}
+
+}  // namespace offtide

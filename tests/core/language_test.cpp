@@ -1,0 +1,165 @@
+// Which language the user gets, and the texts each catalogue gives.
+#include "actions.h"
+#include "captions.h"
+#include "language.h"
+#include "language_scope.h"
+#include "messages.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace offtide {
+namespace {
+
+using testing_support::LanguageOf;
+using testing_support::LanguageScope;
+
+// The rules' other tests read their sentences in English; the program's own
+// language is set where a test says so.
+class InEnglish : public ::testing::Environment {
+public:
+    void SetUp() override { SetLanguage(LanguageOf("en")); }
+};
+[[maybe_unused]] ::testing::Environment* const kInEnglish = ::testing::AddGlobalTestEnvironment(new InEnglish);
+
+TEST(LanguageTest, FirstOfTheUsersLanguagesThatACatalogueSpeaks)
+{
+    const struct {
+        std::vector<std::string> wanted;
+        const char* chosen;
+    } cases[] = {
+        {{}, "zh_CN"},  // the C locale: the program's own
+        {{"zh_CN.UTF-8"}, "zh_CN"},
+        {{"zh_TW"}, "zh_CN"},  // the same language, another region
+        {{"zh-Hans-CN"}, "zh_CN"},
+        {{"en_GB.UTF-8"}, "en"},
+        {{"EN-us"}, "en"},
+        {{"de_DE", "zh_CN", "en"}, "zh_CN"},  // the first we speak wins
+        {{"fr", "en", "zh"}, "en"},
+        {{"de_DE"}, "en"},  // none that we speak
+        {{"", "ja"}, "en"},
+    };
+    for (const auto& c : cases) {
+        std::string list;
+        for (const std::string& tag : c.wanted)
+            list += tag + ":";
+        EXPECT_EQ(ChooseLanguage(c.wanted), LanguageOf(c.chosen)) << list;
+    }
+}
+
+TEST(LanguageTest, UiLanguagesInGettextsOrder)
+{
+    static std::map<std::string, std::string> env;
+    const auto get = [](const char* name) -> const char* {
+        const auto found = env.find(name);
+        return found == env.end() ? nullptr : found->second.c_str();
+    };
+    const struct {
+        std::map<std::string, std::string> env;
+        std::vector<std::string> languages;
+    } cases[] = {
+        {{}, {}},
+        {{{"LANG", "C"}}, {}},
+        {{{"LANG", "C.UTF-8"}}, {}},
+        {{{"LC_ALL", "POSIX"}, {"LANG", "zh_CN.UTF-8"}}, {}},
+        {{{"LANG", "zh_CN.UTF-8"}}, {"zh_CN.UTF-8"}},
+        {{{"LANG", "zh_CN.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"}}, {"en_US.UTF-8"}},
+        {{{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"}, {"LC_ALL", "zh_CN.UTF-8"}}, {"zh_CN.UTF-8"}},
+        {{{"LANG", "", }, {"LC_MESSAGES", "en_US.UTF-8"}}, {"en_US.UTF-8"}},
+        {{{"LANGUAGE", "de:en::zh"}, {"LANG", "zh_CN.UTF-8"}}, {"de", "en", "zh"}},
+        {{{"LANGUAGE", "en"}}, {"en"}},  // as Qt reads it, also without a locale
+        {{{"LANGUAGE", ""}, {"LANG", "en_US.UTF-8"}}, {"en_US.UTF-8"}},
+    };
+    for (const auto& c : cases) {
+        env = c.env;
+        EXPECT_EQ(UiLanguagesFromEnvironment(get), c.languages)
+            << (env.count("LANGUAGE") ? env["LANGUAGE"] : "") << " / " << (env.count("LANG") ? env["LANG"] : "");
+    }
+}
+
+// Today's Chinese captions, byte for byte, blanks and all; the English
+// ones as the menu and the dialog show them.
+TEST(LanguageTest, CaptionsInEachLanguage)
+{
+    const struct {
+        Text text;
+        std::string_view chinese, english;
+    } cases[] = {
+        {kTimeLeftCaption, "剩余时间 :", "Time left:"},
+        {kSetTimeItemCaption, "设定   ", "Set time…"},
+        {kAboutItemCaption, "关于 ", "About"},
+        {kPauseItemCaption, "暂停 ", "Pause"},
+        {kExitItemCaption, "退出", "Exit"},
+        {kWhenCaption, "什么时候", "When"},
+        {kHoursCaption, "   时:", "Hours:"},
+        {kMinutesCaption, "    分:", "Minutes:"},
+        {kWhatCaption, "做什么", "Action"},
+        {kOkCaption, "确定", "OK"},
+        {kCancelCaption, "撤消", "Cancel"},
+        {Facts(PowerAction::Shutdown).radioCaption, "关机    ", "Shut down"},
+        {Facts(PowerAction::Reboot).radioCaption, "重新启动", "Restart"},
+        {Facts(PowerAction::PowerOff).radioCaption, "关闭电源", "Power off"},
+        {Facts(PowerAction::Logoff).radioCaption, "关闭网络", "Log off"},
+        // The About box and the fields' hints stay English in Chinese.
+        {kAboutCopyright, "Copyright © 2026\nthe Offtide developers", "Copyright © 2026\nthe Offtide developers"},
+        {kHoursHint, "The number should be between 0 and 23.", "The number should be between 0 and 23."},
+    };
+    for (const auto& c : cases) {
+        {
+            LanguageScope chinese("zh_CN");
+            EXPECT_EQ(std::string_view(c.text), c.chinese);
+        }
+        LanguageScope english("en");
+        EXPECT_EQ(std::string_view(c.text), c.english);
+    }
+}
+
+TEST(LanguageTest, EveryTextInEveryLanguage)
+{
+    for (std::size_t language = 0; language < kLanguageCount; ++language)
+        for (std::size_t i = 0; i < kTextCount; ++i)
+            EXPECT_FALSE(kTexts[language][i].empty()) << kLanguageTags[language] << " text " << i + 1;
+}
+
+TEST(LanguageTest, ChineseSentencesPutTheirWordsInChineseOrder)
+{
+    LanguageScope chinese("zh_CN");
+    EXPECT_EQ(FailureMessage(PowerAction::Reboot, PowerResult::Failure("Interactive authentication required.")).text,
+              "无法重新启动：Interactive authentication required.");
+    EXPECT_EQ(FailureMessage(PowerAction::Shutdown, PowerResult::Failure("")).text, "无法关机。");
+    EXPECT_EQ(WarningText(PowerAction::Reboot, true), "Offtide 将在 1 分钟后重新启动这台计算机。");
+    EXPECT_EQ(WarningText(PowerAction::Logoff, false),
+              "Offtide 将在 1 分钟后注销当前用户。 要停止，请右击 Offtide 窗口并选择“暂停 ”。");
+}
+
+TEST(FormatTest, WordsGoWhereTheirNumbersAre)
+{
+    const struct {
+        std::string_view pattern;
+        std::vector<std::string_view> words;
+        std::string_view made;
+    } cases[] = {
+        {"{1} left", {"5 minutes"}, "5 minutes left"},
+        {"在 {2}后{1}", {"关机", "1 分钟"}, "在 1 分钟后关机"},
+        {"{1}{1}", {"a"}, "aa"},
+        {"{3} {0} {} {x} {1", {"a", "b"}, "{3} {0} {} {x} {1"},  // not ours: as written
+        {"no words", {}, "no words"},
+    };
+    for (const auto& c : cases) {
+        std::string made;
+        switch (c.words.size()) {
+        case 0: made = Format(c.pattern, {}); break;
+        case 1: made = Format(c.pattern, {c.words[0]}); break;
+        default: made = Format(c.pattern, {c.words[0], c.words[1]}); break;
+        }
+        EXPECT_EQ(made, c.made) << c.pattern;
+    }
+    // The words are not read again: a system's reason that says "{1}" stays so.
+    EXPECT_EQ(Format("Could not {1}: {2}", {"restart", "{1} {2}"}), "Could not restart: {1} {2}");
+}
+
+}  // namespace
+}  // namespace offtide

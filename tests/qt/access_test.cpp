@@ -1,0 +1,290 @@
+// The windows without a mouse, through a screen reader's eyes and in each
+// language: driven directly on the offscreen platform, with a recording
+// power control in place of logind.
+#include "about_box.h"
+#include "core/recording_power.h"
+#include "language_scope.h"
+#include "countdown.h"
+#include "main_window.h"
+#include "set_time_dialog.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+using offtide::testing_support::LanguageScope;
+using offtide::testing_support::RecordingPower;
+
+struct Program {
+    explicit Program(const Args& args) : mainWindow(countdown, args) {}
+
+    template <class T>
+    T* Find(const QWidget& window, const char* name) const
+    {
+        T* child = window.findChild<T*>(QString::fromLatin1(name));
+        if (!child)
+            qFatal("no child %s", name);
+        return child;
+    }
+    QMenu* Menu() const { return mainWindow.findChild<QMenu*>(QStringLiteral("menu")); }
+
+    // Shown and ready for input, as after its first frame.
+    [[nodiscard]] bool Show()
+    {
+        QSignalSpy afterFrame(&mainWindow, &MainWindow::firstFrameShown);
+        mainWindow.show();
+        return afterFrame.wait();
+    }
+    void Ticks(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            mainWindow.OnTick();
+    }
+
+    RecordingPower power;
+    offtide::Countdown countdown{power};
+    MainWindow mainWindow;
+};
+
+// What a screen reader reads as a widget's name.
+QString AccessibleName(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+}  // namespace
+
+class AccessTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keyboardOpensTheMenuAtTheWindow_data();
+    void keyboardOpensTheMenuAtTheWindow();
+    void keyboardArmsThroughMenuAndDialog();
+    void keyboardClosesTheAboutBox();
+    void displaysSayTheTimeLeft_data();
+    void displaysSayTheTimeLeft();
+    void displaysTellOfAChangeOnceAMinute();
+    void fieldsAreNamedByTheirLabels();
+    void everyCaptionFitsInEachLanguage_data();
+    void everyCaptionFitsInEachLanguage();
+};
+
+void AccessTest::keyboardOpensTheMenuAtTheWindow_data()
+{
+    QTest::addColumn<bool>("menuKey");
+    QTest::newRow("Shift+F10") << false;
+    QTest::newRow("Menu key") << true;
+}
+
+void AccessTest::keyboardOpensTheMenuAtTheWindow()
+{
+    QFETCH(bool, menuKey);
+    Program p({});
+    QVERIFY(p.Show());
+    // The pointer is elsewhere: the menu still opens at the window.
+    const QPoint pointer = p.mainWindow.mapToGlobal(QPoint(150, 100));
+    if (menuKey) {
+        // What the window system makes of the Menu key (Qt's xcb plugin):
+        // a context menu event from the keyboard, at the pointer.
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, p.mainWindow.mapFromGlobal(pointer), pointer);
+        QApplication::sendEvent(&p.mainWindow, &event);
+    } else {
+        QTest::keyClick(p.mainWindow.windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+    }
+    QTRY_VERIFY(p.Menu() && p.Menu()->isVisible());
+    QCOMPARE(p.Menu()->pos(), p.mainWindow.mapToGlobal(QPoint(0, 0)));
+    p.Menu()->hide();
+
+    // F10 alone, or with another modifier, is not the menu's key.
+    for (Qt::KeyboardModifiers other : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        QTest::keyClick(p.mainWindow.windowHandle(), Qt::Key_F10, other);
+        QVERIFY(!p.Menu()->isVisible());
+    }
+}
+
+void AccessTest::keyboardArmsThroughMenuAndDialog()
+{
+    Program p({});
+    QVERIFY(p.Show());
+    QTest::keyClick(p.mainWindow.windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(p.Menu()->isVisible());
+    // The first item is the set-time dialog.
+    QTest::keyClick(p.Menu(), Qt::Key_Down);
+    QTest::keyClick(p.Menu(), Qt::Key_Return);
+    QTRY_VERIFY(p.mainWindow.HasTimeDialog() && p.mainWindow.TimeDialog().isVisible());
+
+    // Focus starts on OK; Tab twice reaches the hours, once more the minutes.
+    SetTimeDialog& dialog = p.mainWindow.TimeDialog();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QCOMPARE(QApplication::focusWidget(), p.Find<QPushButton>(dialog, "okButton"));
+    QTest::keyClick(&dialog, Qt::Key_Tab);
+    QTest::keyClick(&dialog, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), p.Find<QLineEdit>(dialog, "hoursEdit"));
+    QTest::keyClicks(QApplication::focusWidget(), "1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), p.Find<QLineEdit>(dialog, "minutesEdit"));
+    QTest::keyClicks(QApplication::focusWidget(), "30");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(p.countdown.Clock().Text(), std::string("01:30"));
+
+    // Escape closes the dialog as Cancel does.
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+}
+
+void AccessTest::keyboardClosesTheAboutBox()
+{
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape}) {
+        Program p({});
+        QVERIFY(p.Show());
+        p.mainWindow.OnAbout();
+        AboutBox& about = p.mainWindow.About();
+        QVERIFY(QTest::qWaitForWindowActive(&about));
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QVERIFY2(!about.isVisible(), qPrintable(QKeySequence(key).toString()));
+    }
+}
+
+void AccessTest::displaysSayTheTimeLeft_data()
+{
+    QTest::addColumn<Args>("args");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<bool>("pause");
+    QTest::addColumn<bool>("holdAnswer");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("hours and minutes") << Args{"shut", "1", "30"} << 1 << false << false
+                                       << QStringLiteral("1 hour 29 minutes left") << QStringLiteral("en");
+    QTest::newRow("whole hours") << Args{"shut", "2", "0"} << 0 << false << false << QStringLiteral("2 hours left")
+                                 << QStringLiteral("en");
+    QTest::newRow("one minute") << Args{"shut", "0", "2"} << 1 << false << false << QStringLiteral("1 minute left")
+                                << QStringLiteral("en");
+    QTest::newRow("last minute") << Args{"shut", "0", "1"} << 30 << false << false
+                                 << QStringLiteral("less than a minute left") << QStringLiteral("en");
+    QTest::newRow("paused") << Args{"shut", "0", "5"} << 0 << true << false << QStringLiteral("Paused, 5 minutes left")
+                            << QStringLiteral("en");
+    QTest::newRow("idle") << Args{} << 0 << false << false << QStringLiteral("No countdown set") << QStringLiteral("en");
+    QTest::newRow("waiting") << Args{"reboot", "0", "1"} << 61 << false << true
+                             << QStringLiteral("Waiting for the system") << QStringLiteral("en");
+    QTest::newRow("Chinese") << Args{"shut", "1", "30"} << 1 << false << false
+                             << QStringLiteral("剩余 1 小时 29 分钟") << QStringLiteral("zh_CN");
+    QTest::newRow("Chinese paused") << Args{"shut", "0", "5"} << 0 << true << false
+                                    << QStringLiteral("已暂停，剩余 5 分钟") << QStringLiteral("zh_CN");
+    QTest::newRow("answered") << Args{"reboot", "0", "1"} << 61 << false << false << QStringLiteral("Time is up")
+                              << QStringLiteral("en");
+}
+
+void AccessTest::displaysSayTheTimeLeft()
+{
+    QFETCH(Args, args);
+    QFETCH(int, ticks);
+    QFETCH(bool, pause);
+    QFETCH(bool, holdAnswer);
+    QFETCH(QString, said);
+    QFETCH(QString, language);
+    LanguageScope inLanguage(language.toStdString());
+    Program p(args);
+    p.power.hold = holdAnswer;
+    QVERIFY(p.Show());
+    p.Ticks(ticks);
+    if (pause)
+        p.mainWindow.OnPause();
+    for (const char* name : {"clockDisplay", "secondsDisplay"})
+        QCOMPARE(AccessibleName(p.Find<QWidget>(p.mainWindow, name)), said);
+}
+
+void AccessTest::displaysTellOfAChangeOnceAMinute()
+{
+    // What a screen reader would be told, looked at after every event
+    // (Qt reports a name change to the platform only while a screen reader
+    // listens, which the offscreen platform never does).
+    LanguageScope english("en");
+    Program p({"shut", "1", "30"});
+    QVERIFY(p.Show());
+    p.Ticks(1);  // 01:29 59
+    QWidget* clock = p.Find<QWidget>(p.mainWindow, "clockDisplay");
+    QWidget* seconds = p.Find<QWidget>(p.mainWindow, "secondsDisplay");
+    QStringList told{clock->accessibleName()};
+    const auto look = [&] {
+        QCOMPARE(seconds->accessibleName(), clock->accessibleName());
+        if (clock->accessibleName() != told.last())
+            told.append(clock->accessibleName());
+    };
+    for (int i = 0; i < 120; ++i) {  // through 01:28 and 01:27
+        p.Ticks(1);
+        look();
+    }
+    p.mainWindow.OnPause();
+    look();
+    p.mainWindow.OnPause();
+    look();
+    QCOMPARE(told, (QStringList{QStringLiteral("1 hour 29 minutes left"), QStringLiteral("1 hour 28 minutes left"),
+                                QStringLiteral("1 hour 27 minutes left"), QStringLiteral("Paused, 1 hour 27 minutes left"),
+                                QStringLiteral("1 hour 27 minutes left")}));
+}
+
+void AccessTest::fieldsAreNamedByTheirLabels()
+{
+    for (const auto& [language, hours, minutes] :
+         {std::tuple{"zh_CN", QStringLiteral("时"), QStringLiteral("分")},
+          std::tuple{"en", QStringLiteral("Hours"), QStringLiteral("Minutes")}}) {
+        LanguageScope inLanguage(language);
+        Program p({});
+        SetTimeDialog& dialog = p.mainWindow.TimeDialog();
+        QCOMPARE(AccessibleName(p.Find<QLineEdit>(dialog, "hoursEdit")), hours);
+        QCOMPARE(AccessibleName(p.Find<QLineEdit>(dialog, "minutesEdit")), minutes);
+    }
+}
+
+void AccessTest::everyCaptionFitsInEachLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    for (std::size_t i = 0; i < offtide::kLanguageCount; ++i)
+        QTest::newRow(offtide::kLanguageTags[i].data()) << QString::fromUtf8(offtide::kLanguageTags[i].data());
+}
+
+// A longer text must not be cut: each caption is as wide as it needs.
+void AccessTest::everyCaptionFitsInEachLanguage()
+{
+    QFETCH(QString, language);
+    LanguageScope inLanguage(language.toStdString());
+    Program p({});
+    for (QWidget* window : {static_cast<QWidget*>(&p.mainWindow.TimeDialog()), static_cast<QWidget*>(&p.mainWindow.About())}) {
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            const QString what = window->objectName() + "." + child->objectName();
+            int needs = 0;
+            if (auto* label = qobject_cast<QLabel*>(child))
+                needs = label->sizeHint().width();
+            else if (qobject_cast<QPushButton*>(child) || qobject_cast<QRadioButton*>(child))
+                needs = child->sizeHint().width();
+            else if (auto* frame = qobject_cast<QGroupBox*>(child))
+                needs = frame->fontMetrics().horizontalAdvance(frame->title()) + 16;  // the title's inset
+            // A push button's hint keeps a minimum width; its text is what counts.
+            if (auto* button = qobject_cast<QPushButton*>(child))
+                needs = button->fontMetrics().horizontalAdvance(button->text()) + 6;
+            QVERIFY2(needs <= child->width(), qPrintable(QStringLiteral("%1 needs %2, has %3").arg(what).arg(needs).arg(child->width())));
+        }
+    }
+}
+
+QTEST_MAIN(AccessTest)
+#include "access_test.moc"
