@@ -6,6 +6,7 @@
 #include "language_scope.h"
 #include "countdown.h"
 #include "main_window.h"
+#include "main_window_fixture.h"
 #include "set_time_dialog.h"
 
 #include <QAccessible>
@@ -30,35 +31,9 @@ using Args = std::vector<std::string>;
 using offtide::testing_support::LanguageScope;
 using offtide::testing_support::RecordingPower;
 
-struct Program {
-    explicit Program(const Args& args) : mainWindow(countdown, args) {}
-
-    template <class T>
-    T* Find(const QWidget& window, const char* name) const
-    {
-        T* child = window.findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
-    }
+struct Program : MainWindowFixture {
+    explicit Program(const Args& args) : MainWindowFixture(args) {}
     QMenu* Menu() const { return mainWindow.findChild<QMenu*>(QStringLiteral("menu")); }
-
-    // Shown and ready for input, as after its first frame.
-    [[nodiscard]] bool Show()
-    {
-        QSignalSpy afterFrame(&mainWindow, &MainWindow::firstFrameShown);
-        mainWindow.show();
-        return afterFrame.wait();
-    }
-    void Ticks(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            mainWindow.OnTick();
-    }
-
-    RecordingPower power;
-    offtide::Countdown countdown{power};
-    MainWindow mainWindow;
 };
 
 // What a screen reader reads as a widget's name.

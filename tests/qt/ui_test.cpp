@@ -11,6 +11,7 @@
 #include "core/recording_power.h"
 #include "language_scope.h"
 #include "main_window.h"
+#include "main_window_fixture.h"
 #include "set_time_dialog.h"
 #include "about_box.h"
 
@@ -48,17 +49,9 @@ using offtide::testing_support::RecordingPower;
 
 // The three windows as the program entry creates them, in the same order,
 // around a countdown whose power requests are only recorded.
-struct Program {
-    explicit Program(const Args& args) : mainWindow(countdown, args) {}
+struct Program : MainWindowFixture {
+    explicit Program(const Args& args) : MainWindowFixture(args) {}
 
-    template <class T>
-    T* Find(const QWidget& window, const char* name) const
-    {
-        T* child = window.findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
-    }
     QAction* PauseItem() const { return Find<QAction>(mainWindow, "pauseItem"); }
     QTimer* TickTimer() const { return Find<QTimer>(mainWindow, "tickTimer"); }
     QMenu* Menu() const { return Find<QMenu>(mainWindow, "menu"); }
@@ -73,28 +66,11 @@ struct Program {
         return Find<QPushButton>(w, name);
     }
 
-    // Shown as the program shows it, and with what follows its first frame
-    // (the icon, the caption's accessible name) done.
-    [[nodiscard]] bool Show()
-    {
-        QSignalSpy afterFrame(&mainWindow, &MainWindow::firstFrameShown);
-        mainWindow.show();
-        return afterFrame.wait();
-    }
-
-    void Ticks(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            mainWindow.OnTick();
-    }
     std::string Shown() const
     {
         return countdown.Clock().Text() + " " + countdown.Seconds().Text();
     }
 
-    RecordingPower power;
-    offtide::Countdown countdown{power};
-    MainWindow mainWindow;
     // Made on first use by the main window; here at once, after it.
     SetTimeDialog& timeDialog = mainWindow.TimeDialog();
     AboutBox& aboutBox = mainWindow.About();

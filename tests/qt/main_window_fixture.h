@@ -1,0 +1,46 @@
+// The main window as the program entry makes it, around a countdown whose
+// power requests are only recorded; the Qt tests build on it.
+#pragma once
+
+#include "countdown.h"
+#include "main_window.h"
+#include "core/recording_power.h"
+
+#include <QSignalSpy>
+#include <QString>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+struct MainWindowFixture {
+    explicit MainWindowFixture(const std::vector<std::string>& args) : mainWindow(countdown, args) {}
+
+    template <class T>
+    T* Find(const QWidget& window, const char* name) const
+    {
+        T* child = window.findChild<T*>(QString::fromLatin1(name));
+        if (!child)
+            qFatal("no child %s", name);
+        return child;
+    }
+
+    // Shown as the program shows it, and with what follows its first frame
+    // (the icon, the caption's accessible name) done.
+    [[nodiscard]] bool Show()
+    {
+        QSignalSpy afterFrame(&mainWindow, &MainWindow::firstFrameShown);
+        mainWindow.show();
+        return afterFrame.wait();
+    }
+
+    void Ticks(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            mainWindow.OnTick();
+    }
+
+    offtide::testing_support::RecordingPower power;
+    offtide::Countdown countdown{power};
+    MainWindow mainWindow;
+};
