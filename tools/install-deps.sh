@@ -11,7 +11,7 @@ what=${1:-test}
 # Running: the program built without its tests (tools/run.sh); Qt's
 # Wayland platform for Wayland sessions, a CJK font for the Chinese captions;
 # python3 turns the text catalogues (po/) into the program's tables.
-run_pkgs=(cmake ninja-build g++ python3 qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland
+run_pkgs=(cmake ninja-build g++ python3 qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland qt6-translations-l10n
     fonts-wqy-zenhei dbus)
 # The tests, and the Debian package: help2man makes the man page, dpkg-dev
 # computes its dependencies and flags, lintian checks it; weston is the

@@ -2,12 +2,14 @@
 #include "countdown.h"
 #include "dbus_call.h"
 #include "instance.h"
+#include "language.h"
 #include "linux_power.h"
 #include "linux_sleep_block.h"
 #include "notification_warning.h"
 #include "single_instance.h"
 #include "main_window.h"
 #include "version.h"
+#include "window_common.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QDBusConnection>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QTranslator>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -201,6 +204,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("offtide"));
 
     Running running(systemBus, sessionBus);
+    QTranslator qtTexts;
     MainWindow& mainWindow = running.mainWindow;
     QObject::connect(&instance, &SingleInstance::claimed, &app, [&](SingleInstance::Role role) {
         const offtide::AfterClaim after = offtide::AfterInstanceClaim(role, instance.HandOverAnswer());
@@ -223,6 +227,7 @@ int main(int argc, char* argv[])
         QObject::connect(&mainWindow, &MainWindow::firstFrameShown, &running.sleep,
                          &offtide::linux_port::LinuxSleepBlock::Begin);
         QTimer::singleShot(kSleepBlockLatestMs, &running.sleep, &offtide::linux_port::LinuxSleepBlock::Begin);
+        QObject::connect(&mainWindow, &MainWindow::firstFrameShown, &app, [&qtTexts] { TranslateQtsOwnTexts(qtTexts); });
         mainWindow.show();
     });
     const int status = app.exec();

@@ -1,11 +1,15 @@
 #include "window_common.h"
 
 #include "captions.h"
+#include "language.h"
 #include "countdown.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QCoreApplication>
 #include <QImageReader>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
@@ -93,4 +97,14 @@ QMessageBox* ShowMessage(QWidget* parent, const offtide::Message& message)
     box->setWindowModality(Qt::NonModal);
     box->show();
     return box;
+}
+
+bool TranslateQtsOwnTexts(QTranslator& translator)
+{
+    const std::string_view tag = offtide::kLanguageTags[offtide::CurrentLanguage()];
+    if (!translator.load(QStringLiteral("qtbase_") + QString::fromLatin1(tag.data(), qsizetype(tag.size())),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(&translator);
+    return true;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 class QMessageBox;
+class QTranslator;
 class QWidget;
 
 // The core's texts are UTF-8.
@@ -41,3 +42,9 @@ void ShowAndRaise(QWidget* window);
 void AskForAttention(QWidget* window);
 
 QMessageBox* ShowMessage(QWidget* parent, const offtide::Message& message);
+
+// Qt's own words in our windows (a message box's "Show Details...", a
+// field's context menu) in the program's language, from Qt's catalogue
+// (Debian's qt6-translations-l10n); false where there is none, and they
+// stay English. translator must live as long as the application.
+bool TranslateQtsOwnTexts(QTranslator& translator);

@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <QTranslator>
 #include <QtTest>
 
 #include <algorithm>
@@ -152,6 +153,8 @@ private slots:
     void answerEndsTheWaiting();
     void reasonIsPlainTextAndTheBoxFits_data();
     void reasonIsPlainTextAndTheBoxFits();
+    void qtsOwnWordsInTheProgramsLanguage_data();
+    void qtsOwnWordsInTheProgramsLanguage();
     void dialogsAreMadeOnFirstUse();
     void minimisedWindowsComeBack();
     void lastMinuteKeepsTheSameWindowOnTop();
@@ -621,6 +624,34 @@ void UiTest::reasonIsPlainTextAndTheBoxFits()
     const QSize size = boxes[0]->sizeHint();
     QVERIFY2(size.width() <= 1024 && size.height() <= 768,
              qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+}
+
+void UiTest::qtsOwnWordsInTheProgramsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("translated");
+    QTest::newRow("Chinese") << QStringLiteral("zh_CN") << true;
+    // Qt's words are English already.
+    QTest::newRow("English") << QStringLiteral("en") << false;
+}
+
+// A Chinese user's failure box says "Show Details..." in Chinese too, once
+// Qt's catalogue is read (after the first frame, in the program).
+void UiTest::qtsOwnWordsInTheProgramsLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, translated);
+    offtide::testing_support::LanguageScope scope(language.toStdString());
+    const QString english = QStringLiteral("Show Details...");
+    {
+        QTranslator qtTexts;
+        const bool read = TranslateQtsOwnTexts(qtTexts);
+        QVERIFY2(read || !translated, "no Qt catalogue for Chinese (package qt6-translations-l10n)");
+        const QString shown = QCoreApplication::translate("QMessageBox", "Show Details...");
+        QCOMPARE(shown != english, translated);
+    }
+    // Gone with the translator.
+    QCOMPARE(QCoreApplication::translate("QMessageBox", "Show Details..."), english);
 }
 
 // ---- windows made when needed, found again when lost ----
