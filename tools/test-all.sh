@@ -45,9 +45,16 @@ done
 step tools/test-package.sh
 
 if cmake --preset fuzz && cmake --build --preset fuzz; then
-    for target in read_number_fuzz command_line_fuzz terminal_safe_fuzz failure_message_fuzz; do
+    for target in read_number_fuzz command_line_fuzz terminal_safe_fuzz failure_message_fuzz bmp_fuzz; do
         echo "== fuzz $target"
-        build/fuzz/fuzz/$target -max_total_time="${FUZZ_SECONDS:-30}" >"build/fuzz/$target.log" 2>&1
+        # The picture reader starts from the program's own pictures, copied:
+        # libFuzzer writes what it finds into its corpus folder.
+        corpus=()
+        if [ "$target" = bmp_fuzz ]; then
+            rm -rf build/fuzz/bmp-corpus && mkdir -p build/fuzz/bmp-corpus && cp res/*.bmp build/fuzz/bmp-corpus/
+            corpus=(build/fuzz/bmp-corpus)
+        fi
+        build/fuzz/fuzz/$target -max_total_time="${FUZZ_SECONDS:-30}" "${corpus[@]}" >"build/fuzz/$target.log" 2>&1
         rc=$?
         tail -n 2 "build/fuzz/$target.log"
         [ "$rc" -eq 0 ] || { echo "!! failed: fuzz $target (see build/fuzz/$target.log)"; failed=1; }
