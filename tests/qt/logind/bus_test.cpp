@@ -9,6 +9,7 @@
 #include "private_bus.h"
 
 #include <QDBusConnectionInterface>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +37,17 @@ std::optional<QDBusConnection> Got(const BusOpener& bus)
     if (!QTest::qWaitFor([&got] { return got.has_value(); }, kWaitMs))
         return std::nullopt;
     return got;
+}
+
+// A process's state letter from /proc ('T' when stopped); 0 when gone.
+char ProcessState(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end >= 0 && end + 2 < line.size() ? line[end + 2] : 0;
 }
 
 }  // namespace
@@ -143,9 +155,15 @@ void BusTest::stoppedDaemonKeepsTheCallerWaiting()
     PrivateBus daemon;
     const QString error = daemon.Start();
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    // The daemon answers a connection of the test's own before it is
+    // stopped, and is stopped (not gone) before the bus is asked for.
+    QVERIFY(daemon.Connect(QStringLiteral("before the stop")).isConnected());
+    const pid_t pid = pid_t(daemon.DaemonPid());
+    QVERIFY(pid > 0);
+    QVERIFY(::kill(pid, SIGSTOP) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessState(pid) == 'T', kWaitMs);
     const BusOpener bus = offtide::linux_port::BusAt(daemon.Address());
     QSignalSpy silent(bus.get(), &Bus::silent);
-    QVERIFY(::kill(pid_t(daemon.DaemonPid()), SIGSTOP) == 0);
 
     std::optional<QDBusConnection> got;
     QObject context;
@@ -161,7 +179,7 @@ void BusTest::stoppedDaemonKeepsTheCallerWaiting()
                               kWaitMs);
     QVERIFY(!got);
 
-    QVERIFY(::kill(pid_t(daemon.DaemonPid()), SIGCONT) == 0);
+    QVERIFY(::kill(pid, SIGCONT) == 0);
     QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), kWaitMs);
     QVERIFY(got->isConnected());
 }
