@@ -373,9 +373,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         // Moved to a monitor of another DPI, or its setting changed: the
         // system suggests where the window goes at the new size.
         FollowDpi(HIWORD(wParam));
-        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        MoveToSuggestedRect(hwnd_, lParam);
         return 0;
     }
     case WM_ERASEBKGND:

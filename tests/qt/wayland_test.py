@@ -32,7 +32,7 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, 'logind'))
-from e2e_power import Failure, die_with_parent, read_file  # noqa: E402
+from e2e_power import Failure, die_with_parent, read_file, report  # noqa: E402
 
 WAIT = 20.0
 POLL = 0.1
@@ -292,15 +292,7 @@ def main():
     parser.add_argument('--weston', default='weston')
     parser.add_argument('--screenshooter', default='weston-screenshooter')
     run = Run(parser.parse_args())
-    try:
-        run.check()
-    except Failure as e:
-        print('FAIL: ' + str(e), file=sys.stderr)
-        return 1
-    finally:
-        run.close()
-    print('PASS')
-    return 0
+    return report(run, run.check)
 
 
 if __name__ == '__main__':
