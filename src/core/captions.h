@@ -23,6 +23,8 @@ inline constexpr Text kTimeLeftCaption{TextId::TimeLeftCaption};
 inline constexpr Text kSetTimeItemCaption{TextId::SetTimeItemCaption};
 inline constexpr Text kAboutItemCaption{TextId::AboutItemCaption};
 inline constexpr Text kPauseItemCaption{TextId::PauseItemCaption};
+// Also the notification's button; "{1}" is the minutes added (SnoozeCaption).
+inline constexpr Text kSnoozeCaption{TextId::SnoozeCaption};
 inline constexpr Text kExitItemCaption{TextId::ExitItemCaption};
 
 // Set-time dialog.

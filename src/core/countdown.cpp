@@ -183,6 +183,22 @@ void Countdown::Pause()
         SetState(CountdownState::Paused);
 }
 
+bool Countdown::Snooze()
+{
+    if (!SnoozeEnabled())
+        return false;
+    const std::int64_t most = std::int64_t(kMaxTotalMinutes) * 60;
+    std::int64_t left = SecondsLeft() + std::int64_t(kSnoozeMinutes) * 60;
+    if (left > most)
+        left = most;
+    leftHours_ = std::int32_t(left / 3600);
+    leftMinutes_ = std::int32_t(left / 60 % 60);
+    leftSeconds_ = std::int32_t(left % 60);
+    // The timer keeps its rhythm: the seconds go on as they were.
+    UpdateWarning();
+    return true;
+}
+
 ConfirmOutcome Countdown::ConfirmTime(std::string_view hoursText, std::string_view minutesText)
 {
     const std::int32_t hours = ReadNumber(hoursText);

@@ -18,6 +18,8 @@
 namespace offtide {
 
 inline constexpr std::int32_t kMaxTotalMinutes = 99 * 60 + 59;
+// What "15 more minutes" adds to the time left.
+inline constexpr std::int32_t kSnoozeMinutes = 15;
 // An echoed keyword is cut to this many characters.
 inline constexpr std::size_t kEchoMaxChars = 40;
 
@@ -102,6 +104,15 @@ public:
     // button, which may be pressed after the countdown already stopped).
     void Pause();
 
+    // "15 more minutes", from the menu or the notification: kSnoozeMinutes
+    // more, the seconds kept, clamped to 99:59 00 (the most that can be
+    // armed). A paused countdown stays paused with the longer time. Refused
+    // (false, nothing changes) unless counting or paused: idle there is
+    // nothing to postpone, and once the request is out or answered it is
+    // too late. Out of the last minute, the warning is withdrawn, and it
+    // comes again at the new last minute.
+    bool Snooze();
+
     // The set-time dialog's OK button with the texts of its two fields.
     ConfirmOutcome ConfirmTime(std::string_view hoursText, std::string_view minutesText);
 
@@ -120,6 +131,10 @@ public:
                state_ == CountdownState::Expired;
     }
     bool PauseChecked() const { return state_ == CountdownState::Paused; }
+    bool SnoozeEnabled() const
+    {
+        return state_ == CountdownState::Running || state_ == CountdownState::Paused;
+    }
     // Changes whenever the timer must start a fresh second: at every arming
     // and at every resume. A running timer whose phase is unchanged keeps
     // its rhythm.

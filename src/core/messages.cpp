@@ -2,6 +2,7 @@
 
 #include "actions.h"
 #include "captions.h"
+#include "countdown.h"
 
 #include <cstdint>
 
@@ -210,6 +211,11 @@ std::string WarningText(PowerAction action, bool hasPauseButton)
     if (!hasPauseButton)
         text += " " + Format(kWarningHowToStop, {kPauseItemCaption});
     return text;
+}
+
+std::string SnoozeCaption()
+{
+    return Format(kSnoozeCaption, {std::to_string(kSnoozeMinutes)});
 }
 
 std::string_view SleepBlockReason(PowerAction action)

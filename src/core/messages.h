@@ -35,6 +35,10 @@ Message FailureMessage(PowerAction action, const PowerResult& result);
 // It speaks of the time kWarningLeadSeconds ahead.
 std::string WarningText(PowerAction action, bool hasPauseButton);
 
+// "15 more minutes": the menu item and the notification's button, with
+// the minutes the countdown adds.
+std::string SnoozeCaption();
+
 // A span of time as the warning says it: "1 minute", "5 minutes",
 // "30 seconds".
 std::string DurationText(int seconds);

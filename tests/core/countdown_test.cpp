@@ -564,6 +564,66 @@ TEST_F(CountdownTest, PauseFromOutsideTheMenuOnlyEverPauses)
     EXPECT_EQ(countdown.State(), CountdownState::Idle);
 }
 
+// "15 more minutes": added to what is left, seconds and state kept, never
+// beyond 99:59 00; refused where there is nothing left to postpone.
+TEST_F(CountdownTest, SnoozeAddsFifteenMinutesWhileCountingOrPaused)
+{
+    struct Case {
+        const char* name;
+        Args args;
+        int ticks;
+        bool pause;  // the pause command after the ticks
+        bool holdAnswer;
+        bool allowed;
+        std::string shown;  // after the press
+        CountdownState state;
+    };
+    const Args oneMinute{"shut", "0", "1"};
+    const std::vector<Case> cases{
+        {"running in the last minute", oneMinute, 20, false, false, true, "00:15 40", CountdownState::Running},
+        {"running, hours carried", {"shut", "1", "50"}, 1, false, false, true, "02:04 59", CountdownState::Running},
+        {"at 00:00 00, one event before the request", oneMinute, 60, false, false, true, "00:15 00",
+         CountdownState::Running},
+        {"paused stays paused", {"shut", "0", "5"}, 5, true, false, true, "00:19 55", CountdownState::Paused},
+        {"paused after expiry", oneMinute, 61, true, false, true, "00:15 00", CountdownState::Paused},
+        {"near the top: clamped", {"shut", "99", "50"}, 0, false, false, true, "99:59 00", CountdownState::Running},
+        {"at the top less seconds: clamped", {"shut", "99", "59"}, 30, false, false, true, "99:59 00",
+         CountdownState::Running},
+        {"just below the top fits", {"shut", "99", "44"}, 1, false, false, true, "99:58 59", CountdownState::Running},
+        {"idle", {}, 0, false, false, false, "00:00 00", CountdownState::Idle},
+        {"waiting for the answer", oneMinute, 61, false, true, false, "00:00 00", CountdownState::Requesting},
+        {"expired", oneMinute, 61, false, false, false, "00:00 00", CountdownState::Expired},
+    };
+    for (const Case& c : cases) {
+        RecordingPower p;
+        p.hold = c.holdAnswer;
+        Countdown countdown(p);
+        countdown.Begin(c.args);
+        for (int i = 0; i < c.ticks; ++i)
+            countdown.Tick();
+        if (c.pause)
+            countdown.PauseToggle();
+        const auto phase = countdown.TimerPhase();
+        EXPECT_EQ(countdown.SnoozeEnabled(), c.allowed) << c.name;
+        EXPECT_EQ(countdown.Snooze(), c.allowed) << c.name;
+        EXPECT_EQ(countdown.Clock().Text() + " " + countdown.Seconds().Text(), c.shown) << c.name;
+        EXPECT_EQ(countdown.State(), c.state) << c.name;
+        EXPECT_EQ(countdown.TimerPhase(), phase) << c.name << ": the timer keeps its rhythm";
+        EXPECT_EQ(p.requests.size(), std::size_t(c.ticks > 60)) << c.name;
+    }
+}
+
+TEST_F(CountdownTest, SnoozedCountdownRunsItsNewLengthThenFires)
+{
+    Start({"reboot", "0", "1"});
+    Tick(20);
+    ASSERT_TRUE(countdown.Snooze());
+    ASSERT_TRUE(countdown.Snooze());  // twice: 30 more minutes
+    EXPECT_EQ(Shown(), "00:30 40");
+    EXPECT_EQ(TicksUntilFired(2000), 30 * 60 + 40 + 1);
+    EXPECT_EQ(power.requests, Actions{PowerAction::Reboot});
+}
+
 // The front end restarts its timer exactly when the phase changes.
 TEST_F(CountdownTest, TimerPhaseChangesOnArmingAndResumeOnly)
 {
@@ -582,8 +642,12 @@ TEST_F(CountdownTest, TimerPhaseChangesOnArmingAndResumeOnly)
     EXPECT_FALSE(changed()) << "dialog unchanged";
     countdown.PauseToggle();
     EXPECT_FALSE(changed()) << "pause";
+    countdown.Snooze();
+    EXPECT_FALSE(changed()) << "15 more minutes while paused";
     countdown.PauseToggle();
     EXPECT_TRUE(changed()) << "resume";
+    countdown.Snooze();
+    EXPECT_FALSE(changed()) << "15 more minutes while running";
     EXPECT_EQ(countdown.ConfirmTime("0", "3"), ConfirmOutcome::Armed);
     EXPECT_TRUE(changed()) << "re-arm while running";
 }
@@ -726,6 +790,21 @@ TEST(WarningTest, UpWhileRunningInTheLastMinute)
          {"show 1", "withdraw", "show 1"}, true},
         {"the choice of the moment", [&](Countdown& c) { c.StartCountdown(0, 2); c.SetChoice(PowerAction::Logoff); ticks(c, 60); },
          {"show 3"}, true},
+        {"withdrawn by 15 more minutes", [&](Countdown& c) { c.StartCountdown(0, 1); ticks(c, 20); c.Snooze(); },
+         {"show 1", "withdraw"}, false},
+        {"15 more minutes: not before the new last minute",
+         [&](Countdown& c) { c.StartCountdown(0, 1); ticks(c, 20); c.Snooze(); ticks(c, 15 * 60 - 21); },
+         {"show 1", "withdraw"}, false},
+        {"15 more minutes: back at the new last minute",
+         [&](Countdown& c) { c.StartCountdown(0, 1); ticks(c, 20); c.Snooze(); ticks(c, 15 * 60 - 20); },
+         {"show 1", "withdraw", "show 1"}, true},
+        {"15 more minutes before the last minute warns nothing",
+         [&](Countdown& c) { c.StartCountdown(0, 2); ticks(c, 30); c.Snooze(); ticks(c, 60); }, {}, false},
+        {"15 more minutes while paused in the last minute, then resumed",
+         [&](Countdown& c) { c.StartCountdown(0, 1); c.PauseToggle(); c.Snooze(); c.PauseToggle(); },
+         {"show 1", "withdraw"}, false},
+        {"15 more minutes refused at expiry leaves it withdrawn",
+         [&](Countdown& c) { c.StartCountdown(0, 1); ticks(c, 61); c.Snooze(); }, {"show 1", "withdraw"}, false},
         {"a new choice while shown", [&](Countdown& c) { c.StartCountdown(0, 1); c.SetChoice(PowerAction::PowerOff); c.SetChoice(PowerAction::PowerOff); },
          {"show 1", "show 2"}, true},
     };

@@ -117,6 +117,17 @@ TEST(LanguageTest, CaptionsInEachLanguage)
     }
 }
 
+// The menu item and the notification's button, with the minutes the rule adds.
+TEST(LanguageTest, SnoozeCaptionNamesTheMinutesAdded)
+{
+    {
+        LanguageScope chinese("zh_CN");
+        EXPECT_EQ(SnoozeCaption(), "延后 15 分钟");
+    }
+    LanguageScope english("en");
+    EXPECT_EQ(SnoozeCaption(), "15 more minutes");
+}
+
 TEST(LanguageTest, EveryTextInEveryLanguage)
 {
     for (std::size_t language = 0; language < kLanguageCount; ++language)
