@@ -224,6 +224,7 @@ int main(int argc, char* argv[])
             PrintError(why);
         QObject::connect(&running.warning, &NotificationWarning::pauseRequested, &mainWindow,
                          &MainWindow::PauseFromWarning);
+        QObject::connect(&running.warning, &NotificationWarning::snoozeRequested, &mainWindow, &MainWindow::OnSnooze);
         QObject::connect(&mainWindow, &MainWindow::firstFrameShown, &running.sleep,
                          &offtide::linux_port::LinuxSleepBlock::Begin);
         QTimer::singleShot(kSleepBlockLatestMs, &running.sleep, &offtide::linux_port::LinuxSleepBlock::Begin);

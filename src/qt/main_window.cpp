@@ -9,6 +9,7 @@
 #include "layout.h"
 #include "lcd_image.h"
 #include "lcd_widget.h"
+#include "messages.h"
 #include "set_time_dialog.h"
 #include "spoken.h"
 #include "about_box.h"
@@ -74,6 +75,7 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
     aboutItem_ = MenuItem(offtide::kAboutItemCaption, "aboutItem", &MainWindow::OnAbout);
     pauseItem_ = MenuItem(offtide::kPauseItemCaption, "pauseItem", &MainWindow::OnPause);
     pauseItem_->setCheckable(true);
+    snoozeItem_ = MenuItem(offtide::SnoozeCaption(), "snoozeItem", &MainWindow::OnSnooze);
     exitItem_ = MenuItem(offtide::kExitItemCaption, "exitItem", &MainWindow::OnExit);
 
     tickTimer_ = new QTimer(this);
@@ -145,6 +147,12 @@ void MainWindow::PauseFromWarning()
     Follow();
 }
 
+void MainWindow::OnSnooze()
+{
+    countdown_.Snooze();
+    Follow();
+}
+
 void MainWindow::OnExit()
 {
     close();
@@ -200,6 +208,7 @@ QMenu* MainWindow::Menu()
     menu_->addAction(aboutItem_);
     menu_->addSeparator();
     menu_->addAction(pauseItem_);
+    menu_->addAction(snoozeItem_);
     menu_->addSeparator();
     menu_->addAction(exitItem_);
     return menu_;
@@ -292,6 +301,7 @@ void MainWindow::Follow()
 
     pauseItem_->setEnabled(countdown_.PauseEnabled());
     pauseItem_->setChecked(countdown_.PauseChecked());
+    snoozeItem_->setEnabled(countdown_.SnoozeEnabled());
     FollowSpoken();
 
     const bool onTop = countdown_.WarningShown();

@@ -50,6 +50,8 @@ public slots:
     void OnSetTime();
     void OnAbout();
     void OnPause();
+    // "15 more minutes", from the menu or the notification's button.
+    void OnSnooze();
     void OnExit();
     void OnTick();
     // The notification's pause button.
@@ -104,6 +106,7 @@ private:
     QAction* setTimeItem_;
     QAction* aboutItem_;
     QAction* pauseItem_;
+    QAction* snoozeItem_;
     QAction* exitItem_;
     QTimer* tickTimer_;
 };

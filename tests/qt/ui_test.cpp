@@ -54,6 +54,7 @@ struct Program : MainWindowFixture {
     explicit Program(const Args& args) : MainWindowFixture(args) {}
 
     QAction* PauseItem() const { return Find<QAction>(mainWindow, "pauseItem"); }
+    QAction* SnoozeItem() const { return Find<QAction>(mainWindow, "snoozeItem"); }
     QTimer* TickTimer() const { return Find<QTimer>(mainWindow, "tickTimer"); }
     QMenu* Menu() const { return Find<QMenu>(mainWindow, "menu"); }
     QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(timeDialog, name); }
@@ -134,6 +135,7 @@ private slots:
     void firstFrameOnThisThreadAlone();
     void pauseItemFollowsCountdown_data();
     void pauseItemFollowsCountdown();
+    void snoozeItemAddsTimeAndEndsTheWarning();
     void rightClickAnywhereOpensMenu_data();
     void rightClickAnywhereOpensMenu();
     void okArmsAndHides();
@@ -221,22 +223,27 @@ void UiTest::pauseItemFollowsCountdown_data()
     QTest::addColumn<Args>("args");
     QTest::addColumn<int>("ticks");
     QTest::addColumn<int>("pauses");
+    QTest::addColumn<bool>("holdAnswer");
     QTest::addColumn<offtide::CountdownState>("state");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("snooze");  // "15 more minutes" enabled
     QTest::addColumn<int>("requests");
 
     using S = offtide::CountdownState;
     const Args oneMinute{"shut", "0", "1"};
-    QTest::newRow("idle") << Args{} << 0 << 0 << S::Idle << false << false << 0;
-    QTest::newRow("idle, greyed pause chosen") << Args{} << 3 << 1 << S::Idle << false << false << 0;
-    QTest::newRow("running") << oneMinute << 0 << 0 << S::Running << true << false << 0;
-    QTest::newRow("paused") << oneMinute << 5 << 1 << S::Paused << true << true << 0;
-    QTest::newRow("resumed") << oneMinute << 5 << 2 << S::Running << true << false << 0;
-    QTest::newRow("at 00:00 00, not yet fired") << oneMinute << 60 << 0 << S::Running << true << false << 0;
-    QTest::newRow("expired") << oneMinute << 61 << 0 << S::Expired << true << false << 1;
-    QTest::newRow("paused after expiry") << oneMinute << 61 << 1 << S::Paused << true << true << 1;
-    QTest::newRow("resumed after expiry") << oneMinute << 61 << 2 << S::Running << true << false << 1;
+    QTest::newRow("idle") << Args{} << 0 << 0 << false << S::Idle << false << false << false << 0;
+    QTest::newRow("idle, greyed pause chosen") << Args{} << 3 << 1 << false << S::Idle << false << false << false << 0;
+    QTest::newRow("running") << oneMinute << 0 << 0 << false << S::Running << true << false << true << 0;
+    QTest::newRow("paused") << oneMinute << 5 << 1 << false << S::Paused << true << true << true << 0;
+    QTest::newRow("resumed") << oneMinute << 5 << 2 << false << S::Running << true << false << true << 0;
+    QTest::newRow("at 00:00 00, not yet fired") << oneMinute << 60 << 0 << false << S::Running << true << false << true
+                                                << 0;
+    QTest::newRow("waiting for the answer") << oneMinute << 61 << 0 << true << S::Requesting << false << false << false
+                                            << 1;
+    QTest::newRow("expired") << oneMinute << 61 << 0 << false << S::Expired << true << false << false << 1;
+    QTest::newRow("paused after expiry") << oneMinute << 61 << 1 << false << S::Paused << true << true << true << 1;
+    QTest::newRow("resumed after expiry") << oneMinute << 61 << 2 << false << S::Running << true << false << true << 1;
 }
 
 void UiTest::pauseItemFollowsCountdown()
@@ -244,12 +251,15 @@ void UiTest::pauseItemFollowsCountdown()
     QFETCH(Args, args);
     QFETCH(int, ticks);
     QFETCH(int, pauses);
+    QFETCH(bool, holdAnswer);
     QFETCH(offtide::CountdownState, state);
     QFETCH(bool, enabled);
     QFETCH(bool, checked);
+    QFETCH(bool, snooze);
     QFETCH(int, requests);
 
     Program p(args);
+    p.power.hold = holdAnswer;
     p.Ticks(ticks);
     for (int i = 0; i < pauses; ++i)
         p.PauseItem()->trigger();  // as the menu does: Qt toggles the check first
@@ -257,6 +267,8 @@ void UiTest::pauseItemFollowsCountdown()
     QCOMPARE(p.countdown.State(), state);
     QCOMPARE(p.PauseItem()->isEnabled(), enabled);
     QCOMPARE(p.PauseItem()->isChecked(), checked);
+    QCOMPARE(p.SnoozeItem()->isEnabled(), snooze);
+    QVERIFY(!p.SnoozeItem()->isCheckable());
     QCOMPARE(p.TickTimer()->isActive(), state == offtide::CountdownState::Running);
     QCOMPARE(int(p.power.requests.size()), requests);
 }
@@ -765,6 +777,35 @@ void UiTest::lastMinuteComesForwardAtEachResume()
     QCOMPARE(p.Shown(), "00:00 55");
 }
 
+// "15 more minutes" in the last minute: the time grows, the window leaves
+// its place on top, the timer keeps running; paused, it stays paused.
+void UiTest::snoozeItemAddsTimeAndEndsTheWarning()
+{
+    Program p({"shut", "0", "1"});
+    QVERIFY(p.Show());
+    p.Ticks(20);
+    QVERIFY(StaysOnTop(p.mainWindow.windowHandle()));
+    p.SnoozeItem()->trigger();
+    QCOMPARE(p.Shown(), "00:15 40");
+    QVERIFY(!p.countdown.WarningShown());
+    QVERIFY(!StaysOnTop(p.mainWindow.windowHandle()));
+    QVERIFY(p.TickTimer()->isActive());
+    QCOMPARE(p.SnoozeItem()->text(), QStringLiteral("延后 15 分钟"));
+
+    p.PauseItem()->trigger();
+    p.SnoozeItem()->trigger();
+    QCOMPARE(p.Shown(), "00:30 40");
+    QVERIFY(p.PauseItem()->isChecked());
+    QVERIFY(!p.TickTimer()->isActive());
+
+    // Greyed once the request was answered: the command changes nothing.
+    Program expired({"shut", "0", "1"});
+    expired.Ticks(61);
+    expired.mainWindow.OnSnooze();
+    QCOMPARE(expired.countdown.State(), offtide::CountdownState::Expired);
+    QCOMPARE(expired.Shown(), "00:00 00");
+}
+
 void UiTest::handedOverCommandLine()
 {
     Program p({"shut", "1", "0"});
@@ -972,7 +1013,7 @@ void UiTest::windowsSizesAndFrames()
     for (const QAction* action : p.Menu()->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->text());
     p.Menu()->hide();
-    QCOMPARE(items, (QStringList{"设定   ", "-", "关于 ", "-", "暂停 ", "-", "退出"}));
+    QCOMPARE(items, (QStringList{"设定   ", "-", "关于 ", "-", "暂停 ", "延后 15 分钟", "-", "退出"}));
 }
 
 void UiTest::dialogFocusAndTabOrder()

@@ -22,6 +22,7 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 // The icon's name in the theme, as the desktop file gives it.
 const QString kIconName = QStringLiteral("offtide");
 const QString kPauseKey = QStringLiteral("pause");
+const QString kSnoozeKey = QStringLiteral("snooze");
 // Normal urgency: servers keep critical notifications until they are
 // closed, and one whose program ended without closing it (killed, say)
 // must go by itself.
@@ -148,7 +149,8 @@ void NotificationWarning::OnCapabilities(const QStringList& capabilities)
     const bool hasButton = capabilities.contains(QStringLiteral("actions"));
     QStringList actions;
     if (hasButton)
-        actions << kPauseKey << Text(offtide::kWarningPauseButton);
+        actions << kPauseKey << Text(offtide::kWarningPauseButton) << kSnoozeKey
+                << QString::fromStdString(offtide::SnoozeCaption());
     const QVariantMap hints{
         {QStringLiteral("urgency"), QVariant::fromValue(kUrgencyNormal)},
         {QStringLiteral("desktop-entry"), kIconName},
@@ -173,8 +175,15 @@ void NotificationWarning::OnNotified(const QDBusMessage& reply)
 
 void NotificationWarning::OnActionInvoked(uint id, const QString& actionKey, const QDBusMessage& signal)
 {
-    if (id_ != 0 && id == id_ && signal.service() == server_ && actionKey == kPauseKey)
+    // Only the notification on screen speaks: once withdrawn (its close may
+    // still be on its way while a call is out), a press is nobody's, and
+    // must not postpone it once more.
+    if (!wanted_ || id_ == 0 || id != id_ || signal.service() != server_)
+        return;
+    if (actionKey == kPauseKey)
         emit pauseRequested();
+    else if (actionKey == kSnoozeKey)
+        emit snoozeRequested();
 }
 
 void NotificationWarning::OnNotificationClosed(uint id, uint /*reason*/, const QDBusMessage& signal)

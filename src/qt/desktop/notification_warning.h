@@ -34,6 +34,8 @@ public:
 signals:
     // The notification's own pause button was pressed.
     void pauseRequested();
+    // Its "15 more minutes" button was pressed.
+    void snoozeRequested();
 
 private slots:
     void OnActionInvoked(uint id, const QString& actionKey, const QDBusMessage& signal);

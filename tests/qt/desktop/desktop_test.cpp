@@ -4,6 +4,8 @@
 // own session bus: connections go by the private address, and children get
 // it as their only bus.
 #include "captions.h"
+#include "core/recording_power.h"
+#include "countdown.h"
 #include "messages.h"
 #include "notification_warning.h"
 #include "private_bus.h"
@@ -94,6 +96,7 @@ private slots:
     void notifyArguments();
     void showAgainReplaces();
     void pauseButton();
+    void snoozeButtonAddsFifteenMinutes();
     void withdrawCloses();
     void withdrawBeforeCapabilities();
     void destroyedCloses();
@@ -272,7 +275,8 @@ void DesktopTest::notifyArguments()
     QCOMPARE(args[2].toString(), QStringLiteral("offtide"));  // icon
     QCOMPARE(args[3].toString(), QStringLiteral("Offtide"));  // summary
     QCOMPARE(args[4].toString(), QString::fromStdString(offtide::WarningText(action, button)));
-    const QStringList actions = button ? QStringList{QStringLiteral("pause"), Utf8(offtide::kWarningPauseButton)}
+    const QStringList actions = button ? QStringList{QStringLiteral("pause"), Utf8(offtide::kWarningPauseButton),
+                                                     QStringLiteral("snooze"), Utf8(offtide::SnoozeCaption())}
                                        : QStringList{};
     QCOMPARE(args[5].toStringList(), actions);
     const QVariantMap hints = qdbus_cast<QVariantMap>(args[6]);
@@ -329,6 +333,55 @@ void DesktopTest::pauseButton()
     QTRY_COMPARE_WITH_TIMEOUT(pause.count(), 1, kWaitMs);
     Settle();
     QCOMPARE(pause.count(), 1);
+}
+
+// The countdown behind the notification, as the program wires it: its
+// "15 more minutes" at 00:00 40 makes it 00:15 40 and closes the
+// notification; the next one comes at the new last minute.
+void DesktopTest::snoozeButtonAddsFifteenMinutes()
+{
+    StartNotificationMock(QStringLiteral("body actions"));
+    NotificationWarning warning(WarningBus());
+    offtide::testing_support::RecordingPower power;
+    offtide::Countdown countdown(power, nullptr, &warning);
+    QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
+    connect(&warning, &NotificationWarning::snoozeRequested, this, [&countdown] { countdown.Snooze(); });
+    const auto shown = [&countdown] { return countdown.Clock().Text() + " " + countdown.Seconds().Text(); };
+    const auto ticks = [&countdown](int n) {
+        for (int i = 0; i < n; ++i)
+            countdown.Tick();
+    };
+
+    countdown.Begin({"reboot", "0", "1"});  // a minute: warned at once
+    ticks(20);
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), std::size_t(1), kWaitMs);
+    Settle();
+    QCOMPARE(shown(), "00:00 40");
+    // Pressed twice while the notification is being replaced (a new choice
+    // in the dialog): the first press withdraws it, and the second, which
+    // comes before its close could go out, adds nothing. Both signals are
+    // sent while this thread is blocked in the mock's calls, so both reach
+    // the warning after the replacement's first answer.
+    countdown.SetChoice(PowerAction::PowerOff);
+    for (int press = 0; press < 2; ++press)
+        EmitFromMock(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {1u, QStringLiteral("snooze")});
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), "00:15 40", kWaitMs);
+    QVERIFY(!countdown.WarningShown());
+    QCOMPARE(countdown.State(), offtide::CountdownState::Running);
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("CloseNotification")).front().args.value(0).toUInt(), 1u);
+    Settle();
+    QCOMPARE(shown(), "00:15 40");
+    QCOMPARE(pause.count(), 0);
+
+    const std::size_t notified = Calls(QStringLiteral("Notify")).size();
+    ticks(15 * 60 - 21);
+    Settle();
+    QCOMPARE(Calls(QStringLiteral("Notify")).size(), notified);
+    ticks(1);  // 00:01 00
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), notified + 1, kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("Notify")).back().args[1].toUInt(), 0u);  // a fresh one
+    QVERIFY(power.requests.empty());
 }
 
 void DesktopTest::withdrawCloses()
