@@ -108,7 +108,8 @@ void Win32Warning::Show(PowerAction action)
     data.cbSize = NOTIFYICONDATAW_V2_SIZE;
     data.hWnd = window;
     data.uID = kIconId;
-    data.uFlags = NIF_ICON | NIF_TIP | NIF_INFO;
+    data.uFlags = NIF_ICON | NIF_TIP | NIF_INFO | NIF_MESSAGE;
+    data.uCallbackMessage = kIconMessage;
     data.hIcon = LoadIconSized(IDI_OFFTIDE_APP, GetSystemMetrics(SM_CXSMICON));
     lstrcpynW(data.szTip, Widen(kProgramTitle).c_str(), ARRAYSIZE(data.szTip));
     lstrcpynW(data.szInfo, Widen(WarningText(action, /*hasPauseButton=*/false)).c_str(),

@@ -79,10 +79,14 @@ public:
 // The last minute: the countdown window comes to the front (the main
 // window keeps itself on top while the core says so), and a balloon from a
 // notification-area icon that is there only for that minute. A balloon has
-// no button, so its text says how to pause.
+// no button, so its text says how to pause; a click on it brings the
+// window forward, where the menu is.
 class Win32Warning final : public Warning {
 public:
     static constexpr UINT kIconId = 1;
+    // What happens to the icon and its balloon comes to the window as this
+    // message, the event (NIN_BALLOONUSERCLICK ...) in lParam.
+    static constexpr UINT kIconMessage = WM_APP + 1;
 
     Win32Warning(std::function<HWND()> window, NotifyCalls& calls)
         : window_(std::move(window)), calls_(calls)

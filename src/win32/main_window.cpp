@@ -1,11 +1,13 @@
 #include "main_window.h"
 
 #include "captions.h"
+#include "desktop_win32.h"
 #include "dpi.h"
 #include "scale.h"
 #include "set_time_dialog.h"
 #include "about_box.h"
 #include "instance.h"
+#include "messages.h"
 #include "resource.h"
 #include "single_instance.h"
 #include "spoken.h"
@@ -122,6 +124,7 @@ void MainWindow::CreateControls()
     AppendMenuW(menu_, MF_STRING, IDM_ABOUT, Widen(kAboutItemCaption).c_str());
     AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu_, MF_STRING, IDM_PAUSE, Widen(kPauseItemCaption).c_str());
+    AppendMenuW(menu_, MF_STRING, IDM_SNOOZE, Widen(SnoozeCaption()).c_str());
     AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu_, MF_STRING, IDM_EXIT, Widen(kExitItemCaption).c_str());
     CreateTooltip();
@@ -166,6 +169,12 @@ void MainWindow::OnAbout()
 void MainWindow::OnPause()
 {
     countdown_.PauseToggle();
+    Follow();
+}
+
+void MainWindow::OnSnooze()
+{
+    countdown_.Snooze();
     Follow();
 }
 
@@ -264,6 +273,8 @@ void MainWindow::FollowMenu()
                    MF_BYCOMMAND | (countdown_.PauseEnabled() ? MF_ENABLED : MF_GRAYED));
     CheckMenuItem(menu_, IDM_PAUSE,
                   MF_BYCOMMAND | (countdown_.PauseChecked() ? MF_CHECKED : MF_UNCHECKED));
+    EnableMenuItem(menu_, IDM_SNOOZE,
+                   MF_BYCOMMAND | (countdown_.SnoozeEnabled() ? MF_ENABLED : MF_GRAYED));
 }
 
 void MainWindow::PopUpMenu(int screenX, int screenY)
@@ -326,6 +337,9 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         case IDM_PAUSE:
             OnPause();
             return 0;
+        case IDM_SNOOZE:
+            OnSnooze();
+            return 0;
         case IDM_EXIT:
             OnExit();
             return 0;
@@ -341,6 +355,12 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         SendAnswer(hwnd_, reinterpret_cast<HWND>(wParam), ArgumentsHandedOver(*args));
         return TRUE;
     }
+    case Win32Warning::kIconMessage:
+        // The balloon has no buttons: a click on it brings the window, and
+        // its menu, forward.
+        if (lParam == NIN_BALLOONUSERCLICK)
+            BringForward();
+        return 0;
     case WM_CONTEXTMENU:
         PopUpMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return 0;

@@ -39,10 +39,11 @@ public:
     void OnSetTime();
     void OnAbout();
     void OnPause();
+    void OnSnooze();
     void OnExit();
 
     // Brings everything shown in line with the countdown: the displays, the
-    // pause item, the timer (started afresh exactly when the core's timer phase
+    // pause and "15 more minutes" items, the timer (started afresh exactly when the core's timer phase
     // moved on, stopped when it must not run).
     void Follow();
 

@@ -17,6 +17,7 @@
 #define IDM_ABOUT 1102
 #define IDM_PAUSE 1103
 #define IDM_EXIT 1104
+#define IDM_SNOOZE 1105
 
 // The set-time dialog. OK and Cancel are IDOK and IDCANCEL, so
 // IsDialogMessage maps Enter and Escape onto them.

@@ -139,6 +139,60 @@ TEST_F(UiTest, LastMinuteBalloonAndTopmostWhileRunning)
     EXPECT_EQ(GetForegroundWindow(), Main());
 }
 
+// "15 more minutes" in the last minute: the balloon goes, the window is no
+// longer on top and counts on from 00:15 40; the balloon comes again at the
+// new last minute. Paused, the time grows and the countdown stays paused.
+TEST_F(UiTest, SnoozeEndsTheBalloonUntilTheNewLastMinute)
+{
+    Start({"reboot", "0", "1"});
+    ASSERT_EQ(notify.calls.size(), 1u);
+    Tick(20);
+    Menu(IDM_SNOOZE);
+    EXPECT_EQ(Model().Clock().Text() + " " + Model().Seconds().Text(), "00:15 40");
+    ASSERT_EQ(notify.calls.size(), 2u);
+    EXPECT_EQ(notify.calls[1].message, DWORD(NIM_DELETE));
+    EXPECT_FALSE(Topmost(Main()));
+    EXPECT_EQ(Text(GetDlgItem(Main(), IDC_MAIN_CLOCK)), L"剩余 15 分钟");
+    Tick(15 * 60 - 21);
+    EXPECT_EQ(notify.calls.size(), 2u);
+    Tick();  // 00:01 00
+    ASSERT_EQ(notify.calls.size(), 3u);
+    EXPECT_EQ(notify.calls[2].message, DWORD(NIM_ADD));
+    EXPECT_TRUE(Topmost(Main()));
+
+    Menu(IDM_PAUSE);
+    Menu(IDM_SNOOZE);
+    EXPECT_EQ(Model().Clock().Text() + " " + Model().Seconds().Text(), "00:16 00");
+    EXPECT_EQ(Model().State(), CountdownState::Paused);
+    EXPECT_FALSE(TickTimerIsSetThenKill());
+}
+
+// The balloon has no buttons: a click on it brings the window forward,
+// restored if it was minimised; its going by itself does nothing.
+TEST_F(UiTest, BalloonClickBringsTheWindowForward)
+{
+    Start({"reboot", "0", "1"});
+    ASSERT_EQ(notify.calls.size(), 1u);
+    EXPECT_TRUE(notify.calls[0].flags & NIF_MESSAGE);
+    const UINT iconMessage = notify.calls[0].callback;
+    const auto balloon = [&](UINT event) {
+        SendMessageW(notify.calls[0].window, iconMessage, notify.calls[0].id, event);
+    };
+    Menu(IDM_ABOUT);
+    ASSERT_EQ(GetForegroundWindow(), About());
+    balloon(NIN_BALLOONTIMEOUT);
+    EXPECT_EQ(GetForegroundWindow(), About());
+    balloon(NIN_BALLOONUSERCLICK);
+    EXPECT_EQ(GetForegroundWindow(), Main());
+
+    ShowWindow(Main(), SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(Main()));
+    balloon(NIN_BALLOONUSERCLICK);
+    EXPECT_FALSE(IsIconic(Main()));
+    EXPECT_EQ(GetForegroundWindow(), Main());
+    EXPECT_EQ(Model().State(), CountdownState::Running) << "a click only shows the window";
+}
+
 TEST_F(UiTest, WarningAtStartUpAndGoneAtExpiryAndReArming)
 {
     Start({"shut", "0", "1"});  // a minute or less: warned at once

@@ -60,6 +60,7 @@ struct StateCase {
     CountdownState state;
     bool greyed;
     bool checked;
+    bool snoozeGreyed;  // "15 more minutes"
     bool timer;
     std::size_t requests;
     bool holdAnswer = false;  // the request's answer has not come yet
@@ -79,6 +80,8 @@ TEST_P(MenuStates, PauseItemAndTimerFollowTheCountdown)
     const UINT state = PauseItemState();
     EXPECT_EQ((state & MF_GRAYED) != 0, c.greyed);
     EXPECT_EQ((state & MF_CHECKED) != 0, c.checked);
+    EXPECT_EQ((SnoozeItemState() & MF_GRAYED) != 0, c.snoozeGreyed);
+    EXPECT_FALSE(SnoozeItemState() & MF_CHECKED);
     EXPECT_EQ(power.requests.size(), c.requests);
     EXPECT_EQ(TickTimerIsSetThenKill(), c.timer);
 }
@@ -86,20 +89,21 @@ TEST_P(MenuStates, PauseItemAndTimerFollowTheCountdown)
 const Args kOneMinute{"shut", "0", "1"};
 
 INSTANTIATE_TEST_SUITE_P(Lifetime, MenuStates, ::testing::Values(
-    StateCase{"Idle", {}, {}, CountdownState::Idle, true, false, false, 0},
-    StateCase{"IdleUnknownKeyword", {"Shut", "0", "5"}, {}, CountdownState::Idle, true, false, false, 0},
-    StateCase{"IdleOutOfRange", {"shut", "100", "0"}, {}, CountdownState::Idle, true, false, false, 0},
-    StateCase{"PauseIgnoredWhileIdle", {}, {{Step::Pause}}, CountdownState::Idle, true, false, false, 0},
-    StateCase{"Running", kOneMinute, {}, CountdownState::Running, false, false, true, 0},
-    StateCase{"Paused", kOneMinute, {{Step::Tick, 5}, {Step::Pause}}, CountdownState::Paused, false, true, false, 0},
-    StateCase{"Resumed", kOneMinute, {{Step::Pause, 2}}, CountdownState::Running, false, false, true, 0},
-    StateCase{"Expired", kOneMinute, {{Step::Tick, 61}}, CountdownState::Expired, false, false, false, 1},
-    StateCase{"PausedAfterExpiry", kOneMinute, {{Step::Tick, 61}, {Step::Pause}}, CountdownState::Paused, false, true, false, 1},
+    StateCase{"Idle", {}, {}, CountdownState::Idle, true, false, true, false, 0},
+    StateCase{"IdleUnknownKeyword", {"Shut", "0", "5"}, {}, CountdownState::Idle, true, false, true, false, 0},
+    StateCase{"IdleOutOfRange", {"shut", "100", "0"}, {}, CountdownState::Idle, true, false, true, false, 0},
+    StateCase{"PauseIgnoredWhileIdle", {}, {{Step::Pause}}, CountdownState::Idle, true, false, true, false, 0},
+    StateCase{"Running", kOneMinute, {}, CountdownState::Running, false, false, false, true, 0},
+    StateCase{"Paused", kOneMinute, {{Step::Tick, 5}, {Step::Pause}}, CountdownState::Paused, false, true, false, false, 0},
+    StateCase{"Resumed", kOneMinute, {{Step::Pause, 2}}, CountdownState::Running, false, false, false, true, 0},
+    StateCase{"Expired", kOneMinute, {{Step::Tick, 61}}, CountdownState::Expired, false, false, true, false, 1},
+    StateCase{"PausedAfterExpiry", kOneMinute, {{Step::Tick, 61}, {Step::Pause}}, CountdownState::Paused, false, true,
+              false, false, 1},
     StateCase{"ResumedAfterExpiryFiresAgain", kOneMinute, {{Step::Tick, 61}, {Step::Pause, 2}, {Step::Tick}},
-              CountdownState::Expired, false, false, false, 2},
-    StateCase{"Requesting", kOneMinute, {{Step::Tick, 61}}, CountdownState::Requesting, true, false, false, 1, true},
+              CountdownState::Expired, false, false, true, false, 2},
+    StateCase{"Requesting", kOneMinute, {{Step::Tick, 61}}, CountdownState::Requesting, true, false, true, false, 1, true},
     StateCase{"PauseIgnoredWhileRequesting", kOneMinute, {{Step::Tick, 61}, {Step::Pause}, {Step::Tick, 3}},
-              CountdownState::Requesting, true, false, false, 1, true}),
+              CountdownState::Requesting, true, false, true, false, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, PopupMenuItemsInOrderWithTheirBlanks)
@@ -111,7 +115,8 @@ TEST_F(UiTest, PopupMenuItemsInOrderWithTheirBlanks)
         const wchar_t* caption;  // nullptr: separator
     };
     const Item items[] = {{IDM_SETTIME, L"设定   "}, {0, nullptr}, {IDM_ABOUT, L"关于 "}, {0, nullptr},
-                          {IDM_PAUSE, L"暂停 "},   {0, nullptr}, {IDM_EXIT, L"退出"}};
+                          {IDM_PAUSE, L"暂停 "},   {IDM_SNOOZE, L"延后 15 分钟"}, {0, nullptr},
+                          {IDM_EXIT, L"退出"}};
     ASSERT_EQ(GetMenuItemCount(menu), int(std::size(items)));
     for (int i = 0; i < int(std::size(items)); ++i) {
         SCOPED_TRACE(i);

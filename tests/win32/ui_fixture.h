@@ -41,10 +41,11 @@ public:
         UINT id;
         std::wstring info;
         DWORD flags;
+        UINT callback;  // the message the icon's events come as
     };
     bool NotifyIcon(DWORD message, const NOTIFYICONDATAW& data) override
     {
-        calls.push_back({message, data.hWnd, data.uID, data.szInfo, data.uFlags});
+        calls.push_back({message, data.hWnd, data.uID, data.szInfo, data.uFlags, data.uCallbackMessage});
         return true;
     }
     std::vector<Call> calls;
@@ -153,6 +154,7 @@ protected:
     bool TickTimerIsSetThenKill() { return KillTimer(Main(), MainWindow::kTickTimer) != 0; }
 
     UINT PauseItemState() { return GetMenuState(app_->Main().Menu(), IDM_PAUSE, MF_BYCOMMAND); }
+    UINT SnoozeItemState() { return GetMenuState(app_->Main().Menu(), IDM_SNOOZE, MF_BYCOMMAND); }
 
     void SetEdits(const wchar_t* hours, const wchar_t* minutes)
     {
