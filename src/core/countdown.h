@@ -109,8 +109,8 @@ public:
     // armed). A paused countdown stays paused with the longer time. Refused
     // (false, nothing changes) unless counting or paused: idle there is
     // nothing to postpone, and once the request is out or answered it is
-    // too late. Out of the last minute, the warning is withdrawn, and it
-    // comes again at the new last minute.
+    // too late. A warning that is up goes with the last minute it spoke of
+    // and comes again at the new one.
     bool Snooze();
 
     // The set-time dialog's OK button with the texts of its two fields.

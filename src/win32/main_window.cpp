@@ -358,7 +358,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case Win32Warning::kIconMessage:
         // The balloon has no buttons: a click on it brings the window, and
         // its menu, forward.
-        if (lParam == NIN_BALLOONUSERCLICK)
+        if (LOWORD(lParam) == NIN_BALLOONUSERCLICK)
             BringForward();
         return 0;
     case WM_CONTEXTMENU:
