@@ -45,7 +45,7 @@ AboutBox::AboutBox(QWidget* parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(FromUtf8(offtide::kAboutTitle));
-    setWindowIcon(PngIcon(QStringLiteral("info")));
+    setWindowIcon(ResourceIcon(QStringLiteral("info")));
     setFixedSize(place::kAboutClient.width, place::kAboutClient.height);
     setFont(CaptionFont());
     setAttribute(Qt::WA_QuitOnClose, false);

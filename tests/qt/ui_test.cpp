@@ -947,9 +947,17 @@ void UiTest::windowsSizesAndFrames()
         QCOMPARE(w.window->windowTitle(), w.title);
         QVERIFY(w.window->isWindow());
         // Read from the embedded artwork: a missing file gives no sizes.
-        const QList<QSize> sizes = w.window->windowIcon().availableSizes();
-        QVERIFY(sizes.contains(QSize(32, 32)));
-        QVERIFY(sizes.contains(QSize(16, 16)));
+        // The pictures keep their masks: clear corners, an opaque middle.
+        const QIcon icon = w.window->windowIcon();
+        const QList<QSize> sizes = icon.availableSizes();
+        for (int side : {16, 32}) {
+            QVERIFY(sizes.contains(QSize(side, side)));
+            const QImage picture = icon.pixmap(QSize(side, side), 1.0).toImage();
+            QCOMPARE(picture.size(), QSize(side, side));
+            QCOMPARE(picture.pixelColor(0, 0).alpha(), 0);
+            QCOMPARE(picture.pixelColor(side - 1, side - 1).alpha(), 0);
+            QCOMPARE(picture.pixelColor(side / 2, side / 2).alpha(), 255);
+        }
     }
     QCOMPARE(p.Find<ImageWidget>(p.aboutBox, "icon")->Image().size(), QSize(32, 32));
     QVERIFY(p.mainWindow.windowFlags().testFlag(Qt::FramelessWindowHint));
