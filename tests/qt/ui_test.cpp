@@ -845,6 +845,38 @@ void UiTest::crispAtTheDevicePixelRatio()
         QVERIFY2(yellow > 20, "no caption text");
     }
 
+    // The background's frame is the 1x picture enlarged: where the ratio
+    // makes its 2-px bands whole (1.5, 2), each band is as many whole device
+    // pixels of its own colour, never smoothed into a blend of two. Across
+    // the middle, edge to edge; the displays in between are checked above.
+    const QImage frame = ResourcePicture(QStringLiteral(":/background.bmp"));
+    QVERIFY(!frame.isNull());
+    if (qFuzzyCompare(2 * ratio, qreal(qRound(2 * ratio)))) {
+        const auto runs = [](const QImage& image, bool column, int at, int length) {
+            QList<QPair<QRgb, int>> found;
+            for (int i = 0; i < length; ++i) {
+                const QRgb colour = column ? image.pixel(at, i) : image.pixel(i, at);
+                if (!found.isEmpty() && found.back().first == colour)
+                    ++found.back().second;
+                else
+                    found.append({colour, 1});
+            }
+            return found;
+        };
+        for (const bool column : {true, false}) {
+            const int at = (column ? frame.width() : frame.height()) / 2;
+            const int length = column ? frame.height() : frame.width();
+            const auto drawn = runs(frame, column, at, length);
+            const auto shown = runs(window, column, qFloor((at + 0.5) * ratio), qCeil(length * ratio));
+            QVERIFY(drawn.size() >= 4 && shown.size() >= 4);
+            for (const qsizetype band : {qsizetype(0), qsizetype(1), drawn.size() - 2, drawn.size() - 1}) {
+                const qsizetype seen = band < 2 ? band : shown.size() - (drawn.size() - band);
+                QCOMPARE(shown[seen].first, drawn[band].first);
+                QCOMPARE(shown[seen].second, qRound(drawn[band].second * ratio));
+            }
+        }
+    }
+
     // The About box's icon has a picture pixel for every device pixel.
     const auto* icon = p.aboutBox.findChild<ImageWidget*>(QStringLiteral("icon"));
     QVERIFY(icon);
