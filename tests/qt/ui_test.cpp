@@ -882,6 +882,7 @@ void UiTest::crispAtTheDevicePixelRatio()
     QVERIFY(icon);
     QVERIFY(icon->Image().width() >= qCeil(offtide::layout::kAboutIconSize * ratio));
     QCOMPARE(icon->Image().deviceIndependentSize(), QSizeF(32, 32));
+    QVERIFY(!ImagePluginLoaded());
 }
 
 void UiTest::lcdPixelsOnTheWindow()
@@ -992,6 +993,9 @@ void UiTest::windowsSizesAndFrames()
         }
     }
     QCOMPARE(p.Find<ImageWidget>(p.aboutBox, "icon")->Image().size(), QSize(32, 32));
+    // Reading the windows' icons and pictures, the About box's among them,
+    // loaded no image plugin.
+    QVERIFY(!ImagePluginLoaded());
     QVERIFY(p.mainWindow.windowFlags().testFlag(Qt::FramelessWindowHint));
     for (QWidget* dialog : {static_cast<QWidget*>(&p.timeDialog), static_cast<QWidget*>(&p.aboutBox)}) {
         const Qt::WindowFlags flags = dialog->windowFlags();
