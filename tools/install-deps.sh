@@ -14,12 +14,12 @@ what=${1:-test}
 run_pkgs=(cmake ninja-build g++ python3 qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland qt6-translations-l10n
     fonts-wqy-zenhei dbus)
 # The tests, and the Debian package: help2man makes the man page, dpkg-dev
-# computes its dependencies and flags, lintian checks it; weston is the
-# Wayland test's compositor.
+# computes its dependencies and flags, lintian checks it; weston and sway
+# are the Wayland tests' compositors, grim takes sway's screenshots.
 test_pkgs=("${run_pkgs[@]}" libgtest-dev googletest clang libclang-rt-14-dev
     dbus-daemon python3 python3-dbus python3-dbusmock
     g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xdotool
-    weston help2man dpkg-dev lintian)
+    weston sway grim help2man dpkg-dev lintian)
 # The benchmark: a headless X server, the X measuring tool's headers, strace
 # for the files a start opens.
 bench_pkgs=("${run_pkgs[@]}" dbus-daemon python3 python3-dbus python3-dbusmock

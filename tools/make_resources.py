@@ -451,13 +451,12 @@ def build():
         "question.ico": encode_ico([question[32], question[16]]),
         "info.ico": encode_ico([info[32], info[16]]),
     }
-    # PNG copies for the Linux program: Qt reads PNG without a plugin, and
-    # the desktop's icon theme wants every size drawn.
+    # PNG copies of the application icon: the desktop's icon theme wants
+    # every size drawn, and the Linux program's About box shows 32 px and
+    # up (Qt reads PNG without a plugin). Its window icons are the .ico
+    # files above, read by the program's own reader.
     for n in (16,) + LARGE_SIGNS:
         files["offtide-%d.png" % n] = encode_png(sign[n])
-    for n in (16, 32):
-        files["question-%d.png" % n] = encode_png(question[n])
-        files["info-%d.png" % n] = encode_png(info[n])
     files["background.bmp"] = encode_bmp(background())
     files["caption.bmp"] = encode_bmp(caption())
     return files
@@ -633,8 +632,6 @@ def self_check(folder):
 
     for size in (16, 32):
         run("offtide-%d.png" % size, check_png("offtide.ico", size))
-        run("question-%d.png" % size, check_png("question.ico", size))
-        run("info-%d.png" % size, check_png("info.ico", size))
 
     def check_large_sign(size):
         def check(data):

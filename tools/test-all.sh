@@ -51,7 +51,7 @@ if cmake --preset fuzz && cmake --build --preset fuzz; then
         # libFuzzer writes what it finds into its corpus folder.
         corpus=()
         if [ "$target" = bmp_fuzz ]; then
-            rm -rf build/fuzz/bmp-corpus && mkdir -p build/fuzz/bmp-corpus && cp res/*.bmp build/fuzz/bmp-corpus/
+            rm -rf build/fuzz/bmp-corpus && mkdir -p build/fuzz/bmp-corpus && cp res/*.bmp res/*.ico build/fuzz/bmp-corpus/
             corpus=(build/fuzz/bmp-corpus)
         fi
         build/fuzz/fuzz/$target -max_total_time="${FUZZ_SECONDS:-30}" "${corpus[@]}" >"build/fuzz/$target.log" 2>&1

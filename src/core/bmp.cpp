@@ -7,6 +7,8 @@
 namespace offtide {
 namespace {
 
+constexpr std::size_t kInfoHeader = 40;
+
 std::uint32_t Le(std::string_view data, std::size_t at, int bytes)
 {
     std::uint32_t value = 0;
@@ -15,75 +17,152 @@ std::uint32_t Le(std::string_view data, std::size_t at, int bytes)
     return value;
 }
 
-}  // namespace
+// What an info header (BITMAPINFOHEADER) says of the picture after it.
+struct Dib {
+    int width = 0;
+    int rows = 0;
+    bool bottomUp = true;
+    unsigned bits = 0;
+    std::size_t entries = 0;  // in the colour table
+    std::size_t tableAt = 0;
+    std::size_t stride = 0;   // bytes a row, padded to a multiple of 4
+};
 
-std::optional<Pixmap> DecodeBmp(std::string_view data)
+// The header at `at`. In an icon the height counts the mask below the
+// picture too (heightParts 2), and an icon is never stored top-down.
+std::optional<Dib> ReadInfo(std::string_view data, std::size_t at, int heightParts)
 {
-    constexpr std::size_t kFileHeader = 14;
-    constexpr std::size_t kInfoHeader = 40;
     constexpr std::int64_t kMaxSide = 1 << 14;
-    if (data.size() < kFileHeader + kInfoHeader || data.substr(0, 2) != "BM")
+    if (data.size() < at || data.size() - at < kInfoHeader)
         return std::nullopt;
-    const std::uint32_t offset = Le(data, 10, 4);
-    const std::uint32_t infoSize = Le(data, 14, 4);
-    const auto width = static_cast<std::int32_t>(Le(data, 18, 4));
-    const auto height = static_cast<std::int32_t>(Le(data, 22, 4));
-    const std::uint32_t planes = Le(data, 26, 2);
-    const std::uint32_t bits = Le(data, 28, 2);
-    const std::uint32_t compression = Le(data, 30, 4);
-    const std::uint32_t coloursUsed = Le(data, 46, 4);
+    const std::uint32_t infoSize = Le(data, at, 4);
+    const auto width = static_cast<std::int32_t>(Le(data, at + 4, 4));
+    const auto height = static_cast<std::int32_t>(Le(data, at + 8, 4));
+    const std::uint32_t planes = Le(data, at + 12, 2);
+    const std::uint32_t bits = Le(data, at + 14, 2);
+    const std::uint32_t compression = Le(data, at + 16, 4);
+    const std::uint32_t coloursUsed = Le(data, at + 32, 4);
     const bool indexed = bits == 1 || bits == 4 || bits == 8;
     if (infoSize < kInfoHeader || planes != 1 || (!indexed && bits != 24) || compression != 0)
         return std::nullopt;
+    if (heightParts != 1 && (height <= 0 || height % heightParts != 0))
+        return std::nullopt;
     // A negative height is stored top-down.
-    const std::int64_t rows = std::llabs(std::int64_t(height));
+    const std::int64_t rows = std::llabs(std::int64_t(height)) / heightParts;
     if (width <= 0 || rows == 0 || width > kMaxSide || rows > kMaxSide)
         return std::nullopt;
     // A header size beyond the data would wrap the offsets below.
-    if (infoSize > data.size() - kFileHeader)
+    if (infoSize > data.size() - at)
         return std::nullopt;
 
+    Dib dib;
+    dib.width = width;
+    dib.rows = int(rows);
+    dib.bottomUp = height > 0;
+    dib.bits = bits;
     // The colour table follows the header; no count means all 2^bits. Only
-    // indexed pictures have one that matters. The pixels come after it.
-    std::size_t entries = 0;
+    // indexed pictures have one that matters.
     if (indexed) {
-        entries = coloursUsed ? coloursUsed : std::size_t(1) << bits;
-        if (entries > std::size_t(1) << bits)
+        dib.entries = coloursUsed ? coloursUsed : std::size_t(1) << bits;
+        if (dib.entries > std::size_t(1) << bits)
             return std::nullopt;
     }
-    const std::size_t tableAt = kFileHeader + infoSize;
-    // Each row is padded to a multiple of 4 bytes.
-    const std::size_t stride = (std::size_t(width) * bits + 31) / 32 * 4;
-    if (offset < tableAt + entries * 4 || offset > data.size() ||
-        (data.size() - offset) / stride < std::size_t(rows))
+    dib.tableAt = at + infoSize;
+    dib.stride = (std::size_t(width) * bits + 31) / 32 * 4;
+    return dib;
+}
+
+// The pixels, which start at `offset`, after the colour table.
+std::optional<Pixmap> ReadPixels(std::string_view data, const Dib& dib, std::size_t offset)
+{
+    if (offset < dib.tableAt + dib.entries * 4 || offset > data.size() ||
+        (data.size() - offset) / dib.stride < std::size_t(dib.rows))
         return std::nullopt;
 
     std::array<Rgb, 256> palette{};
-    const auto* entry = reinterpret_cast<const unsigned char*>(data.data()) + tableAt;
-    for (std::size_t i = 0; i < entries; ++i, entry += 4)  // blue, green, red, unused
+    const auto* entry = reinterpret_cast<const unsigned char*>(data.data()) + dib.tableAt;
+    for (std::size_t i = 0; i < dib.entries; ++i, entry += 4)  // blue, green, red, unused
         palette[i] = Rgb(entry[0]) | Rgb(entry[1]) << 8 | Rgb(entry[2]) << 16;
 
-    Pixmap picture(width, int(rows), 0);
+    Pixmap picture(dib.width, dib.rows, 0);
     Rgb* to = picture.pixels.data();
     for (int y = 0; y < picture.height; ++y) {
-        const int stored = height > 0 ? picture.height - 1 - y : y;
-        const auto* from = reinterpret_cast<const unsigned char*>(data.data()) + offset + std::size_t(stored) * stride;
-        if (!indexed) {
+        const int stored = dib.bottomUp ? picture.height - 1 - y : y;
+        const auto* from = reinterpret_cast<const unsigned char*>(data.data()) + offset + std::size_t(stored) * dib.stride;
+        if (dib.bits == 24) {
             for (int x = 0; x < picture.width; ++x, from += 3)  // blue, green, red
                 *to++ = Rgb(from[0]) | Rgb(from[1]) << 8 | Rgb(from[2]) << 16;
             continue;
         }
         // The leftmost pixel is in a byte's highest bits.
-        const unsigned mask = (1u << bits) - 1;
+        const unsigned mask = (1u << dib.bits) - 1;
         for (int x = 0; x < picture.width; ++x) {
-            const std::size_t bit = std::size_t(x) * bits;
-            const unsigned index = (from[bit / 8] >> (8 - bits - bit % 8)) & mask;
-            if (index >= entries)
+            const std::size_t bit = std::size_t(x) * dib.bits;
+            const unsigned index = (from[bit / 8] >> (8 - dib.bits - bit % 8)) & mask;
+            if (index >= dib.entries)
                 return std::nullopt;
             *to++ = palette[index];
         }
     }
     return picture;
+}
+
+}  // namespace
+
+std::optional<Pixmap> DecodeBmp(std::string_view data)
+{
+    constexpr std::size_t kFileHeader = 14;
+    if (data.size() < kFileHeader + kInfoHeader || data.substr(0, 2) != "BM")
+        return std::nullopt;
+    const auto dib = ReadInfo(data, kFileHeader, 1);
+    if (!dib)
+        return std::nullopt;
+    return ReadPixels(data, *dib, Le(data, 10, 4));
+}
+
+std::optional<Pixmap> DecodeIcon(std::string_view data, int size)
+{
+    constexpr std::size_t kDirectory = 6;
+    constexpr std::size_t kEntry = 16;
+    if (size <= 0 || size > 256 || data.size() < kDirectory || Le(data, 0, 2) != 0 || Le(data, 2, 2) != 1)
+        return std::nullopt;
+    const std::size_t count = Le(data, 4, 2);
+    if ((data.size() - kDirectory) / kEntry < count)
+        return std::nullopt;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = kDirectory + i * kEntry;
+        // The directory's sizes are one byte each, 0 for 256.
+        if (Le(data, at, 1) != unsigned(size % 256) || Le(data, at + 1, 1) != unsigned(size % 256))
+            continue;
+        const std::uint32_t bytes = Le(data, at + 8, 4);
+        const std::uint32_t offset = Le(data, at + 12, 4);
+        if (offset > data.size() || bytes > data.size() - offset)
+            return std::nullopt;
+        // Header, colour table, the picture's rows, then the mask's: one
+        // bit a pixel, set where the picture is clear; both bottom-up.
+        const std::string_view image = data.substr(offset, bytes);
+        const auto dib = ReadInfo(image, 0, 2);
+        if (!dib || dib->width != size || dib->rows != size)
+            return std::nullopt;
+        const std::size_t pixelsAt = dib->tableAt + dib->entries * 4;
+        auto picture = ReadPixels(image, *dib, pixelsAt);
+        if (!picture)
+            return std::nullopt;
+        const std::size_t maskAt = pixelsAt + dib->stride * std::size_t(size);
+        const std::size_t maskStride = (std::size_t(size) + 31) / 32 * 4;
+        if ((image.size() - maskAt) / maskStride < std::size_t(size))
+            return std::nullopt;
+        const auto* mask = reinterpret_cast<const unsigned char*>(image.data()) + maskAt;
+        for (int y = 0; y < size; ++y) {
+            const unsigned char* row = mask + std::size_t(size - 1 - y) * maskStride;
+            for (int x = 0; x < size; ++x) {
+                Rgb& pixel = picture->pixels[std::size_t(y) * std::size_t(size) + std::size_t(x)];
+                pixel = (row[x / 8] >> (7 - x % 8)) & 1 ? 0 : pixel | 0xFF000000u;
+            }
+        }
+        return picture;
+    }
+    return std::nullopt;
 }
 
 }  // namespace offtide

@@ -7,6 +7,7 @@
 #include "layout.h"
 #include "version.h"
 
+#include <QImageReader>
 #include <QLabel>
 #include <QtMath>
 
@@ -29,7 +30,11 @@ QImage AboutIcon(qreal ratio)
         if (drawn >= wanted)
             break;
     }
-    QImage icon(QStringLiteral(":/offtide-%1.png").arg(size));
+    // Read as PNG, which Qt has built in: a reader free to look at the
+    // contents first loads every image plugin there is to ask it.
+    QImageReader reader(QStringLiteral(":/offtide-%1.png").arg(size), "png");
+    reader.setAutoDetectImageFormat(false);
+    QImage icon = reader.read();
     if (size != wanted)
         icon = icon.scaled(wanted, wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     icon.setDevicePixelRatio(ratio);
@@ -45,7 +50,7 @@ AboutBox::AboutBox(QWidget* parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(FromUtf8(offtide::kAboutTitle));
-    setWindowIcon(PngIcon(QStringLiteral("info")));
+    setWindowIcon(ResourceIcon(QStringLiteral("info")));
     setFixedSize(place::kAboutClient.width, place::kAboutClient.height);
     setFont(CaptionFont());
     setAttribute(Qt::WA_QuitOnClose, false);

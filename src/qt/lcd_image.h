@@ -14,3 +14,8 @@ QImage ToImage(offtide::Pixmap pixmap);
 // resource data where it lies (the resources are stored uncompressed);
 // a null image when it is missing or not readable.
 QImage ResourcePicture(const QString& path);
+
+// The size x size picture of one of the program's icons (res/*.ico), read
+// by the core's reader, clear where its mask says; a null image when the
+// icon is missing or has no readable picture of that size.
+QImage ResourceIconPicture(const QString& path, int size);

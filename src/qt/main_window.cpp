@@ -269,7 +269,7 @@ void MainWindow::paintEvent(QPaintEvent* event)
     // changes what the window shows, so it is not drawn again for them.
     if (!std::exchange(painted_, true)) {
         QTimer::singleShot(0, this, [this] {
-            setWindowIcon(PngIcon(QStringLiteral("offtide")));
+            setWindowIcon(ResourceIcon(QStringLiteral("offtide")));
             timeLeftLabel_->setAccessibleName(FromUtf8(offtide::kTimeLeftCaption));
             FollowSpoken();
             emit firstFrameShown();

@@ -25,7 +25,7 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
 {
     setObjectName(QStringLiteral("SetTimeDialog"));
     setWindowTitle(FromUtf8(offtide::kSetTimeTitle));
-    setWindowIcon(PngIcon(QStringLiteral("question")));
+    setWindowIcon(ResourceIcon(QStringLiteral("question")));
     setFixedSize(place::kSetTimeClient.width, place::kSetTimeClient.height);
     setFont(CaptionFont());
     // Only the main window's closing ends the program.

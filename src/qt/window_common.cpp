@@ -3,11 +3,11 @@
 #include "captions.h"
 #include "language.h"
 #include "countdown.h"
+#include "lcd_image.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QCoreApplication>
-#include <QImageReader>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QMessageBox>
@@ -39,16 +39,13 @@ QFont CaptionFont()
     return font;
 }
 
-QIcon PngIcon(const QString& name)
+QIcon ResourceIcon(const QString& name)
 {
-    // Read as PNG, which Qt has built in: a reader free to look at the
-    // contents first loads every image plugin there is to ask it.
+    // Read by the core's picture reader: Qt's image reading would first
+    // look through the image plugins' folder, and PNG costs a decoder.
     QIcon icon;
-    for (int size : {16, 32}) {
-        QImageReader reader(QStringLiteral(":/%1-%2.png").arg(name).arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
-    }
+    for (int size : {16, 32})
+        icon.addPixmap(QPixmap::fromImage(ResourceIconPicture(QStringLiteral(":/%1.ico").arg(name), size)));
     return icon;
 }
 

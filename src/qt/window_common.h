@@ -23,9 +23,9 @@ QRect ToRect(const offtide::layout::Box& box);
 // "宋体" at 12 pixels, falling back to an installed CJK font.
 QFont CaptionFont();
 
-// An icon from its PNG copies in the resources, e.g. "offtide" for
-// :/offtide-16.png and :/offtide-32.png. PNG needs no image plugin.
-QIcon PngIcon(const QString& name);
+// A window icon at 16 and 32 pixels from the resources' icon file, e.g.
+// "offtide" for :/offtide.ico, without an image plugin or PNG decoder.
+QIcon ResourceIcon(const QString& name);
 
 // Puts a window's client area in the middle of its screen.
 void CentreOnScreen(QWidget* window);

@@ -18,6 +18,19 @@ void PutLe(std::string& out, std::size_t at, std::uint32_t value, int bytes)
         out[at + std::size_t(i)] = char((value >> (8 * i)) & 0xFF);
 }
 
+// data with the little-endian value written at `at`.
+std::string Patched(std::string data, std::size_t at, std::uint32_t value, int bytes)
+{
+    PutLe(data, at, value, bytes);
+    return data;
+}
+
+// Bytes a reader must refuse, and what is wrong with them.
+struct BadCase {
+    const char* name;
+    std::string data;
+};
+
 // A 24-bit BMP of w x h with the given pixels (0xRRGGBB, top row first).
 std::string Bmp(int w, int h, const std::vector<std::uint32_t>& pixels, bool topDown = false)
 {
@@ -79,6 +92,58 @@ std::string PaletteBmp(int bits, int w, int h, const std::vector<std::uint32_t>&
     return out;
 }
 
+// A file of res/, whole; empty when it is missing.
+std::string ResourceFile(const char* name)
+{
+    std::ifstream file(std::string(OFFTIDE_RES_DIR) + "/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// One square picture of an icon file: 4 bits a pixel, its colour table
+// (0xRRGGBB), its pixels as indices and which of them are clear, top row
+// first.
+struct IconPicture {
+    int size;
+    std::vector<std::uint32_t> table;
+    std::vector<unsigned> indices;
+    std::vector<bool> clear;
+};
+
+// An icon file of the pictures, in the form the resource script writes:
+// each a BMP without its file header, twice as high as it is (the picture
+// and the mask), the picture's rows and then the mask's, both bottom-up.
+std::string Icon(const std::vector<IconPicture>& pictures)
+{
+    std::string out(6 + 16 * pictures.size(), '\0');
+    PutLe(out, 2, 1, 2);
+    PutLe(out, 4, std::uint32_t(pictures.size()), 2);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const IconPicture& p = pictures[i];
+        std::string image = PaletteBmp(4, p.size, p.size, p.table, p.indices).substr(14);
+        PutLe(image, 8, std::uint32_t(2 * p.size), 4);
+        // The padding is set, as in PaletteBmp: only the pixels' bits count.
+        const std::size_t stride = (std::size_t(p.size) + 31) / 32 * 4;
+        std::string mask(stride * std::size_t(p.size), '\xFF');
+        for (int y = 0; y < p.size; ++y)
+            for (int x = 0; x < p.size; ++x)
+                if (!p.clear[std::size_t(y * p.size + x)])
+                    mask[std::size_t(p.size - 1 - y) * stride + std::size_t(x) / 8] &= char(~(0x80 >> (x % 8)));
+        image += mask;
+        const std::size_t entry = 6 + 16 * i;
+        PutLe(out, entry, std::uint32_t(p.size % 256), 1);
+        PutLe(out, entry + 1, std::uint32_t(p.size % 256), 1);
+        PutLe(out, entry + 2, 16, 1);
+        PutLe(out, entry + 4, 1, 2);
+        PutLe(out, entry + 6, 4, 2);
+        PutLe(out, entry + 8, std::uint32_t(image.size()), 4);
+        PutLe(out, entry + 12, std::uint32_t(out.size()), 4);
+        out += image;
+    }
+    return out;
+}
+
 TEST(BmpTest, ReadsRowsInPictureOrder)
 {
     // 3 pixels wide: each row is padded to 12 bytes.
@@ -96,21 +161,13 @@ TEST(BmpTest, ReadsRowsInPictureOrder)
 TEST(BmpTest, RefusesWhatIsNotACompletePicture)
 {
     const std::string good = Bmp(2, 2, {1, 2, 3, 4});
-    struct Case {
-        const char* name;
-        std::string data;
-    };
-    std::vector<Case> cases{
+    std::vector<BadCase> cases{
         {"empty", ""},
         {"no magic", "XX" + good.substr(2)},
         {"cut short", good.substr(0, good.size() - 1)},
         {"header only", good.substr(0, 54)},
     };
-    auto patched = [&](std::size_t at, std::uint32_t value, int bytes) {
-        std::string d = good;
-        PutLe(d, at, value, bytes);
-        return d;
-    };
+    auto patched = [&](std::size_t at, std::uint32_t value, int bytes) { return Patched(good, at, value, bytes); };
     cases.push_back({"32 bits", patched(28, 32, 2)});
     cases.push_back({"compressed", patched(30, 1, 4)});
     cases.push_back({"zero width", patched(18, 0, 4)});
@@ -118,7 +175,7 @@ TEST(BmpTest, RefusesWhatIsNotACompletePicture)
     cases.push_back({"most negative height", patched(22, 0x80000000u, 4)});
     cases.push_back({"offset past the end", patched(10, 0xFFFFFFF0u, 4)});
     cases.push_back({"offset inside the header", patched(10, 20, 4)});
-    for (const Case& c : cases)
+    for (const BadCase& c : cases)
         EXPECT_FALSE(offtide::DecodeBmp(c.data)) << c.name;
 }
 
@@ -175,37 +232,29 @@ TEST(BmpTest, RefusesABrokenPalettePicture)
     const std::vector<unsigned> pixels{0, 1, 2, 3, 2, 1};
     const std::string good = PaletteBmp(4, 3, 2, four, pixels);
     ASSERT_TRUE(offtide::DecodeBmp(good));
-    auto patched = [](std::string d, std::size_t at, std::uint32_t value, int bytes) {
-        PutLe(d, at, value, bytes);
-        return d;
-    };
-    struct Case {
-        const char* name;
-        std::string data;
-    };
-    const std::vector<Case> cases{
+    const std::vector<BadCase> cases{
         // Index 4 is the first past a 4-entry table, in the last pixel read.
         {"4-bit index past the table", PaletteBmp(4, 3, 2, four, {0, 1, 2, 3, 4, 1})},
         {"4-bit index 15 of 4", PaletteBmp(4, 3, 2, four, {15, 1, 2, 3, 2, 1})},
         {"8-bit index past the table", PaletteBmp(8, 5, 1, {0x112233, 0x445566}, {0, 1, 2, 1, 0})},
         {"1-bit index 1 of 1", PaletteBmp(1, 3, 1, {0x112233}, {0, 1, 0})},
-        {"more colours than 4 bits hold", patched(good, 46, 17, 4)},
+        {"more colours than 4 bits hold", Patched(good, 46, 17, 4)},
         {"17 colours at 4 bits, all in the file", PaletteBmp(4, 3, 2, std::vector<std::uint32_t>(17), pixels)},
         {"257 colours at 8 bits, all in the file", PaletteBmp(8, 3, 2, std::vector<std::uint32_t>(257), pixels)},
-        {"2 bits", patched(good, 28, 2, 2)},
-        {"16 bits", patched(good, 28, 16, 2)},
-        {"RLE8", patched(PaletteBmp(8, 3, 2, four, pixels), 30, 1, 4)},
-        {"RLE4", patched(good, 30, 2, 4)},
-        {"bit fields", patched(good, 30, 3, 4)},
+        {"2 bits", Patched(good, 28, 2, 2)},
+        {"16 bits", Patched(good, 28, 16, 2)},
+        {"RLE8", Patched(PaletteBmp(8, 3, 2, four, pixels), 30, 1, 4)},
+        {"RLE4", Patched(good, 30, 2, 4)},
+        {"bit fields", Patched(good, 30, 3, 4)},
         // A table of 16 black entries reads as pixels of index 0.
         {"pixels inside the colour table",
-         patched(PaletteBmp(4, 3, 2, std::vector<std::uint32_t>(16), pixels), 10, 54 + 4 * 12, 4)},
-        {"table past the end", patched(good.substr(0, 54 + 8), 10, 54, 4)},
-        {"a huge header", patched(good, 14, 0xFFFFFFF0u, 4)},
+         Patched(PaletteBmp(4, 3, 2, std::vector<std::uint32_t>(16), pixels), 10, 54 + 4 * 12, 4)},
+        {"table past the end", Patched(good.substr(0, 54 + 8), 10, 54, 4)},
+        {"a huge header", Patched(good, 14, 0xFFFFFFF0u, 4)},
         {"last row cut short", good.substr(0, good.size() - 1)},
         {"pixels cut off", good.substr(0, 54 + 4 * 4)},
     };
-    for (const Case& c : cases)
+    for (const BadCase& c : cases)
         EXPECT_FALSE(offtide::DecodeBmp(c.data)) << c.name;
 }
 
@@ -221,10 +270,7 @@ TEST(BmpTest, ReadsTheProgramsOwnPictures)
         {"caption.bmp", 1, {0x000000, 0xFFFF00}},
     };
     for (const Case& c : cases) {
-        std::ifstream file(std::string(OFFTIDE_RES_DIR) + "/" + c.name, std::ios::binary);
-        std::stringstream bytes;
-        bytes << file.rdbuf();
-        const std::string data = bytes.str();
+        const std::string data = ResourceFile(c.name);
         ASSERT_GE(data.size(), 30u) << c.name;
         EXPECT_EQ(int(std::uint8_t(data[28])), c.bits) << c.name;
         const auto picture = offtide::DecodeBmp(data);
@@ -232,6 +278,88 @@ TEST(BmpTest, ReadsTheProgramsOwnPictures)
         EXPECT_GT(picture->width, 0) << c.name;
         EXPECT_EQ(std::set<std::uint32_t>(picture->pixels.begin(), picture->pixels.end()), c.colours)
             << c.name;
+    }
+}
+
+// The icon's pictures come whole, each of its own size, clear where the
+// mask says so and opaque elsewhere. 3 and 9 wide leave part of a byte and
+// padding after a row, in the picture and in the mask.
+TEST(BmpTest, ReadsTheIconOfTheSizeAskedForWithItsMask)
+{
+    const std::vector<std::uint32_t> table{0x000000, 0xFFFF00, 0x0000FF};
+    const IconPicture three{3, table, {0, 1, 2,  1, 1, 1,  2, 0, 0},
+                            {true, false, false,  false, false, false,  false, false, true}};
+    IconPicture nine{9, table, std::vector<unsigned>(81), std::vector<bool>(81)};
+    for (std::size_t i = 0; i < 81; ++i) {
+        nine.indices[i] = unsigned(i % 3);
+        nine.clear[i] = i % 9 == 8 || i % 7 == 0;
+    }
+    const std::string file = Icon({nine, three});
+    for (const IconPicture& p : {three, nine}) {
+        const auto picture = offtide::DecodeIcon(file, p.size);
+        ASSERT_TRUE(picture) << p.size;
+        EXPECT_EQ(picture->width, p.size);
+        EXPECT_EQ(picture->height, p.size);
+        std::vector<std::uint32_t> want;
+        for (std::size_t i = 0; i < p.indices.size(); ++i)
+            want.push_back(p.clear[i] ? 0 : 0xFF000000u | p.table[p.indices[i]]);
+        EXPECT_EQ(picture->pixels, want) << p.size;
+    }
+    EXPECT_FALSE(offtide::DecodeIcon(file, 4));  // no picture of that size
+}
+
+TEST(BmpTest, RefusesABrokenIcon)
+{
+    const IconPicture picture{3, {0x000000, 0xFFFFFF}, {0, 1, 0,  1, 0, 1,  0, 1, 0},
+                              std::vector<bool>(9, false)};
+    const std::string good = Icon({picture});
+    ASSERT_TRUE(offtide::DecodeIcon(good, 3));
+    constexpr std::size_t kImage = 6 + 16;  // the one picture's header
+    auto patched = [&](std::size_t at, std::uint32_t value, int bytes) { return Patched(good, at, value, bytes); };
+    const std::vector<BadCase> cases{
+        {"empty", ""},
+        {"a cursor file", patched(2, 2, 2)},
+        {"more entries than the directory holds", patched(4, 9, 2)},
+        {"entry past the end", patched(6 + 12, std::uint32_t(good.size()) + 1, 4)},
+        {"entry longer than the file", patched(6 + 8, std::uint32_t(good.size()), 4)},
+        {"height without the mask", patched(kImage + 8, 3, 4)},
+        {"height odd", patched(kImage + 8, 7, 4)},
+        {"stored top-down", patched(kImage + 8, std::uint32_t(-6), 4)},
+        {"wider than the directory says", patched(kImage + 4, 4, 4)},
+        {"32 bits", patched(kImage + 14, 32, 2)},
+        {"mask cut short", good.substr(0, good.size() - 1)},
+        {"PNG inside", good.substr(0, kImage) + "\x89PNG\r\n\x1a\n" + good.substr(kImage + 8)},
+    };
+    for (const BadCase& c : cases)
+        EXPECT_FALSE(offtide::DecodeIcon(c.data, 3)) << c.name;
+    EXPECT_FALSE(offtide::DecodeIcon(good, 0));
+    EXPECT_FALSE(offtide::DecodeIcon(good, -3));
+}
+
+// The window icons: clear corners, an opaque middle, the drawn colours.
+TEST(BmpTest, ReadsTheProgramsOwnIcons)
+{
+    constexpr std::uint32_t kOpaque = 0xFF000000u;
+    struct Case {
+        const char* name;
+        std::set<std::uint32_t> colours;
+    };
+    const std::vector<Case> cases{
+        {"offtide.ico", {0, kOpaque | 0x000000, kOpaque | 0xFFFF00}},
+        {"question.ico", {0, kOpaque | 0x000000, kOpaque | 0xFFFFFF, kOpaque | 0x0000FF}},
+        {"info.ico", {0, kOpaque | 0x000000, kOpaque | 0xFFFFFF, kOpaque | 0x0000FF}},
+    };
+    for (const Case& c : cases) {
+        const std::string data = ResourceFile(c.name);
+        for (int size : {16, 32}) {
+            const auto picture = offtide::DecodeIcon(data, size);
+            ASSERT_TRUE(picture) << c.name << " " << size;
+            EXPECT_EQ(picture->At(0, 0), 0u) << c.name << " " << size;
+            EXPECT_EQ(picture->At(size - 1, size - 1), 0u) << c.name << " " << size;
+            EXPECT_EQ(picture->At(size / 2, size / 2) & kOpaque, kOpaque) << c.name << " " << size;
+            EXPECT_EQ(std::set<std::uint32_t>(picture->pixels.begin(), picture->pixels.end()), c.colours)
+                << c.name << " " << size;
+        }
     }
 }
 

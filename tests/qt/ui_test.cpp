@@ -886,11 +886,44 @@ void UiTest::crispAtTheDevicePixelRatio()
         QVERIFY2(yellow > 20, "no caption text");
     }
 
+    // The background's frame is the 1x picture enlarged: where the ratio
+    // makes its 2-px bands whole (1.5, 2), each band is as many whole device
+    // pixels of its own colour, never smoothed into a blend of two. Across
+    // the middle, edge to edge; the displays in between are checked above.
+    const QImage frame = ResourcePicture(QStringLiteral(":/background.bmp"));
+    QVERIFY(!frame.isNull());
+    if (qFuzzyCompare(2 * ratio, qreal(qRound(2 * ratio)))) {
+        const auto runs = [](const QImage& image, bool column, int at, int length) {
+            QList<QPair<QRgb, int>> found;
+            for (int i = 0; i < length; ++i) {
+                const QRgb colour = column ? image.pixel(at, i) : image.pixel(i, at);
+                if (!found.isEmpty() && found.back().first == colour)
+                    ++found.back().second;
+                else
+                    found.append({colour, 1});
+            }
+            return found;
+        };
+        for (const bool column : {true, false}) {
+            const int at = (column ? frame.width() : frame.height()) / 2;
+            const int length = column ? frame.height() : frame.width();
+            const auto drawn = runs(frame, column, at, length);
+            const auto shown = runs(window, column, qFloor((at + 0.5) * ratio), qCeil(length * ratio));
+            QVERIFY(drawn.size() >= 4 && shown.size() >= 4);
+            for (const qsizetype band : {qsizetype(0), qsizetype(1), drawn.size() - 2, drawn.size() - 1}) {
+                const qsizetype seen = band < 2 ? band : shown.size() - (drawn.size() - band);
+                QCOMPARE(shown[seen].first, drawn[band].first);
+                QCOMPARE(shown[seen].second, qRound(drawn[band].second * ratio));
+            }
+        }
+    }
+
     // The About box's icon has a picture pixel for every device pixel.
     const auto* icon = p.aboutBox.findChild<ImageWidget*>(QStringLiteral("icon"));
     QVERIFY(icon);
     QVERIFY(icon->Image().width() >= qCeil(offtide::layout::kAboutIconSize * ratio));
     QCOMPARE(icon->Image().deviceIndependentSize(), QSizeF(32, 32));
+    QVERIFY(!ImagePluginLoaded());
 }
 
 void UiTest::lcdPixelsOnTheWindow()
@@ -988,11 +1021,22 @@ void UiTest::windowsSizesAndFrames()
         QCOMPARE(w.window->windowTitle(), w.title);
         QVERIFY(w.window->isWindow());
         // Read from the embedded artwork: a missing file gives no sizes.
-        const QList<QSize> sizes = w.window->windowIcon().availableSizes();
-        QVERIFY(sizes.contains(QSize(32, 32)));
-        QVERIFY(sizes.contains(QSize(16, 16)));
+        // The pictures keep their masks: clear corners, an opaque middle.
+        const QIcon icon = w.window->windowIcon();
+        const QList<QSize> sizes = icon.availableSizes();
+        for (int side : {16, 32}) {
+            QVERIFY(sizes.contains(QSize(side, side)));
+            const QImage picture = icon.pixmap(QSize(side, side), 1.0).toImage();
+            QCOMPARE(picture.size(), QSize(side, side));
+            QCOMPARE(picture.pixelColor(0, 0).alpha(), 0);
+            QCOMPARE(picture.pixelColor(side - 1, side - 1).alpha(), 0);
+            QCOMPARE(picture.pixelColor(side / 2, side / 2).alpha(), 255);
+        }
     }
     QCOMPARE(p.Find<ImageWidget>(p.aboutBox, "icon")->Image().size(), QSize(32, 32));
+    // Reading the windows' icons and pictures, the About box's among them,
+    // loaded no image plugin.
+    QVERIFY(!ImagePluginLoaded());
     QVERIFY(p.mainWindow.windowFlags().testFlag(Qt::FramelessWindowHint));
     for (QWidget* dialog : {static_cast<QWidget*>(&p.timeDialog), static_cast<QWidget*>(&p.aboutBox)}) {
         const Qt::WindowFlags flags = dialog->windowFlags();

@@ -1,28 +1,54 @@
 #!/usr/bin/env python3
-"""The real program on Wayland: weston's headless backend, seen from outside.
+"""The real program on Wayland, seen from outside: under weston's headless
+backend, or under sway's, where a pointer can be driven.
 
-A weston of its own (headless backend, pixman renderer, its own
-XDG_RUNTIME_DIR and socket, a plain background and no panel) runs
-`offtide shut 1 30` with QT_QPA_PLATFORM=wayland. Screenshots taken through
-weston's screenshooter (enabled by --debug) must show:
+weston (the default): a weston of its own (headless backend, pixman
+renderer, its own XDG_RUNTIME_DIR and socket, a plain background and no
+panel) runs `offtide shut 1 30` with QT_QPA_PLATFORM=wayland. Screenshots
+taken through weston's screenshooter (enabled by --debug) must show:
 
   - the window: the only thing on the background, an opaque 163 x 105
     rectangle, so Qt drew no decoration around it (borderless);
   - the countdown counting: a later shot differs from the first, only
     inside the LCD displays, and the seconds display among them.
 
-The headless backend has no seat (no wl_seat global) and Debian's weston
-ships no input-injecting test plugin, so a right-click cannot be sent here.
+weston's headless backend has no seat (no wl_seat global) and Debian's
+weston ships no input-injecting plugin, so a right-click cannot be sent
+there.
+
+--compositor sway: a sway of its own (headless backend, pixman renderer,
+no input devices, a private XDG_RUNTIME_DIR and a minimal config: no
+borders, bar or Xwayland). The test gives sway's seat a pointer through
+wlroots' virtual-pointer protocol (a client of its own below; sway's
+headless seat has none), moves and clicks it with `swaymsg seat seat0
+cursor`, and takes screenshots with grim. The same two checks as under
+weston, then:
+
+  - a right-click on the window opens the menu: a popup appears with its
+    corner at the pointer, sticking out below the window;
+  - with --attention, `shut 0 2`: the menu's second item opens the About
+    box, which takes the focus, and the countdown window is not urgent;
+    once the last minute begins, the countdown window asks for attention
+    through xdg-activation, which sway shows as "urgent" in its tree (sway
+    marks a window urgent, rather than focusing it, when it is not the
+    focused one). That waits for the last minute, about a minute.
+
+sway refuses to run as root; run as root, it is started in a user
+namespace of its own (unshare --user), in which it is nobody.
 
 Bus addresses point where nothing listens, so nothing can reach the
 machine's buses. Deadlines only make a hung program fail; nothing measures
-how long anything took. A weston that does not come up fails the test.
+how long anything took. A compositor that does not come up fails the test.
 """
 
 import argparse
+import collections
+import glob
+import json
 import os
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -36,16 +62,28 @@ from e2e_power import Failure, die_with_parent, read_file, report  # noqa: E402
 
 WAIT = 20.0
 POLL = 0.1
+# Only so that a program that never warns fails: the last minute of
+# `shut 0 2` begins a minute after the start.
+LAST_MINUTE_WAIT = 120.0
 OUTPUT = (400, 300)
-BACKGROUND = (0xFF, 0x00, 0xFF)  # magenta: nowhere in the window
+BACKGROUND = (0xFF, 0x00, 0xFF)  # weston's: magenta, nowhere in the window
 SOCKET = 'wayland-offtide-test'
 # The main window's client size and its LCD displays (x, y, width, height
 # in the window), from src/core/layout.h.
 WINDOW = (163, 105)
 CLOCK = (24, 48, 73, 26)
 SECONDS = (104, 56, 25, 17)
-
-
+# Where the right-click goes, in the window: low and to the left, so the
+# menu, whose corner is at the pointer, sticks out below the window and
+# still fits the output.
+CLICK = (20, 70)
+# The menu's items top to bottom (src/qt/main_window.cpp), each but the
+# last followed by a separator.
+MENU_ITEMS = ('set time', 'about', 'pause', 'exit')
+# The pointer rests in the output's bottom-right corner when it is not
+# clicking; the few pixels of its image there are no part of any check.
+PARK = (OUTPUT[0] - 1, OUTPUT[1] - 1)
+PARK_BOX = (OUTPUT[0] - 32, OUTPUT[1] - 32, 32, 32)
 class Image:
     def __init__(self, width, height, rows):
         self.width = width
@@ -115,12 +153,37 @@ def read_png(path):
     return Image(width, height, rows)
 
 
-def foreground_box(image):
+def read_ppm(data):
+    """A binary PPM (P6, 8 bits), as grim writes it."""
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while end < len(data) and not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    at += 1  # the one whitespace byte before the pixels
+    if fields[0] != b'P6' or fields[3] != b'255':
+        raise Failure(f'not an 8-bit binary PPM: {fields!r}')
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[at:at + width * height * 3]
+    if len(pixels) != width * height * 3:
+        raise Failure(f'PPM of {width}x{height} with {len(pixels)} bytes of pixels')
+    rows = [[tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+            for y in range(height)]
+    return Image(width, height, rows)
+
+
+def foreground_box(image, background=BACKGROUND, ignore=None, outside=None):
     """The bounding box of everything that is not background, and how many
-    pixels that is; None when the background is bare."""
+    pixels that is; None when the background is bare. Pixels inside the
+    box ignore, or inside the box outside, do not count."""
     xs, ys, count = [], [], 0
     for y, row in enumerate(image.rows):
-        hits = [x for x, p in enumerate(row) if p != BACKGROUND]
+        hits = [x for x, p in enumerate(row) if p != background
+                and not (ignore and inside(x, y, ignore)) and not (outside and inside(x, y, outside))]
         if hits:
             xs += [hits[0], hits[-1]]
             ys.append(y)
@@ -136,14 +199,23 @@ def inside(x, y, box):
 
 
 class Run:
+    """A compositor of its own, the program under it, and screenshots of
+    its output. Subclasses start the compositor and take the shots."""
+
+    name = None           # the compositor's, for messages
+    background = None     # the bare output's colour
+    ignore = None         # a box of the output no check looks at
+
     def __init__(self, args):
         self.args = args
         self.tmp = tempfile.mkdtemp(prefix='offtide-wayland-')
         self.runtime = self.path('runtime')
         os.mkdir(self.runtime, 0o700)
-        self.weston = None
+        self.compositor = None
         self.program = None
+        self.socket = None  # the compositor's Wayland socket in runtime
         self.shots = 0
+        self.last_shot_error = ''
 
     def path(self, name):
         return os.path.join(self.tmp, name)
@@ -151,100 +223,55 @@ class Run:
     def env(self, **extra):
         dead = 'unix:path=' + self.path('no-bus-here')
         env = {k: v for k, v in os.environ.items()
-               if k not in ('DISPLAY', 'WAYLAND_DISPLAY', 'WAYLAND_SOCKET', 'QT_QPA_PLATFORM',
-                            'DBUS_STARTER_ADDRESS', 'DBUS_STARTER_BUS_TYPE', 'AT_SPI_BUS_ADDRESS')
+               if k not in ('DISPLAY', 'WAYLAND_DISPLAY', 'WAYLAND_SOCKET', 'QT_QPA_PLATFORM', 'SWAYSOCK',
+                            'I3SOCK', 'DBUS_STARTER_ADDRESS', 'DBUS_STARTER_BUS_TYPE', 'AT_SPI_BUS_ADDRESS')
                and not k.startswith('QT_WAYLAND_')}
         env.update(XDG_RUNTIME_DIR=self.runtime, DBUS_SESSION_BUS_ADDRESS=dead,
                    DBUS_SYSTEM_BUS_ADDRESS=dead)
         env.update(extra)
         return env
 
-    def start_weston(self):
-        for tool in (self.args.weston, self.args.screenshooter):
-            if not shutil.which(tool):
-                raise Failure(f'{tool} not found (Debian package weston)')
-        ini = self.path('weston.ini')
-        with open(ini, 'w') as f:
-            f.write('[shell]\nbackground-color=0xff%02x%02x%02x\npanel-position=none\n' % BACKGROUND)
-        with open(self.path('weston.out'), 'wb') as out:
-            self.weston = subprocess.Popen(
-                [self.args.weston, '--backend=headless-backend.so', '--use-pixman',
-                 f'--width={OUTPUT[0]}', f'--height={OUTPUT[1]}', '--socket=' + SOCKET,
-                 '--config=' + ini, '--idle-time=0', '--debug', '--log=' + self.path('weston.log')],
-                stdout=out, stderr=subprocess.STDOUT, env=self.env(), preexec_fn=die_with_parent)
-        # Up once its shell has drawn the background: before that a shot is
-        # black, or there is no socket to take it through.
-        shot = self.wait_for('weston with its background', lambda: self.bare_background())
-        if (shot.width, shot.height) != OUTPUT:
-            raise Failure(f'weston output is {shot.width}x{shot.height}, not {OUTPUT}')
+    def client_env(self, **extra):
+        return self.env(WAYLAND_DISPLAY=self.socket, **extra)
 
-    def weston_output(self):
-        return ('weston: ' + read_file(self.path('weston.out')) + read_file(self.path('weston.log'))[-3000:])
-
-    def bare_background(self):
-        if not os.path.exists(os.path.join(self.runtime, SOCKET)):
-            return None
-        shot = self.screenshot()
-        if shot is None or foreground_box(shot)[1]:
-            return None
-        return shot
-
-    def screenshot(self):
-        """One shot of the whole output, or None when it could not be taken."""
-        self.shots += 1
-        where = self.path(f'shot-{self.shots}')
-        os.mkdir(where)
-        try:
-            done = subprocess.run([self.args.screenshooter], cwd=where, env=self.env(WAYLAND_DISPLAY=SOCKET),
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=WAIT)
-            files = [n for n in os.listdir(where) if n.endswith('.png')]
-            if done.returncode != 0 or len(files) != 1:
-                self.last_shot_error = done.stdout.decode('utf-8', 'replace')
-                return None
-            return read_png(os.path.join(where, files[0]))
-        finally:
-            shutil.rmtree(where)
-
-    def wait_for(self, what, found):
-        deadline = time.monotonic() + WAIT
+    def wait_for(self, what, found, wait=WAIT):
+        deadline = time.monotonic() + wait
         self.last_shot_error = ''
         while True:
-            for name, process in (('weston', self.weston), ('offtide', self.program)):
+            for name, process in ((self.name, self.compositor), ('offtide', self.program)):
                 if process is not None and process.poll() is not None:
                     raise Failure(f'{name} ended with {process.returncode} before {what}; ' + self.output())
             result = found()
             if result is not None:
                 return result
             if time.monotonic() > deadline:
-                raise Failure(f'no {what} within {WAIT:.0f} s; last screenshooter output: '
+                raise Failure(f'no {what} within {wait:.0f} s; last screenshot error: '
                               f'{self.last_shot_error!r}; ' + self.output())
             time.sleep(POLL)
 
     def output(self):
-        text = self.weston_output()
+        text = self.compositor_output()
         if self.program is not None:
             text += '; offtide stderr: ' + read_file(self.path('offtide.err'))
         return text
 
-    def start_program(self):
+    def start_program(self, *args):
         with open(self.path('offtide.err'), 'wb') as err:
             self.program = subprocess.Popen(
-                [self.args.program, 'shut', '1', '30'], stdout=subprocess.DEVNULL, stderr=err,
-                env=self.env(WAYLAND_DISPLAY=SOCKET, QT_QPA_PLATFORM='wayland'),
-                preexec_fn=die_with_parent)
+                [self.args.program, *args], stdout=subprocess.DEVNULL, stderr=err,
+                env=self.client_env(QT_QPA_PLATFORM='wayland'), preexec_fn=die_with_parent)
 
     def window_shot(self):
         shot = self.screenshot()
         if shot is None:
             return None
-        box, count = foreground_box(shot)
+        box, count = foreground_box(shot, self.background, self.ignore)
         if box is None:
             return None
         return shot, box, count
 
-    def check(self):
-        self.start_weston()
-        self.start_program()
+    def check_window(self):
+        """Window shown, borderless, counting; returns its box."""
         shot, box, count = self.wait_for('window on the background', self.window_shot)
         x, y, width, height = box
         print(f'window at {x},{y}, {width}x{height}, {count} pixels off the background')
@@ -273,9 +300,10 @@ class Run:
         if not any(inside(*p, SECONDS) for p in diff):
             raise Failure('the seconds display did not change; changed pixels: ' + repr(diff[:10]))
         print(f'{len(diff)} pixels of the displays changed: the countdown counts')
+        return box
 
-    def close(self):
-        for process in (self.program, self.weston):
+    def stop_processes(self):
+        for process in (self.program, self.compositor):
             if process is not None and process.poll() is None:
                 process.send_signal(signal.SIGTERM)
                 try:
@@ -283,15 +311,369 @@ class Run:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+
+    def close(self):
+        self.stop_processes()
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+class WestonRun(Run):
+    name = 'weston'
+    background = BACKGROUND
+
+    def start_compositor(self):
+        for tool in (self.args.weston, self.args.screenshooter):
+            if not shutil.which(tool):
+                raise Failure(f'{tool} not found (Debian package weston)')
+        ini = self.path('weston.ini')
+        with open(ini, 'w') as f:
+            f.write('[shell]\nbackground-color=0xff%02x%02x%02x\npanel-position=none\n' % BACKGROUND)
+        self.socket = SOCKET
+        with open(self.path('weston.out'), 'wb') as out:
+            self.compositor = subprocess.Popen(
+                [self.args.weston, '--backend=headless-backend.so', '--use-pixman',
+                 f'--width={OUTPUT[0]}', f'--height={OUTPUT[1]}', '--socket=' + SOCKET,
+                 '--config=' + ini, '--idle-time=0', '--debug', '--log=' + self.path('weston.log')],
+                stdout=out, stderr=subprocess.STDOUT, env=self.env(), preexec_fn=die_with_parent)
+        # Up once its shell has drawn the background: before that a shot is
+        # black, or there is no socket to take it through.
+        shot = self.wait_for('weston with its background', lambda: self.bare_background())
+        if (shot.width, shot.height) != OUTPUT:
+            raise Failure(f'weston output is {shot.width}x{shot.height}, not {OUTPUT}')
+
+    def compositor_output(self):
+        return ('weston: ' + read_file(self.path('weston.out')) + read_file(self.path('weston.log'))[-3000:])
+
+    def bare_background(self):
+        if not os.path.exists(os.path.join(self.runtime, SOCKET)):
+            return None
+        shot = self.screenshot()
+        if shot is None or foreground_box(shot)[1]:
+            return None
+        return shot
+
+    def screenshot(self):
+        """One shot of the whole output, or None when it could not be taken."""
+        self.shots += 1
+        where = self.path(f'shot-{self.shots}')
+        os.mkdir(where)
+        try:
+            done = subprocess.run([self.args.screenshooter], cwd=where, env=self.client_env(),
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=WAIT)
+            files = [n for n in os.listdir(where) if n.endswith('.png')]
+            if done.returncode != 0 or len(files) != 1:
+                self.last_shot_error = done.stdout.decode('utf-8', 'replace')
+                return None
+            return read_png(os.path.join(where, files[0]))
+        finally:
+            shutil.rmtree(where)
+
+    def check(self):
+        self.start_compositor()
+        self.start_program('shut', '1', '30')
+        self.check_window()
+
+
+def wl_string(text):
+    data = text.encode() + b'\0'
+    return struct.pack('<I', len(data)) + data + b'\0' * (-len(data) % 4)
+
+
+class VirtualPointer:
+    """A pointer device on the compositor's seat, made through wlroots'
+    zwlr_virtual_pointer_manager_v1 by a client that speaks the Wayland
+    wire protocol itself (no library: a handful of requests). It lasts as
+    long as the connection; sway then moves and clicks it on command."""
+
+    DISPLAY, REGISTRY = 1, 2
+
+    def __init__(self, path):
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.settimeout(WAIT)
+        self.sock.connect(path)
+        self.buffer = b''
+        self.next_id = 3
+        self.send(self.DISPLAY, 1, struct.pack('<I', self.REGISTRY))  # wl_display.get_registry
+        globals_ = self.round_trip()
+        interface = 'zwlr_virtual_pointer_manager_v1'
+        if interface not in globals_:
+            raise Failure(f'the compositor offers no {interface}; it has {sorted(globals_)}')
+        manager = self.new_id()
+        # wl_registry.bind(name, interface, version, id), then
+        # create_virtual_pointer(seat: null, the default seat; id).
+        self.send(self.REGISTRY, 0, struct.pack('<I', globals_[interface]) + wl_string(interface)
+                  + struct.pack('<II', 1, manager))
+        self.send(manager, 0, struct.pack('<II', 0, self.new_id()))
+        self.round_trip()
+
+    def new_id(self):
+        self.next_id += 1
+        return self.next_id - 1
+
+    def send(self, target, opcode, args=b''):
+        self.sock.sendall(struct.pack('<II', target, (8 + len(args)) << 16 | opcode) + args)
+
+    def round_trip(self):
+        """wl_display.sync: the globals announced so far, once the
+        compositor has handled every request before it; a protocol error
+        fails."""
+        callback = self.new_id()
+        self.send(self.DISPLAY, 0, struct.pack('<I', callback))
+        found = {}
+        while True:
+            while len(self.buffer) < 8 or len(self.buffer) < struct.unpack_from('<II', self.buffer)[1] >> 16:
+                data = self.sock.recv(65536)
+                if not data:
+                    raise Failure('the compositor closed the virtual pointer\'s connection')
+                self.buffer += data
+            target, word = struct.unpack_from('<II', self.buffer)
+            body, self.buffer = self.buffer[8:word >> 16], self.buffer[word >> 16:]
+            if target == self.DISPLAY and word & 0xFFFF == 0:  # wl_display.error
+                raise Failure(f'Wayland protocol error for the virtual pointer: {body!r}')
+            if target == self.REGISTRY and word & 0xFFFF == 0:  # wl_registry.global
+                name, length = struct.unpack_from('<II', body)
+                found[body[8:8 + length - 1].decode()] = name
+            if target == callback:
+                return found
+
+    def close(self):
+        self.sock.close()
+
+
+class SwayRun(Run):
+    name = 'sway'
+    ignore = PARK_BOX
+
+    def __init__(self, args):
+        super().__init__(args)
+        self.ipc = None
+        self.pointer = None
+
+    def start_compositor(self):
+        for tool in (self.args.sway, self.args.swaymsg, self.args.grim):
+            if not shutil.which(tool):
+                raise Failure(f'{tool} not found (Debian packages sway and grim)')
+        config = self.path('sway.config')
+        with open(config, 'w') as f:
+            f.write(f'output HEADLESS-1 mode {OUTPUT[0]}x{OUTPUT[1]}\n'
+                    'xwayland disable\n'
+                    'default_border none\n'
+                    'default_floating_border none\n'
+                    'focus_follows_mouse no\n'
+                    'focus_on_window_activation urgent\n')
+        command = [self.args.sway, '--config', config]
+        if os.geteuid() == 0:
+            # sway will not run as root (it checks that it cannot become
+            # root again); in a user namespace without mappings it is nobody.
+            if not shutil.which('unshare'):
+                raise Failure('run as root, and no unshare to run sway as nobody (util-linux)')
+            command = ['unshare', '--user'] + command
+        env = self.env(WLR_BACKENDS='headless', WLR_HEADLESS_OUTPUTS='1', WLR_LIBINPUT_NO_DEVICES='1',
+                       WLR_RENDERER='pixman')
+        with open(self.path('sway.out'), 'wb') as out:
+            self.compositor = subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT, env=env,
+                                               preexec_fn=die_with_parent)
+        self.wait_for("sway's sockets", self.sockets)
+        outputs = self.wait_for('an active output', self.active_output)
+        if (outputs['rect']['width'], outputs['rect']['height']) != OUTPUT:
+            raise Failure(f"sway's output is {outputs['rect']}, not {OUTPUT}")
+        self.pointer = VirtualPointer(os.path.join(self.runtime, self.socket))
+        self.wait_for('a pointer on the seat', self.seat_has_pointer)
+        self.cursor('set', *PARK)
+        # No background client: the bare output is sway's clear colour.
+        shot = self.wait_for("sway's bare output", self.bare_output)
+        print(f'sway up, background {self.background}')
+        if (shot.width, shot.height) != OUTPUT:
+            raise Failure(f'the screenshot is {shot.width}x{shot.height}, not {OUTPUT}')
+
+    def sockets(self):
+        ipc = glob.glob(os.path.join(self.runtime, 'sway-ipc.*.sock'))
+        wayland = [n for n in os.listdir(self.runtime) if n.startswith('wayland-') and not n.endswith('.lock')]
+        if len(ipc) != 1 or len(wayland) != 1:
+            return None
+        self.ipc, self.socket = ipc[0], wayland[0]
+        return True
+
+    def swaymsg(self, *args):
+        done = subprocess.run([self.args.swaymsg, '--socket', self.ipc, '--raw', *args], env=self.env(),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=WAIT)
+        if done.returncode != 0 and not done.stdout:
+            raise Failure(f'swaymsg {" ".join(args)} failed: {done.stderr.decode(errors="replace")}')
+        return json.loads(done.stdout)
+
+    def cursor(self, *args):
+        """seat seat0 cursor set X Y / press button3 / release button3"""
+        answer = self.swaymsg('seat', 'seat0', 'cursor', *map(str, args))
+        if not all(part.get('success') for part in answer):
+            raise Failure(f'sway refused cursor {args}: {answer}')
+
+    def click(self, at, button):
+        self.cursor('set', *at)
+        self.cursor('press', button)
+        self.cursor('release', button)
+
+    def active_output(self):
+        active = [o for o in self.swaymsg('-t', 'get_outputs') if o.get('active')]
+        return active[0] if active else None
+
+    def seat_has_pointer(self):
+        seats = self.swaymsg('-t', 'get_seats')
+        return True if any(seat['capabilities'] & 1 for seat in seats) else None  # wl_seat's pointer bit
+
+    def views(self):
+        """The tree's windows, top to bottom."""
+        found = []
+
+        def walk(node):
+            if node.get('type') in ('con', 'floating_con') and 'app_id' in node:
+                found.append(node)
+            for child in node.get('nodes', []) + node.get('floating_nodes', []):
+                walk(child)
+        walk(self.swaymsg('-t', 'get_tree'))
+        return found
+
+    def bare_output(self):
+        shot = self.screenshot()
+        if shot is None:
+            return None
+        colours = {p for y, row in enumerate(shot.rows) for x, p in enumerate(row)
+                   if not inside(x, y, self.ignore)}
+        if len(colours) != 1:
+            return None
+        self.background = colours.pop()
+        return shot
+
+    def compositor_output(self):
+        return 'sway: ' + read_file(self.path('sway.out'))[-3000:]
+
+    def screenshot(self):
+        """One shot of the whole output, or None when it could not be taken."""
+        self.shots += 1
+        done = subprocess.run([self.args.grim, '-t', 'ppm', '-'], env=self.client_env(),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=WAIT)
+        if done.returncode != 0:
+            self.last_shot_error = done.stderr.decode('utf-8', 'replace')
+            return None
+        return read_ppm(done.stdout)
+
+    def open_menu(self, box):
+        """Right-clicks the window; returns the shot with the menu and the
+        menu's box."""
+        x, y, width, height = box
+        at = (x + CLICK[0], y + CLICK[1])
+        self.click(at, 'button3')
+
+        def popup():
+            shot = self.screenshot()
+            if shot is None:
+                return None
+            # The window's own pixels may change (it counts, the pointer is
+            # over it): only what lies outside it counts.
+            outside, count = foreground_box(shot, self.background, self.ignore, box)
+            return (shot, outside) if outside else None
+
+        shot, (px, py, pw, ph) = self.wait_for('menu beside the window', popup)
+        print(f'right-click at {at}: {pw}x{ph} pixels appeared at {px},{py}, outside the window')
+        # The menu's corner is at the pointer; what sticks out is the part
+        # below the window, from the pointer's column.
+        if px != at[0] or py != y + height:
+            raise Failure(f'something appeared at {px},{py}, not at the pointer\'s column {at[0]} '
+                          f'below the window (y {y + height})')
+        if pw < 60 or ph < 20:
+            raise Failure(f'what appeared is {pw}x{ph}: too small for the menu')
+        return shot, (at[0], at[1], pw, py + ph - at[1])
+
+    def menu_items(self, shot, menu):
+        """The items' rows, top to bottom: the menu's rows split at its
+        separators (thin lines across it)."""
+        mx, my, mw, mh = menu
+        face = collections.Counter(shot.pixel(x, y) for y in range(my, my + mh)
+                                   for x in range(mx, mx + mw)).most_common(1)[0][0]
+        columns = range(mx + mw // 5, mx + mw - 3)  # right of the pointer and the check box
+        kinds = []
+        for y in range(my + 2, my + mh - 2):
+            ink = sum(shot.pixel(x, y) != face for x in columns)
+            kinds.append('full' if ink > 0.7 * len(columns) else 'text' if ink else 'blank')
+        items, current, run = [], [], []
+        for offset, kind in enumerate(kinds + ['blank']):
+            if kind == 'full':
+                run.append(offset)
+                continue
+            if run and len(run) <= 2:  # a separator
+                if current:
+                    items.append(current)
+                current = []
+            else:
+                current += run
+            run = []
+            if kind == 'text':
+                current.append(offset)
+        if current:
+            items.append(current)
+        return [(my + 2 + rows[0], my + 2 + rows[-1]) for rows in items]
+
+    def main_view(self, box):
+        x, y, width, height = box
+        views = self.views()
+        main = [v for v in views if (v['rect']['x'], v['rect']['y'], v['rect']['width'],
+                                     v['rect']['height']) == box]
+        if len(main) != 1:
+            raise Failure(f'no window at {box} in sway\'s tree: {[(v["name"], v["rect"]) for v in views]}')
+        return main[0], [v for v in views if v is not main[0]]
+
+    def check_attention(self, box, shot, menu):
+        items = self.menu_items(shot, menu)
+        if len(items) != len(MENU_ITEMS):
+            raise Failure(f'the menu shows {len(items)} items (rows {items}), not {len(MENU_ITEMS)}')
+        top, bottom = items[MENU_ITEMS.index('about')]
+        self.click((menu[0] + menu[2] // 2, (top + bottom) // 2), 'button1')
+
+        def about_focused():
+            main, others = self.main_view(box)
+            focused = [v for v in others if v.get('focused')]
+            return (main, focused[0]) if focused else None
+
+        main, about = self.wait_for('About box with the focus', about_focused)
+        print(f'the menu\'s About item opened "{about["name"]}", which has the focus')
+        if main.get('urgent'):
+            raise Failure('the countdown window is urgent before its last minute')
+
+        def urgent():
+            main, _ = self.main_view(box)
+            return True if main.get('urgent') else None
+
+        self.wait_for('urgency of the countdown window in its last minute', urgent, LAST_MINUTE_WAIT)
+        print('in the last minute the countdown window asked for attention: sway marks it urgent')
+
+    def check(self):
+        self.start_compositor()
+        self.start_program(*(('shut', '0', '2') if self.args.attention else ('shut', '1', '30')))
+        box = self.check_window()
+        shot, menu = self.open_menu(box)
+        if self.args.attention:
+            self.check_attention(box, shot, menu)
+
+    def close(self):
+        if self.pointer is not None:
+            self.pointer.close()
+        super().close()
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('--program', required=True)
+    parser.add_argument('--compositor', choices=('weston', 'sway'), default='weston')
     parser.add_argument('--weston', default='weston')
     parser.add_argument('--screenshooter', default='weston-screenshooter')
-    run = Run(parser.parse_args())
+    parser.add_argument('--sway', default='sway')
+    parser.add_argument('--swaymsg', default='swaymsg')
+    parser.add_argument('--grim', default='grim')
+    parser.add_argument('--attention', action='store_true',
+                        help='sway only: also wait for the last minute\'s attention request')
+    args = parser.parse_args()
+    if args.attention and args.compositor != 'sway':
+        parser.error('--attention needs --compositor sway')
+    run = (SwayRun if args.compositor == 'sway' else WestonRun)(args)
     return report(run, run.check)
 
 
