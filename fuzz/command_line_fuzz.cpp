@@ -1,10 +1,53 @@
 // Splitting never crashes, and never yields an argument holding a blank that
 // was not inside quotes: joining the pieces back with quotes round-trips.
+// The pieces then go through the countdown's command-line rule: a clock
+// time it takes is one it reads exactly, and it arms the minutes to it.
+#include "clock_time.h"
 #include "command_line.h"
+#include "countdown.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+
+namespace {
+
+class NoPower final : public offtide::PowerControl {
+public:
+    void PowerRequest(offtide::PowerAction, Done) override {}
+};
+
+// A time of day made from the input's length, so the corpus covers the day.
+class SomeClock final : public offtide::LocalClock {
+public:
+    explicit SomeClock(std::size_t seed) : now_{int(seed % 24), int(seed / 24 % 60), int(seed / 1440 % 60)} {}
+    offtide::LocalTime Now() override { return now_; }
+    std::string Show(offtide::ClockTime time) override { return Text("%02d:%02d", time); }
+    static std::string Text(const char* format, offtide::ClockTime time)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, format, time.hour, time.minute);
+        return text;
+    }
+    offtide::LocalTime now_;
+};
+
+void CheckClockTime(const std::string& text, SomeClock& clock)
+{
+    const auto time = offtide::ParseClockTime(text);
+    if (!time)
+        return;
+    if (time->hour < 0 || time->hour > 23 || time->minute < 0 || time->minute > 59)
+        std::abort();
+    if (SomeClock::Text(text.size() == 4 ? "%d:%02d" : "%02d:%02d", *time) != text)
+        std::abort();  // read as anything but what it says
+    const std::int32_t minutes = offtide::MinutesUntil(clock.now_, *time);
+    if (minutes < 1 || minutes > 1440 || !(offtide::ClockAfter(clock.now_, minutes * 60) == *time))
+        std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -18,5 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (offtide::SplitCommandLine(std::string_view(joined)) != args)
         std::abort();
+
+    SomeClock clock(size);
+    for (const auto& a : args)
+        CheckClockTime(a, clock);
+    // After the program's own path.
+    const std::vector<std::string> given(args.begin() + (args.empty() ? 0 : 1), args.end());
+    NoPower power;
+    offtide::Countdown countdown(power);
+    countdown.SetClock(&clock);
+    const offtide::StartupOutcome outcome = countdown.Begin(given);
+    if (outcome.diagnostic.find('\n') != std::string::npos)
+        std::abort();  // one line on standard error
+    if (outcome.armed && given.size() == 2 && countdown.EndShown() != clock.Show(*offtide::ParseClockTime(given[1])))
+        std::abort();  // ends at the minute asked for
     return 0;
 }
