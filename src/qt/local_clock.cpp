@@ -17,6 +17,6 @@ std::string QtLocalClock::Show(offtide::ClockTime time)
 QString ClockText(const QLocale& locale, offtide::ClockTime time)
 {
     QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
+    format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
     return locale.toString(QTime(time.hour, time.minute), format);
 }
