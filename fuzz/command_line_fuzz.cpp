@@ -18,11 +18,20 @@ public:
     void PowerRequest(offtide::PowerAction, Done) override {}
 };
 
-// A time of day made from the input's length, so the corpus covers the day.
+// A time of day made from the input's length, so the corpus covers the
+// day, with a change of the clocks an hour on in half the cases.
 class SomeClock final : public offtide::LocalClock {
 public:
-    explicit SomeClock(std::size_t seed) : now_{int(seed % 24), int(seed / 24 % 60), int(seed / 1440 % 60)} {}
-    offtide::LocalTime Now() override { return now_; }
+    explicit SomeClock(std::size_t seed)
+        : instant_(std::int64_t(seed % 86400)), changeBy_(seed % 2 ? 3600 : -3600)
+    {
+    }
+    offtide::LocalTime Now() override { return At(instant_); }
+    offtide::LocalTime At(std::int64_t when) override
+    {
+        const std::int64_t local = (when + (when >= instant_ + 3600 ? changeBy_ : 0)) % 86400;
+        return {int(local / 3600), int(local / 60 % 60), int(local % 60), when};
+    }
     std::string Show(offtide::ClockTime time) override { return Text("%02d:%02d", time); }
     static std::string Text(const char* format, offtide::ClockTime time)
     {
@@ -30,8 +39,18 @@ public:
         std::snprintf(text, sizeof text, format, time.hour, time.minute);
         return text;
     }
-    offtide::LocalTime now_;
+
+private:
+    std::int64_t instant_;
+    std::int64_t changeBy_;
 };
+
+// The minute asked for, or the hour on where the clocks skip it.
+bool EndsAtOrAnHourOn(offtide::ClockTime end, offtide::ClockTime asked)
+{
+    const int late = ((end.hour * 60 + end.minute) - (asked.hour * 60 + asked.minute) + 1440) % 1440;
+    return late == 0 || late == 60;
+}
 
 void CheckClockTime(const std::string& text, SomeClock& clock)
 {
@@ -42,8 +61,11 @@ void CheckClockTime(const std::string& text, SomeClock& clock)
         std::abort();
     if (SomeClock::Text(text.size() == 4 ? "%d:%02d" : "%02d:%02d", *time) != text)
         std::abort();  // read as anything but what it says
-    const std::int32_t minutes = offtide::MinutesUntil(clock.now_, *time);
-    if (minutes < 1 || minutes > 1440 || !(offtide::ClockAfter(clock.now_, minutes * 60) == *time))
+    const offtide::LocalTime now = clock.Now();
+    const std::int32_t minutes = offtide::MinutesUntil(clock, now, *time);
+    if (minutes < 1 || minutes > 1440 + 60)
+        std::abort();
+    if (!EndsAtOrAnHourOn(offtide::ClockAfter(clock, now, std::int64_t(minutes) * 60), *time))
         std::abort();
 }
 
@@ -73,7 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const offtide::StartupOutcome outcome = countdown.Begin(given);
     if (outcome.diagnostic.find('\n') != std::string::npos)
         std::abort();  // one line on standard error
-    if (outcome.armed && given.size() == 2 && countdown.EndShown() != clock.Show(*offtide::ParseClockTime(given[1])))
-        std::abort();  // ends at the minute asked for
+    if (outcome.armed && given.size() == 2) {
+        const offtide::ClockTime asked = *offtide::ParseClockTime(given[1]);
+        const offtide::ClockTime hourOn{(asked.hour + 1) % 24, asked.minute};
+        if (countdown.EndShown() != clock.Show(asked) && countdown.EndShown() != clock.Show(hourOn))
+            std::abort();  // the tooltip names where it ends
+    }
     return 0;
 }

@@ -4,7 +4,6 @@ namespace offtide {
 namespace {
 
 constexpr std::int32_t kMinutesPerDay = 24 * 60;
-constexpr std::int64_t kSecondsPerDay = std::int64_t(kMinutesPerDay) * 60;
 
 bool IsDigit(char c)
 {
@@ -43,12 +42,28 @@ std::int32_t MinutesUntil(const LocalTime& now, ClockTime at)
     return ahead > 0 ? ahead : ahead + kMinutesPerDay;
 }
 
-ClockTime ClockAfter(const LocalTime& now, std::int64_t seconds)
+std::int32_t MinutesUntil(LocalClock& clock, const LocalTime& now, ClockTime at)
 {
-    std::int64_t of = (std::int64_t(now.hour) * 3600 + now.minute * 60 + now.second + seconds) % kSecondsPerDay;
-    if (of < 0)
-        of += kSecondsPerDay;
-    return {int(of / 3600), int(of / 60 % 60)};
+    const std::int32_t counted = MinutesUntil(now, at);
+    // Where the clocks change on the way, the clock shows another minute
+    // then: the count moves by the difference, when that lands on the
+    // minute asked for.
+    const LocalTime then = clock.At(now.instant + std::int64_t(counted) * 60);
+    std::int32_t off = ((at.hour * 60 + at.minute) - (then.hour * 60 + then.minute)) % kMinutesPerDay;
+    if (off >= kMinutesPerDay / 2)
+        off -= kMinutesPerDay;
+    else if (off < -kMinutesPerDay / 2)
+        off += kMinutesPerDay;
+    const std::int32_t moved = counted + off;
+    if (off == 0 || moved < 1 || !(ClockAfter(clock, now, std::int64_t(moved) * 60) == at))
+        return counted;
+    return moved;
+}
+
+ClockTime ClockAfter(LocalClock& clock, const LocalTime& now, std::int64_t seconds)
+{
+    const LocalTime then = clock.At(now.instant + seconds);
+    return {then.hour, then.minute};
 }
 
 }  // namespace offtide

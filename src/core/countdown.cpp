@@ -103,7 +103,7 @@ StartupOutcome Countdown::ClockArguments(PowerAction action, std::string_view cl
     // for, at the second the line was taken, and the last minute's warning
     // always has its minute.
     const LocalTime now = clock_->Now();
-    const std::int32_t minutes = MinutesUntil(now, *at);
+    const std::int32_t minutes = MinutesUntil(*clock_, now, *at);
     argHours_ = minutes / 60;
     argMinutes_ = minutes % 60;
     outcome.armed = Arm(argHours_, argMinutes_, now);
@@ -125,7 +125,7 @@ std::optional<LocalTime> Countdown::ReadClock() const
 void Countdown::FixEnd(const std::optional<LocalTime>& now)
 {
     // The time left runs out then; the request follows at the next event.
-    endShown_ = now && clock_ ? clock_->Show(ClockAfter(*now, SecondsLeft())) : std::string();
+    endShown_ = now && clock_ ? clock_->Show(ClockAfter(*clock_, *now, SecondsLeft())) : std::string();
 }
 
 bool Countdown::Arm(std::int32_t hours, std::int32_t minutes, const std::optional<LocalTime>& now)

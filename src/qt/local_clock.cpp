@@ -1,12 +1,18 @@
 #include "local_clock.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
 
 offtide::LocalTime QtLocalClock::Now()
 {
-    const QTime now = QTime::currentTime();
-    return {now.hour(), now.minute(), now.second()};
+    return At(QDateTime::currentSecsSinceEpoch());
+}
+
+offtide::LocalTime QtLocalClock::At(std::int64_t instant)
+{
+    const QTime time = QDateTime::fromSecsSinceEpoch(instant).time();
+    return {time.hour(), time.minute(), time.second(), instant};
 }
 
 std::string QtLocalClock::Show(offtide::ClockTime time)

@@ -10,6 +10,7 @@
 class QtLocalClock final : public offtide::LocalClock {
 public:
     offtide::LocalTime Now() override;
+    offtide::LocalTime At(std::int64_t instant) override;
     std::string Show(offtide::ClockTime time) override;
 };
 

@@ -70,8 +70,40 @@ TEST(ClockAfterTest, CarriesSecondsAndWrapsAtMidnight)
         {{10, 0, 30}, 29, {10, 0}},        {{10, 0, 30}, 30, {10, 1}},       {{0, 0, 0}, 0, {0, 0}},
         {{22, 0, 0}, (99 * 60 + 59) * 60, {1, 59}},  // four days on, the clock's minute
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ClockAfter(c.now, c.seconds), c.end) << c.seconds;
+    for (const auto& c : cases) {
+        FixedClock clock;
+        clock.Set(c.now.hour, c.now.minute, c.now.second);
+        EXPECT_EQ(ClockAfter(clock, clock.Now(), c.seconds), c.end) << c.seconds;
+    }
+}
+
+// On the night the clocks change, the count is of the time that passes:
+// the clock shows the minute asked for when it ends.
+TEST(ClockChangeTest, CountsTheHourSkippedOrRepeated)
+{
+    const struct {
+        const char* name;
+        int changeBy;  // minutes, at 02:00 by the clock
+        ClockTime at;
+        std::int32_t minutes;
+        ClockTime end;
+    } cases[] = {
+        {"forward, after it", 60, {4, 0}, 120, {4, 0}},
+        {"back, after it", -60, {4, 0}, 240, {4, 0}},
+        {"back, the first of the two", -60, {1, 30}, 30, {1, 30}},
+        {"before it", 60, {1, 45}, 45, {1, 45}},
+        {"forward, a minute it skips", 60, {2, 30}, 90, {3, 30}},
+        {"none", 0, {4, 0}, 180, {4, 0}},
+    };
+    for (const auto& c : cases) {
+        FixedClock clock;
+        clock.Set(1, 0, 0);
+        clock.ChangeAt(2, 0, c.changeBy);
+        const LocalTime now = clock.Now();
+        const std::int32_t minutes = MinutesUntil(clock, now, c.at);
+        EXPECT_EQ(minutes, c.minutes) << c.name;
+        EXPECT_EQ(ClockAfter(clock, now, std::int64_t(minutes) * 60), c.end) << c.name;
+    }
 }
 
 class ClockObserver : public CountdownObserver {
@@ -117,7 +149,7 @@ TEST_F(ClockCountdownTest, ClockTimeArmsTheWholeMinutesToItsNextTurn)
         {{22, 0, 0}, "1:30", "03:30 00"},   {{23, 59, 59}, "00:00", "00:01 00"},
     };
     for (const auto& c : cases) {
-        clock.now = c.now;
+        clock.Set(c.now.hour, c.now.minute, c.now.second);
         const StartupOutcome out = countdown.Begin({"reboot", c.at});
         EXPECT_TRUE(out.armed) << c.at;
         EXPECT_EQ(out.diagnostic, "") << c.at;
@@ -165,10 +197,10 @@ TEST_F(ClockCountdownTest, SayTheWrongCountWithBothForms)
 // it is taken; a refused one leaves the countdown as it was.
 TEST_F(ClockCountdownTest, HandedOverClockTimeIsReadWhenItIsTaken)
 {
-    clock.now = {8, 0, 0};
+    clock.Set(8, 0, 0);
     countdown.Begin({"shut", "1", "0"});
     Tick(10);
-    clock.now = {21, 15, 5};
+    clock.Set(21, 15, 5);
     EXPECT_EQ(TakeHandedOver(countdown, {"power", "22:00"}), "");
     EXPECT_EQ(Shown(), "00:45 00");
     EXPECT_EQ(countdown.Choice(), PowerAction::PowerOff);
@@ -182,6 +214,19 @@ TEST_F(ClockCountdownTest, HandedOverClockTimeIsReadWhenItIsTaken)
     EXPECT_EQ(countdown.TimerPhase(), phase);
 }
 
+// Through a change of the clocks, the count and the end time named both
+// follow the clock as it will stand.
+TEST_F(ClockCountdownTest, ClockTimeAndEndTimeAcrossAChangeOfTheClocks)
+{
+    clock.Set(1, 0, 0);
+    clock.ChangeAt(2, 0, 60);
+    EXPECT_TRUE(countdown.Begin({"shut", "4:00"}).armed);
+    EXPECT_EQ(Shown(), "02:00 00");
+    EXPECT_EQ(countdown.EndShown(), "04:00");
+    ASSERT_EQ(countdown.ConfirmTime("3", "0"), ConfirmOutcome::Armed);
+    EXPECT_EQ(countdown.EndShown(), "05:00");
+}
+
 // The tooltip says what happens at what clock time: fixed when armed or
 // resumed, read on the clock then, and never by a tick.
 TEST_F(ClockCountdownTest, TooltipFollowsArmingPauseResumeAndChoice)
@@ -189,24 +234,24 @@ TEST_F(ClockCountdownTest, TooltipFollowsArmingPauseResumeAndChoice)
     countdown.Begin({});
     EXPECT_EQ(WindowTooltip(countdown), "Right-click for the menu");
 
-    clock.now = {23, 50, 0};
+    clock.Set(23, 50, 0);
     countdown.SetChoice(PowerAction::Reboot);
     ASSERT_EQ(countdown.ConfirmTime("0", "20"), ConfirmOutcome::Armed);
     EXPECT_EQ(WindowTooltip(countdown), "Restart at 00:10 — right-click for the menu");
 
     const int readings = clock.readings;
-    clock.now = {23, 58, 0};  // the timer ran slow, say: the end stays
+    clock.Set(23, 58, 0);  // the timer ran slow, say: the end stays
     Tick(90);
     EXPECT_EQ(WindowTooltip(countdown), "Restart at 00:10 — right-click for the menu");
     EXPECT_EQ(clock.readings, readings) << "a tick reads no clock";
 
     countdown.PauseToggle();
     EXPECT_EQ(WindowTooltip(countdown), "Paused — right-click for the menu");
-    clock.now = {0, 30, 15};
+    clock.Set(0, 30, 15);
     countdown.PauseToggle();  // 18:30 left
     EXPECT_EQ(WindowTooltip(countdown), "Restart at 00:48 — right-click for the menu");
 
-    clock.now = {1, 0, 0};
+    clock.Set(1, 0, 0);
     countdown.SetChoice(PowerAction::Logoff);
     EXPECT_EQ(WindowTooltip(countdown), "Log off at 00:48 — right-click for the menu") << "same end";
     EXPECT_EQ(observer.choices, 2);
@@ -228,7 +273,7 @@ TEST_F(ClockCountdownTest, TooltipFollowsArmingPauseResumeAndChoice)
 
 TEST_F(ClockCountdownTest, TooltipInEachLanguageWithEachActionsWord)
 {
-    clock.now = {23, 20, 0};
+    clock.Set(23, 20, 0);
     const struct {
         PowerAction action;
         const char* english;

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -799,19 +800,19 @@ void UiTest::tooltipNamesTheMenu()
 
 // The clock minute seconds after a reading of the clock, as the window
 // shows it.
-QString EndAfter(const QTime& reading, int seconds)
+QString EndAfter(const QDateTime& reading, int seconds)
 {
-    const QTime end = reading.addSecs(seconds);
+    const QTime end = reading.addSecs(seconds).time();
     return ClockText(QLocale(), {end.hour(), end.minute()});
 }
 
 // The end time a tooltip names when it is pattern's with the clock minute
 // seconds after one of two readings of the test's (a minute may turn
 // between them, and the window read its clock in between); else empty.
-QString EndNamed(const QString& tooltip, const QString& pattern, const QTime& before, const QTime& after,
+QString EndNamed(const QString& tooltip, const QString& pattern, const QDateTime& before, const QDateTime& after,
                  int seconds)
 {
-    for (const QTime& reading : {before, after})
+    for (const QDateTime& reading : {before, after})
         if (tooltip == pattern.arg(EndAfter(reading, seconds)))
             return EndAfter(reading, seconds);
     return {};
@@ -838,9 +839,9 @@ void UiTest::tooltipSaysWhatAndWhen()
     QFETCH(QString, powerOff);
     QFETCH(QString, paused);
     const offtide::testing_support::LanguageScope inLanguage(language.toStdString());
-    QTime before = QTime::currentTime();
+    QDateTime before = QDateTime::currentDateTime();
     Program p({"reboot", "0", "20"});
-    QTime after = QTime::currentTime();
+    QDateTime after = QDateTime::currentDateTime();
     const QString armed = p.mainWindow.toolTip();
     QVERIFY2(!EndNamed(armed, restart, before, after, 20 * 60).isEmpty(), qPrintable(armed));
     p.Ticks(3);
@@ -848,9 +849,9 @@ void UiTest::tooltipSaysWhatAndWhen()
 
     p.mainWindow.OnPause();
     QCOMPARE(p.mainWindow.toolTip(), paused);
-    before = QTime::currentTime();
+    before = QDateTime::currentDateTime();
     p.mainWindow.OnPause();  // 19:57 left
-    after = QTime::currentTime();
+    after = QDateTime::currentDateTime();
     const QString resumed = p.mainWindow.toolTip();
     const QString end = EndNamed(resumed, restart, before, after, 20 * 60 - 3);
     QVERIFY2(!end.isEmpty(), qPrintable(resumed));
@@ -881,14 +882,14 @@ void UiTest::clockTimeOnTheCommandLine()
 {
     QFETCH(int, ahead);
     QFETCH(QStringList, shown);
-    const QTime at = QTime::currentTime().addSecs(ahead * 60);
+    const QDateTime at = QDateTime::currentDateTime().addSecs(ahead * 60);
     Program p({"shut", at.toString(QStringLiteral("H:mm")).toStdString()});
     QVERIFY2(shown.contains(QString::fromStdString(p.Shown())), p.Shown().c_str());
     QCOMPARE(p.countdown.State(), offtide::CountdownState::Running);
     QCOMPARE(p.mainWindow.toolTip(), QStringLiteral("将于 %1 关机 — 右击窗口打开菜单").arg(EndAfter(at, 0)));
 
     // Handed over by a second start, it is read on this window's clock.
-    const QTime soon = QTime::currentTime().addSecs(3 * 60);
+    const QDateTime soon = QDateTime::currentDateTime().addSecs(3 * 60);
     QCOMPARE(p.mainWindow.HandOver({"log", soon.toString(QStringLiteral("hh:mm")).toStdString()}), std::string());
     QVERIFY2(QStringList({"00:03 00", "00:02 00"}).contains(QString::fromStdString(p.Shown())), p.Shown().c_str());
     QCOMPARE(p.mainWindow.toolTip(), QStringLiteral("将于 %1 注销 — 右击窗口打开菜单").arg(EndAfter(soon, 0)));
