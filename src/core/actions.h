@@ -29,22 +29,28 @@ struct ActionFacts {
     Text warningDeed;
     // What the system's list of sleep blockers shows.
     Text sleepBlockReason;
+    // The window's tooltip while counting: "Restart at {1}", the end time.
+    Text endsAt;
 };
 
 // The words are the catalogues' (po/*.po), named here.
 inline constexpr std::array<ActionFacts, kPowerActionCount> kActions{{
     {PowerAction::Shutdown, "shut", {TextId::ShutdownRadio}, {152, 32, 73, 17}, {TextId::ShutdownVerb},
-     {TextId::ShutdownDeed}, {TextId::ShutdownSleepBlock}},
+     {TextId::ShutdownDeed}, {TextId::ShutdownSleepBlock},
+     {TextId::ShutdownAt}},
     {PowerAction::Reboot, "reboot", {TextId::RebootRadio}, {152, 56, 73, 17}, {TextId::RebootVerb},
-     {TextId::RebootDeed}, {TextId::RebootSleepBlock}},
+     {TextId::RebootDeed}, {TextId::RebootSleepBlock},
+     {TextId::RebootAt}},
     {PowerAction::PowerOff, "power", {TextId::PowerOffRadio}, {152, 80, 73, 17}, {TextId::PowerOffVerb},
-     {TextId::PowerOffDeed}, {TextId::PowerOffSleepBlock}},
+     {TextId::PowerOffDeed}, {TextId::PowerOffSleepBlock},
+     {TextId::PowerOffAt}},
     {PowerAction::Logoff, "log", {TextId::LogoffRadio}, {152, 104, 73, 17}, {TextId::LogoffVerb},
-     {TextId::LogoffDeed}, {TextId::LogoffSleepBlock}},
+     {TextId::LogoffDeed}, {TextId::LogoffSleepBlock},
+     {TextId::LogoffAt}},
 }};
 static_assert(CompleteTable(kActions, &ActionFacts::action, &ActionFacts::keyword, &ActionFacts::radioCaption,
                             &ActionFacts::radio, &ActionFacts::failureVerb, &ActionFacts::warningDeed,
-                            &ActionFacts::sleepBlockReason),
+                            &ActionFacts::sleepBlockReason, &ActionFacts::endsAt),
               "one complete row per PowerAction, in its order");
 
 constexpr const ActionFacts& Facts(PowerAction action)

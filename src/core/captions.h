@@ -47,8 +47,12 @@ inline constexpr Text kAboutCopyright{TextId::AboutCopyright};
 inline constexpr Text kAboutWebLabel{TextId::AboutWebLabel};
 inline constexpr Text kAboutMailLabel{TextId::AboutMailLabel};
 
-// Main window: resting the pointer on it says where the commands are.
+// Main window: resting the pointer on it says where the commands are, and
+// while counting down what happens when ("{1}", the action's end-time
+// words from the action table) or that it is paused.
 inline constexpr Text kMainWindowTooltip{TextId::MainWindowTooltip};
+inline constexpr Text kTooltipWithState{TextId::TooltipWithState};
+inline constexpr Text kTooltipPaused{TextId::TooltipPaused};
 
 // What a screen reader hears of the displays: "{1}" is the time in words.
 inline constexpr Text kSpokenLeft{TextId::SpokenLeft};
@@ -83,6 +87,7 @@ inline constexpr Text kWarningPauseButton{TextId::WarningPauseButton};
 inline constexpr Text kWrongCountOne{TextId::WrongCountOne};
 inline constexpr Text kWrongCountMany{TextId::WrongCountMany};  // "{1}" arguments
 inline constexpr Text kUnknownAction{TextId::UnknownAction};    // "{1}" is the keyword
+inline constexpr Text kBadClockTime{TextId::BadClockTime};      // "{1}" is the clock time
 // A second start whose running Offtide did not take its command line.
 inline constexpr Text kInstanceNoAnswerMessage{TextId::InstanceNoAnswerMessage};
 // The session bus did not answer the claim in time: this start runs alone.

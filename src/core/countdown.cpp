@@ -52,7 +52,7 @@ StartupOutcome Countdown::Begin(const std::vector<std::string>& args)
 StartupOutcome Countdown::Arguments(const std::vector<std::string>& args)
 {
     StartupOutcome outcome;
-    if (args.size() != 3) {
+    if (args.size() != 2 && args.size() != 3) {
         if (!args.empty())
             outcome.diagnostic = args.size() == 1 ? std::string(kWrongCountOne)
                                                   : Format(kWrongCountMany, {std::to_string(args.size())});
@@ -60,14 +60,17 @@ StartupOutcome Countdown::Arguments(const std::vector<std::string>& args)
     }
 
     actionWord_ = args[0];
-    argHours_ = ReadNumber(args[1]);
-    argMinutes_ = ReadNumber(args[2]);
+    const bool clockForm = args.size() == 2;
+    argHours_ = clockForm ? 0 : ReadNumber(args[1]);
+    argMinutes_ = clockForm ? 0 : ReadNumber(args[2]);
 
     const auto action = ActionForKeyword(actionWord_);
     if (!action) {
         outcome.diagnostic = Format(kUnknownAction, {TerminalSafe(actionWord_, kEchoMaxChars)});
         return outcome;
     }
+    if (clockForm)
+        return ClockArguments(*action, args[1]);
     // The keyword preselects the dialog's choice, so at expiry there is one
     // request, for whatever is checked then.
     choice_ = *action;
@@ -84,7 +87,48 @@ StartupOutcome Countdown::Arguments(const std::vector<std::string>& args)
     return outcome;
 }
 
+StartupOutcome Countdown::ClockArguments(PowerAction action, std::string_view clockTime)
+{
+    StartupOutcome outcome;
+    const auto at = ParseClockTime(clockTime);
+    if (!at) {
+        outcome.diagnostic = Format(kBadClockTime, {TerminalSafe(clockTime, kEchoMaxChars)});
+        return outcome;
+    }
+    choice_ = action;
+    if (!clock_)
+        return outcome;
+    // Read once, so the count and the end time agree on the minute. Whole
+    // minutes, as every arming: the request comes within the minute asked
+    // for, at the second the line was taken, and the last minute's warning
+    // always has its minute.
+    const LocalTime now = clock_->Now();
+    const std::int32_t minutes = MinutesUntil(*clock_, now, *at);
+    argHours_ = minutes / 60;
+    argMinutes_ = minutes % 60;
+    outcome.armed = Arm(argHours_, argMinutes_, now);
+    return outcome;
+}
+
 bool Countdown::StartCountdown(std::int32_t hours, std::int32_t minutes)
+{
+    return Arm(hours, minutes, ReadClock());
+}
+
+std::optional<LocalTime> Countdown::ReadClock() const
+{
+    if (!clock_)
+        return std::nullopt;
+    return clock_->Now();
+}
+
+void Countdown::FixEnd(const std::optional<LocalTime>& now)
+{
+    // The time left runs out then; the request follows at the next event.
+    endShown_ = now && clock_ ? clock_->Show(ClockAfter(*clock_, *now, SecondsLeft())) : std::string();
+}
+
+bool Countdown::Arm(std::int32_t hours, std::int32_t minutes, const std::optional<LocalTime>& now)
 {
     if (CheckTime(hours, minutes) != TimeCheck::Valid)
         return false;
@@ -98,6 +142,7 @@ bool Countdown::StartCountdown(std::int32_t hours, std::int32_t minutes)
         warning_->Withdraw();
     warningShown_ = false;
     SetState(CountdownState::Running);
+    FixEnd(now);
     return true;
 }
 
@@ -158,6 +203,7 @@ void Countdown::PauseToggle()
     case CountdownState::Paused:
         ++timerPhase_;  // resuming starts a fresh second
         SetState(CountdownState::Running);
+        FixEnd(ReadClock());
         break;
     case CountdownState::Running:
     case CountdownState::Expired:
@@ -175,6 +221,8 @@ void Countdown::SetChoice(PowerAction action)
     choice_ = action;
     if (changed && warningShown_ && warning_)
         warning_->Show(action);
+    if (changed && observer_)
+        observer_->ChoiceChanged();
 }
 
 void Countdown::Pause()
@@ -218,6 +266,8 @@ ConfirmOutcome Countdown::ConfirmTime(std::string_view hoursText, std::string_vi
 void Countdown::SetState(CountdownState state)
 {
     state_ = state;
+    // Only a running countdown has a fixed end; its callers set it.
+    endShown_.clear();
     // Awake while counting and while the request waits for its answer.
     const bool wantSleepBlock = state == CountdownState::Running || state == CountdownState::Requesting;
     if (sleep_ && wantSleepBlock != sleepHeld_) {

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "captions.h"
+#include "clock_time.h"
 #include "lcd.h"
 #include "messages.h"
 #include "power.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +70,8 @@ public:
     virtual void CountdownChanged() = 0;
     // A request failed: show it (without blocking the countdown window).
     virtual void ShowFailure(const Message& message) = 0;
+    // The dialog's choice changed: what the window says of it follows.
+    virtual void ChoiceChanged() {}
 };
 
 class Countdown {
@@ -79,15 +83,18 @@ public:
     Countdown& operator=(const Countdown&) = delete;
 
     void SetObserver(CountdownObserver* observer) { observer_ = observer; }
+    // Read for a clock time on the command line and for the end time. Without
+    // one, a clock time is judged but not armed, and no end time is known.
+    void SetClock(LocalClock* clock) { clock_ = clock; }
 
     // Start-up with the arguments after the program's own path: resets the
     // state, then takes the arguments as Arguments() does.
     StartupOutcome Begin(const std::vector<std::string>& args);
 
     // A command line for the running program (its own, or one handed over
-    // by a second start): exactly three arguments with a keyword preselect
-    // the dialog's choice, and a valid time re-arms. The keyword is kept as
-    // ActionWord.
+    // by a second start): a keyword with hours and minutes, or with a clock
+    // time to count down to (read on the clock now), preselects the dialog's
+    // choice, and a valid time re-arms. The keyword is kept as ActionWord.
     StartupOutcome Arguments(const std::vector<std::string>& args);
 
     // Arms with a time that CheckTime accepts; anything else is refused
@@ -149,6 +156,11 @@ public:
     std::int32_t ArgHours() const { return argHours_; }
     std::int32_t ArgMinutes() const { return argMinutes_; }
 
+    // While running, the clock time the time left runs out at, in the
+    // clock's format: fixed at arming and at resume from the clock read
+    // then, so ticks never move it. Empty otherwise, or without a clock.
+    const std::string& EndShown() const { return endShown_; }
+
     // The displays, made from the time left whenever they are drawn: the
     // countdown's counters are the one place that time is held.
     ClockDisplay Clock() const
@@ -166,6 +178,11 @@ public:
     }
 
 private:
+    // The rest of Arguments for a keyword and a clock time.
+    StartupOutcome ClockArguments(PowerAction action, std::string_view clockTime);
+    bool Arm(std::int32_t hours, std::int32_t minutes, const std::optional<LocalTime>& now);
+    void FixEnd(const std::optional<LocalTime>& now);
+    std::optional<LocalTime> ReadClock() const;
     void FireAction();
     void RequestFinished(std::uint32_t serial, PowerAction action, const PowerResult& result);
     void SetState(CountdownState state);
@@ -176,6 +193,7 @@ private:
     SleepBlock* sleep_;
     Warning* warning_;
     CountdownObserver* observer_ = nullptr;
+    LocalClock* clock_ = nullptr;
     CountdownState state_ = CountdownState::Idle;
     std::int32_t leftHours_ = 0;
     std::int32_t leftMinutes_ = 0;
@@ -183,6 +201,7 @@ private:
     std::string actionWord_;
     std::int32_t argHours_ = 0;
     std::int32_t argMinutes_ = 0;
+    std::string endShown_;
     PowerAction choice_ = PowerAction::Shutdown;
     std::uint32_t timerPhase_ = 0;
     std::uint32_t requestSerial_ = 0;

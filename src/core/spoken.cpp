@@ -1,5 +1,6 @@
 #include "spoken.h"
 
+#include "actions.h"
 #include "captions.h"
 
 namespace offtide {
@@ -43,6 +44,23 @@ std::string SpokenTimeLeft(const Countdown& countdown)
         break;
     }
     return std::string(kSpokenExpired);
+}
+
+std::string WindowTooltip(const Countdown& countdown)
+{
+    switch (countdown.State()) {
+    case CountdownState::Running:
+        if (countdown.EndShown().empty())
+            break;
+        return Format(kTooltipWithState, {Format(Facts(countdown.Choice()).endsAt, {countdown.EndShown()})});
+    case CountdownState::Paused:
+        return Format(kTooltipWithState, {kTooltipPaused});
+    case CountdownState::Idle:
+    case CountdownState::Requesting:
+    case CountdownState::Expired:
+        break;
+    }
+    return std::string(kMainWindowTooltip);
 }
 
 std::string FieldName(std::string_view labelCaption)

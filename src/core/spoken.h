@@ -1,5 +1,6 @@
-// What a screen reader says of the main window and the dialog's fields:
-// the displays' time in words, and a field named by its label.
+// What the main window says of the countdown (to a screen reader: the
+// displays' time in words; to the pointer resting on it: the tooltip), and
+// a dialog field named by its label.
 #pragma once
 
 #include "countdown.h"
@@ -13,6 +14,12 @@ namespace offtide {
 // system" ... in words of hours and minutes only, so it changes at most
 // once a minute while counting, and at each change of state.
 std::string SpokenTimeLeft(const Countdown& countdown);
+
+// The main window's tooltip: while counting, the action and the clock time
+// it comes at ("Restart at 23:40 — right-click for the menu"); paused, that
+// it is paused (its end is not fixed then); otherwise where the commands
+// are. It changes at arming, pause, resume and a new choice, never by a tick.
+std::string WindowTooltip(const Countdown& countdown);
 
 // A label's caption as the name of the field it stands for: without the
 // blanks that place it and without its colon ("   时:" is "时").

@@ -39,9 +39,6 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
     setWindowTitle(FromUtf8(offtide::kProgramTitle));
     setFixedSize(place::kMainClient.width, place::kMainClient.height);
     setFont(CaptionFont());
-    // The window has no visible control: say where the commands are. The
-    // children have no tooltip of their own, so theirs comes here.
-    setToolTip(FromUtf8(offtide::kMainWindowTooltip));
     QPalette silver = palette();
     silver.setColor(QPalette::Window, QColor::fromRgb(place::kBackgroundColour));
     setPalette(silver);
@@ -93,6 +90,7 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
         child->setVisible(false);
 
     countdown_.SetObserver(this);
+    countdown_.SetClock(&clock_);
     timerPhase_ = countdown_.TimerPhase();
     Follow();
 }
@@ -107,6 +105,7 @@ const offtide::StartupOutcome& MainWindow::Begin(const std::vector<std::string>&
 MainWindow::~MainWindow()
 {
     countdown_.SetObserver(nullptr);
+    countdown_.SetClock(nullptr);
 }
 
 SetTimeDialog& MainWindow::TimeDialog()
@@ -186,6 +185,11 @@ void MainWindow::CountdownChanged()
 void MainWindow::ShowFailure(const offtide::Message& message)
 {
     ShowMessage(this, message);
+}
+
+void MainWindow::ChoiceChanged()
+{
+    FollowTooltip();
 }
 
 QAction* MainWindow::MenuItem(std::string_view caption, const char* name, void (MainWindow::*click)())
@@ -303,6 +307,7 @@ void MainWindow::Follow()
     pauseItem_->setChecked(countdown_.PauseChecked());
     snoozeItem_->setEnabled(countdown_.SnoozeEnabled());
     FollowSpoken();
+    FollowTooltip();
 
     const bool onTop = countdown_.WarningShown();
     if (onTop != onTop_) {
@@ -331,6 +336,19 @@ void MainWindow::FollowSpoken()
     spoken_ = std::move(spoken);
     for (LcdWidget* display : {clockDisplay_, secondsDisplay_})
         display->setAccessibleName(FromUtf8(spoken_));
+}
+
+void MainWindow::FollowTooltip()
+{
+    // The window has no visible control: it says where the commands are,
+    // and what happens when. The children have no tooltip of their own, so
+    // theirs comes here. Its words change at an arming, a pause, a resume
+    // or a new choice, not with a tick.
+    std::string tooltip = offtide::WindowTooltip(countdown_);
+    if (tooltip == tooltip_)
+        return;
+    tooltip_ = std::move(tooltip);
+    setToolTip(FromUtf8(tooltip_));
 }
 
 void MainWindow::StayOnTop(bool on)

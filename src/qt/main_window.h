@@ -4,6 +4,7 @@
 #pragma once
 
 #include "countdown.h"
+#include "local_clock.h"
 
 #include <QWidget>
 
@@ -75,11 +76,14 @@ protected:
 private:
     void CountdownChanged() override;
     void ShowFailure(const offtide::Message& message) override;
+    void ChoiceChanged() override;
     // Brings the displays, the timer, the menu and the window's place in
     // the stack in line with the countdown.
     void Follow();
     // The displays' names for a screen reader, when their words change.
     void FollowSpoken();
+    // What resting the pointer says, when its words change.
+    void FollowTooltip();
     // The last minute's place above other windows, on the window as it is.
     void StayOnTop(bool on);
     // The widgets that make up the window, bottom to top.
@@ -89,6 +93,7 @@ private:
     QMenu* Menu();
 
     offtide::Countdown& countdown_;
+    QtLocalClock clock_;
     offtide::StartupOutcome startup_;
     std::unique_ptr<SetTimeDialog> timeDialog_;
     std::unique_ptr<AboutBox> aboutBox_;
@@ -97,6 +102,7 @@ private:
     bool painted_ = false;
     bool childrenShown_ = false;
     std::string spoken_;
+    std::string tooltip_;
 
     ImageWidget* background_;
     LcdWidget* secondsDisplay_;

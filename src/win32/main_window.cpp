@@ -46,10 +46,12 @@ MainWindow::MainWindow(Countdown& countdown, MessageSink& messages, SetTimeDialo
       clockDisplay_([&countdown] { return RenderClock(countdown.Clock()); }),
       secondsDisplay_([&countdown] { return RenderSeconds(countdown.Seconds()); })
 {
+    countdown_.SetClock(&clock_);
 }
 
 MainWindow::~MainWindow()
 {
+    countdown_.SetClock(nullptr);
     DestroyOwnWindow();
     if (menu_)
         DestroyMenu(menu_);
@@ -138,10 +140,26 @@ void MainWindow::CreateControls()
 void MainWindow::CreateTooltip()
 {
     // The window has no visible control: resting the pointer on it says
-    // where the commands are, over the displays as well.
+    // where the commands are, and what happens when, over the displays as
+    // well.
     tooltip_ = MakeTooltip(hwnd_);
+    tooltipText_ = WindowTooltip(countdown_);
     for (const HWND tool : {hwnd_, clockDisplay_.Window(), secondsDisplay_.Window()})
-        AddTooltip(tooltip_, hwnd_, tool, kMainWindowTooltip);
+        AddTooltip(tooltip_, hwnd_, tool, tooltipText_);
+}
+
+void MainWindow::FollowTooltip()
+{
+    // Its words change at an arming, a pause, a resume or a new choice,
+    // not with a tick.
+    if (!tooltip_)
+        return;
+    std::string text = WindowTooltip(countdown_);
+    if (text == tooltipText_)
+        return;
+    tooltipText_ = std::move(text);
+    for (const HWND tool : {hwnd_, clockDisplay_.Window(), secondsDisplay_.Window()})
+        SetTooltipText(tooltip_, hwnd_, tool, tooltipText_);
 }
 
 void MainWindow::OnCreate()
@@ -189,6 +207,7 @@ void MainWindow::Follow()
         return;
     RepaintDisplays();
     FollowSpoken();
+    FollowTooltip();
     FollowTimer();
     FollowMenu();
     FollowTopmost();

@@ -6,6 +6,7 @@
 #include "base_window.h"
 #include "countdown.h"
 #include "lcd_view.h"
+#include "local_clock.h"
 #include "message_window.h"
 #include "ui.h"
 
@@ -53,9 +54,10 @@ public:
     // which shows the reason itself.
     std::string ArgumentsHandedOver(const std::vector<std::string>& args);
 
-    // CountdownObserver: an answer came in.
+    // CountdownObserver: an answer came in; the dialog's choice changed.
     void CountdownChanged() override { Follow(); }
     void ShowFailure(const Message& message) override;
+    void ChoiceChanged() override { FollowTooltip(); }
 
     HMENU Menu() const { return menu_; }
     HWND Tooltip() const { return tooltip_; }
@@ -78,10 +80,13 @@ private:
     void FollowMenu();
     void FollowTopmost();
     void CreateTooltip();
+    // What resting the pointer says, when its words change.
+    void FollowTooltip();
     void BringForward();
     void PopUpMenu(int screenX, int screenY);
 
     Countdown& countdown_;
+    Win32LocalClock clock_;
     MessageSink& messages_;
     SetTimeDialog& timeDialog_;
     AboutBox& aboutBox_;
@@ -104,6 +109,7 @@ private:
     bool shown_ = false;
     int dpi_ = 96;
     std::string spoken_;
+    std::string tooltipText_;
 };
 
 }  // namespace offtide::win32

@@ -213,7 +213,9 @@ HWND MakeTooltip(HWND owner)
                            GetModuleHandleW(nullptr), nullptr);
 }
 
-void AddTooltip(HWND tooltip, HWND owner, HWND tool, std::string_view text)
+namespace {
+
+void SendToolText(UINT message, HWND tooltip, HWND owner, HWND tool, std::string_view text)
 {
     std::wstring wide = Widen(text);
     TTTOOLINFOW info{};
@@ -224,7 +226,19 @@ void AddTooltip(HWND tooltip, HWND owner, HWND tool, std::string_view text)
     info.hwnd = owner;
     info.uId = reinterpret_cast<UINT_PTR>(tool);
     info.lpszText = wide.data();
-    SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    SendMessageW(tooltip, message, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+}  // namespace
+
+void AddTooltip(HWND tooltip, HWND owner, HWND tool, std::string_view text)
+{
+    SendToolText(TTM_ADDTOOLW, tooltip, owner, tool, text);
+}
+
+void SetTooltipText(HWND tooltip, HWND owner, HWND tool, std::string_view text)
+{
+    SendToolText(TTM_UPDATETIPTEXTW, tooltip, owner, tool, text);
 }
 
 RECT RectInParent(HWND child)

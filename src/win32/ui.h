@@ -126,6 +126,8 @@ SIZE MeasureText(HFONT font, std::wstring_view text, int maxWidth);
 // window (or the window itself) showing text while the pointer rests on it.
 HWND MakeTooltip(HWND owner);
 void AddTooltip(HWND tooltip, HWND owner, HWND tool, std::string_view text);
+// A tool's new text, shown at once if its tip is up.
+void SetTooltipText(HWND tooltip, HWND owner, HWND tool, std::string_view text);
 
 // A child's rectangle in its parent's client coordinates.
 RECT RectInParent(HWND child);

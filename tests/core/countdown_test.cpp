@@ -178,7 +178,7 @@ TEST_F(CountdownTest, StartupArguments)
     const std::vector<Case> cases{
         {{}, false, idle, "00:00 00", "", shut, false},
         {{"shut"}, false, idle, "00:00 00", "", shut, true},
-        {{"shut", "1"}, false, idle, "00:00 00", "", shut, true},
+        {{"shut", "1"}, false, idle, "00:00 00", "shut", shut, true},
         {{"shut", "1", "30", "x"}, false, idle, "00:00 00", "", shut, true},
         {{"shut", "1", "30"}, true, running, "01:30 00", "shut", shut, false},
         {{"reboot", "0", "30"}, true, running, "00:30 00", "reboot", PowerAction::Reboot, false},
@@ -670,8 +670,8 @@ TEST_F(CountdownTest, CommandLineHandedOverByASecondStart)
         {"keyword, zero time", {"reboot", "0", "0"}, false, false, "00:59 50", PowerAction::Reboot},
         {"out of range", {"shut", "100", "0"}, false, true, "00:59 50", PowerAction::Shutdown},
         {"unknown action", {"bogus", "0", "1"}, false, true, "00:59 50", PowerAction::Shutdown},
-        {"wrong count", {"shut", "1"}, false, true, "00:59 50", PowerAction::Shutdown},
-        {"wrong count, another action", {"reboot", "0"}, false, true, "00:59 50", PowerAction::Shutdown},
+        {"wrong count", {"shut"}, false, true, "00:59 50", PowerAction::Shutdown},
+        {"wrong count, another action", {"reboot", "0", "1", "x"}, false, true, "00:59 50", PowerAction::Shutdown},
         {"valid re-arms", {"power", "0", "5"}, true, false, "00:05 00", PowerAction::PowerOff},
     };
     for (const Case& c : cases) {

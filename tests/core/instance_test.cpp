@@ -114,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, RefusedLine, ::testing::Values(
     Refused{"OutOfRange", {"reboot", "99", "99"}},
     Refused{"Negative", {"log", "-1", "5"}},
     Refused{"UnknownKeyword", {"bogus", "0", "1"}},
-    Refused{"WrongCount", {"reboot", "0"}},
+    Refused{"WrongCount", {"reboot"}},
+    Refused{"BadClockTime", {"reboot", "24:00"}},
     Refused{"TooMany", {"reboot", "0", "1", "x"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

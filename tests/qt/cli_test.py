@@ -6,6 +6,7 @@ reach the machine's session or system bus.
 """
 import argparse
 import os
+import select
 import subprocess
 import sys
 import tempfile
@@ -43,27 +44,58 @@ def run(program, args, env, stdout=subprocess.PIPE, timeout=20):
                           timeout=timeout)
 
 
+# With no logind to ask (these runs have no bus), the sleep block notes once
+# that it could not be taken; that is not about the command line.
+SLEEP_BLOCK_NOTES = ("offtide: the machine may still go to sleep", "offtide: 计算机仍可能进入睡眠")
+
+
+def end(proc):
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 def runs_on(program, args, env, seconds=2.0):
     """Starts the program, lets it run, ends it; (still running, stderr)."""
     with tempfile.TemporaryFile() as err:
         proc = subprocess.Popen([program] + args, env=env, stdout=subprocess.DEVNULL, stderr=err)
         time.sleep(seconds)  # only lets it get going; nothing is measured
         alive = proc.poll() is None
-        proc.terminate()
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        end(proc)
         err.seek(0)
         text = err.read().decode("utf-8", "replace")
-        # With no logind to ask (these runs have no bus), the sleep block
-        # notes once that it could not be taken; that is not about the
-        # command line.
-        lines = [l for l in text.splitlines(True)
-                 if not l.startswith(("offtide: the machine may still go to sleep",
-                                      "offtide: 计算机仍可能进入睡眠"))]
+        lines = [l for l in text.splitlines(True) if not l.startswith(SLEEP_BLOCK_NOTES)]
         return alive, "".join(lines)
+
+
+def first_word(program, args, env, timeout=20.0):
+    """Starts the program and waits for its first line on standard error
+    that is about the command line; (still running then, the line)."""
+    proc = subprocess.Popen([program] + args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    line = b""
+    try:
+        deadline = time.monotonic() + timeout  # only makes a silent program fail
+        pending = b""
+        while not line:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([proc.stderr], [], [], left)[0]:
+                break
+            chunk = os.read(proc.stderr.fileno(), 4096)
+            if not chunk:
+                break
+            pending += chunk
+            while b"\n" in pending and not line:
+                first, pending = pending.split(b"\n", 1)
+                if not first.decode("utf-8", "replace").startswith(SLEEP_BLOCK_NOTES):
+                    line = first + b"\n"
+        alive = proc.poll() is None
+    finally:
+        end(proc)
+        proc.stderr.close()
+    return alive, line.decode("utf-8", "replace")
 
 
 def main():
@@ -103,13 +135,26 @@ def main():
         check(alive, "shut 1 -reverse did not keep running")
         check(err == "", "shut 1 -reverse complained: %r" % err)
         alive, err = runs_on(prog, ["log", "1", "-reverse", "x"], shown)
-        check(alive and err == "offtide: expected an action, hours and minutes, got 4 arguments\n",
-              "four arguments: %r" % err)
+        check(alive and err == "offtide: expected an action with hours and minutes or a clock time, "
+                               "got 4 arguments\n", "four arguments: %r" % err)
         alive, err = runs_on(prog, ["Shut", "0", "5"], shown)
         check(alive and "unknown action \"Shut\"" in err and err.count("\n") == 1,
               "unknown keyword: %r" % err)
         alive, err = runs_on(prog, ["shut", "0", "0"], shown)
         check(alive and err == "", "shut 0 0 is silent: %r" % err)
+
+        # A clock time to count down to: taken silently when it is one,
+        # refused with its reason when not, the program waiting on.
+        out = run(prog, ["--help"], headless)
+        check(b"\n  or:  offtide ACTION HH:MM\n" in out.stdout, "--help names the clock form: %r" % out.stdout)
+        alive, err = runs_on(prog, ["reboot", "23:30"], shown)
+        check(alive and err == "", "reboot 23:30 is silent: %r" % err)
+        for bad in ("24:00", "7:5", "7:60", "ab:cd", "-1:00", "1:000"):
+            alive, err = first_word(prog, ["shut", bad], shown)
+            check(alive and err == 'offtide: invalid clock time "%s": use H:MM or HH:MM, 0:00 to 23:59\n' % bad,
+                  "shut %s: %r" % (bad, err))
+        alive, err = first_word(prog, ["halt", "23:30"], shown)
+        check(alive and err.startswith('offtide: unknown action "halt"'), "halt 23:30: %r" % err)
 
         # The user's language, as gettext reads it: the first it names
         # that Offtide speaks; none (the C locale) is Offtide's own, Chinese.
@@ -122,6 +167,9 @@ def main():
                   "--help with %s: %r" % (language, out.stdout[:60]))
         alive, err = runs_on(prog, ["reboot", "99", "99"], environment(tmp, display=True, LANG="zh_CN.UTF-8"))
         check(alive and err == "offtide: 时间应在 0:01 到 99:59 之间。\n", "Chinese range message: %r" % err)
+        alive, err = first_word(prog, ["reboot", "7:60"], environment(tmp, display=True, LANG="zh_CN.UTF-8"))
+        check(alive and err == "offtide: 无效的时刻“7:60”：请用 H:MM 或 HH:MM，0:00 到 23:59\n",
+              "Chinese clock time message: %r" % err)
 
     if failures:
         print("%d check(s) failed" % len(failures), file=sys.stderr)

@@ -10,6 +10,7 @@
 #include "scale.h"
 #include "core/recording_power.h"
 #include "language_scope.h"
+#include "local_clock.h"
 #include "main_window.h"
 #include "main_window_fixture.h"
 #include "set_time_dialog.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -163,6 +165,11 @@ private slots:
     void lastMinuteComesForwardAtEachResume();
     void handedOverCommandLine();
     void tooltipNamesTheMenu();
+    void tooltipSaysWhatAndWhen_data();
+    void tooltipSaysWhatAndWhen();
+    void clockTimeOnTheCommandLine_data();
+    void clockTimeOnTheCommandLine();
+    void clockTextHasNoSeconds();
     void lcdPixelsOnTheWindow();
     void crispAtTheDevicePixelRatio();
     void windowsSizesAndFrames();
@@ -830,6 +837,117 @@ void UiTest::tooltipNamesTheMenu()
     QCOMPARE(p.mainWindow.toolTip(), "右击窗口打开菜单");
     for (QWidget* child : p.mainWindow.findChildren<QWidget*>())
         QVERIFY2(child->toolTip().isEmpty(), qPrintable(child->objectName()));  // theirs is the window's
+}
+
+// The clock minute seconds after a reading of the clock, as the window
+// shows it.
+QString EndAfter(const QDateTime& reading, int seconds)
+{
+    const QTime end = reading.addSecs(seconds).time();
+    return ClockText(QLocale(), {end.hour(), end.minute()});
+}
+
+// The end time a tooltip names when it is pattern's with the clock minute
+// seconds after one of two readings of the test's (a minute may turn
+// between them, and the window read its clock in between); else empty.
+QString EndNamed(const QString& tooltip, const QString& pattern, const QDateTime& before, const QDateTime& after,
+                 int seconds)
+{
+    for (const QDateTime& reading : {before, after})
+        if (tooltip == pattern.arg(EndAfter(reading, seconds)))
+            return EndAfter(reading, seconds);
+    return {};
+}
+
+void UiTest::tooltipSaysWhatAndWhen_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("restart");
+    QTest::addColumn<QString>("powerOff");
+    QTest::addColumn<QString>("paused");
+    QTest::newRow("Chinese") << "zh_CN" << "将于 %1 重新启动 — 右击窗口打开菜单" << "将于 %1 关闭电源 — 右击窗口打开菜单"
+                             << "已暂停 — 右击窗口打开菜单";
+    QTest::newRow("English") << "en" << "Restart at %1 — right-click for the menu"
+                             << "Power off at %1 — right-click for the menu" << "Paused — right-click for the menu";
+}
+
+// The action and the clock time it comes at, fixed when armed and when
+// resumed; a tick leaves it, a new choice in the dialog changes its word.
+void UiTest::tooltipSaysWhatAndWhen()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, restart);
+    QFETCH(QString, powerOff);
+    QFETCH(QString, paused);
+    const offtide::testing_support::LanguageScope inLanguage(language.toStdString());
+    QDateTime before = QDateTime::currentDateTime();
+    Program p({"reboot", "0", "20"});
+    QDateTime after = QDateTime::currentDateTime();
+    const QString armed = p.mainWindow.toolTip();
+    QVERIFY2(!EndNamed(armed, restart, before, after, 20 * 60).isEmpty(), qPrintable(armed));
+    p.Ticks(3);
+    QCOMPARE(p.mainWindow.toolTip(), armed);
+
+    p.mainWindow.OnPause();
+    QCOMPARE(p.mainWindow.toolTip(), paused);
+    before = QDateTime::currentDateTime();
+    p.mainWindow.OnPause();  // 19:57 left
+    after = QDateTime::currentDateTime();
+    const QString resumed = p.mainWindow.toolTip();
+    const QString end = EndNamed(resumed, restart, before, after, 20 * 60 - 3);
+    QVERIFY2(!end.isEmpty(), qPrintable(resumed));
+
+    p.mainWindow.OnSetTime();
+    p.Radio(3)->click();
+    QCOMPARE(p.mainWindow.toolTip(), powerOff.arg(end));
+
+    p.Ticks(20 * 60 - 3 + 1);  // expired
+    QCOMPARE(p.power.requests, std::vector<offtide::PowerAction>{offtide::PowerAction::PowerOff});
+    QCOMPARE(p.mainWindow.toolTip(), FromUtf8(offtide::kMainWindowTooltip));
+}
+
+void UiTest::clockTimeOnTheCommandLine_data()
+{
+    QTest::addColumn<int>("ahead");  // minutes from now the clock time is
+    QTest::addColumn<QStringList>("shown");
+    // Each with what it arms when a minute turns between the test's reading
+    // of the clock and the window's.
+    QTest::newRow("later today") << 90 << QStringList{"01:30 00", "01:29 00"};
+    QTest::newRow("passed today") << -15 << QStringList{"23:45 00", "23:44 00"};
+    QTest::newRow("the minute now") << 0 << QStringList{"24:00 00", "23:59 00"};
+}
+
+// "offtide shut 23:30": the whole minutes to the next 23:30, which the
+// tooltip names.
+void UiTest::clockTimeOnTheCommandLine()
+{
+    QFETCH(int, ahead);
+    QFETCH(QStringList, shown);
+    const QDateTime at = QDateTime::currentDateTime().addSecs(ahead * 60);
+    Program p({"shut", at.toString(QStringLiteral("H:mm")).toStdString()});
+    QVERIFY2(shown.contains(QString::fromStdString(p.Shown())), p.Shown().c_str());
+    QCOMPARE(p.countdown.State(), offtide::CountdownState::Running);
+    QCOMPARE(p.mainWindow.toolTip(), QStringLiteral("将于 %1 关机 — 右击窗口打开菜单").arg(EndAfter(at, 0)));
+
+    // Handed over by a second start, it is read on this window's clock.
+    const QDateTime soon = QDateTime::currentDateTime().addSecs(3 * 60);
+    QCOMPARE(p.mainWindow.HandOver({"log", soon.toString(QStringLiteral("hh:mm")).toStdString()}), std::string());
+    QVERIFY2(QStringList({"00:03 00", "00:02 00"}).contains(QString::fromStdString(p.Shown())), p.Shown().c_str());
+    QCOMPARE(p.mainWindow.toolTip(), QStringLiteral("将于 %1 注销 — 右击窗口打开菜单").arg(EndAfter(soon, 0)));
+    QCOMPARE(p.mainWindow.HandOver({"log", "24:00"}),
+             std::string("无效的时刻“24:00”：请用 H:MM 或 HH:MM，0:00 到 23:59"));
+}
+
+// The user's short time format, to the minute: the C locale's has seconds.
+void UiTest::clockTextHasNoSeconds()
+{
+    QCOMPARE(ClockText(QLocale::c(), {23, 40}), "23:40");
+    QCOMPARE(ClockText(QLocale::c(), {7, 5}), "07:05");
+    for (const char* name : {"en_US", "zh_CN", "de_DE"}) {
+        const QLocale locale{QString::fromLatin1(name)};
+        QVERIFY(!locale.timeFormat(QLocale::ShortFormat).contains(QLatin1Char('s')));
+        QCOMPARE(ClockText(locale, {23, 40}), locale.toString(QTime(23, 40), QLocale::ShortFormat));
+    }
 }
 
 // ---- pixels and geometry ----

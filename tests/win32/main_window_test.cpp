@@ -247,7 +247,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, StartupMessage, ::testing::Values(
     StartupCase{"Bare", {}, false},
     StartupCase{"KeywordZeroZero", {"shut", "0", "0"}, false},
     StartupCase{"Valid", {"shut", "0", "5"}, false},
-    StartupCase{"WrongCount", {"shut", "5"}, true},
+    StartupCase{"WrongCount", {"shut"}, true},
+    StartupCase{"BadClockTime", {"shut", "5"}, true},
+    StartupCase{"ClockTime", {"shut", "23:30"}, false},
     StartupCase{"UnknownKeyword", {"Shut", "0", "5"}, true},
     StartupCase{"OutOfRange", {"shut", "100", "0"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
