@@ -242,8 +242,11 @@ bool Countdown::Snooze()
     leftHours_ = std::int32_t(left / 3600);
     leftMinutes_ = std::int32_t(left / 60 % 60);
     leftSeconds_ = std::int32_t(left % 60);
-    // The timer keeps its rhythm: the seconds go on as they were.
+    // The timer keeps its rhythm: the seconds go on as they were. The end
+    // moves with the time left; a paused one has none to show until resumed.
     UpdateWarning();
+    if (state_ == CountdownState::Running)
+        FixEnd(ReadClock());
     return true;
 }
 

@@ -229,7 +229,7 @@ TEST_F(ClockCountdownTest, ClockTimeAndEndTimeAcrossAChangeOfTheClocks)
 
 // The tooltip says what happens at what clock time: fixed when armed or
 // resumed, read on the clock then, and never by a tick.
-TEST_F(ClockCountdownTest, TooltipFollowsArmingPauseResumeAndChoice)
+TEST_F(ClockCountdownTest, TooltipFollowsArmingPauseResumeSnoozeAndChoice)
 {
     countdown.Begin({});
     EXPECT_EQ(WindowTooltip(countdown), "Right-click for the menu");
@@ -260,6 +260,13 @@ TEST_F(ClockCountdownTest, TooltipFollowsArmingPauseResumeAndChoice)
 
     ASSERT_TRUE(countdown.StartCountdown(1, 0));
     EXPECT_EQ(WindowTooltip(countdown), "Log off at 02:00 — right-click for the menu") << "re-armed";
+    ASSERT_TRUE(countdown.Snooze());
+    EXPECT_EQ(WindowTooltip(countdown), "Log off at 02:15 — right-click for the menu") << "15 more minutes";
+    countdown.PauseToggle();
+    ASSERT_TRUE(countdown.Snooze());
+    EXPECT_EQ(WindowTooltip(countdown), "Paused — right-click for the menu");
+    countdown.PauseToggle();
+    EXPECT_EQ(WindowTooltip(countdown), "Log off at 02:30 — right-click for the menu") << "resumed, 1:30 left";
 
     power.hold = true;
     ASSERT_TRUE(countdown.StartCountdown(0, 1));
