@@ -169,6 +169,8 @@ private:
     std::int32_t argHours_ = 0;
     std::int32_t argMinutes_ = 0;
     PowerAction choice_ = PowerAction::Shutdown;
+    // What the request out (or the last one) asked for.
+    PowerAction requested_ = PowerAction::Shutdown;
     std::uint32_t timerPhase_ = 0;
     std::uint32_t requestSerial_ = 0;
     bool sleepHeld_ = false;
