@@ -1,5 +1,6 @@
 #include "countdown.h"
 
+#include "actions.h"
 #include "captions.h"
 #include "read_number.h"
 
@@ -171,9 +172,10 @@ TickOutcome Countdown::Tick()
 
 void Countdown::FireAction()
 {
+    const PowerAction action = choice_;
+    requested_ = action;
     SetState(CountdownState::Requesting);
     const std::uint32_t serial = ++requestSerial_;
-    const PowerAction action = choice_;
     std::weak_ptr<Countdown*> self = self_;
     power_.PowerRequest(action, [self, serial, action](PowerResult result) {
         if (const auto alive = self.lock())
@@ -271,8 +273,12 @@ void Countdown::SetState(CountdownState state)
     state_ = state;
     // Only a running countdown has a fixed end; its callers set it.
     endShown_.clear();
-    // Awake while counting and while the request waits for its answer.
-    const bool wantSleepBlock = state == CountdownState::Running || state == CountdownState::Requesting;
+    // Awake while counting and while the request waits for its answer,
+    // except for a sleep: the block is given back before it is asked for,
+    // or it would hold off the very sleep it asks for.
+    const bool wantSleepBlock =
+        state == CountdownState::Running ||
+        (state == CountdownState::Requesting && Facts(requested_).afterwards == Afterwards::Ends);
     if (sleep_ && wantSleepBlock != sleepHeld_) {
         if (wantSleepBlock)
             sleep_->Hold(SleepBlockReason(choice_));

@@ -203,6 +203,8 @@ private:
     std::int32_t argMinutes_ = 0;
     std::string endShown_;
     PowerAction choice_ = PowerAction::Shutdown;
+    // What the request out (or the last one) asked for.
+    PowerAction requested_ = PowerAction::Shutdown;
     std::uint32_t timerPhase_ = 0;
     std::uint32_t requestSerial_ = 0;
     bool sleepHeld_ = false;

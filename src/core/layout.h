@@ -42,7 +42,8 @@ inline constexpr int kTimeLeftFontPixels = 11;
 // Set-time dialog. The labels and fields inside the "什么时候" frame are given in the
 // frame's coordinates. The labels reach to just before their field: at 12
 // pixels "    分:" is wider than a 34-pixel label.
-inline constexpr Size kSetTimeClient{249, 146};
+// The dialog's client size and the "做什么" frame (kWhatFrame) follow the
+// radio buttons: they are in actions.h, after the action table.
 inline constexpr Box kSetTimeOk{16, 112, 41, 25};
 inline constexpr Box kSetTimeCancel{72, 112, 49, 25};
 inline constexpr Box kWhenFrame{8, 8, 113, 89};
@@ -50,7 +51,6 @@ inline constexpr Box kHoursLabel{22, 24, 40, 13};
 inline constexpr Box kMinutesLabel{13, 56, 49, 13};
 inline constexpr Box kHoursEdit{64, 24, 33, 21};
 inline constexpr Box kMinutesEdit{64, 56, 33, 21};
-inline constexpr Box kWhatFrame{136, 8, 105, 129};
 // The radio buttons sit where the action table (actions.h) says; a longer
 // caption than the table's width (another language's) widens its button
 // up to this far from the frame's right edge.

@@ -223,6 +223,11 @@ std::string_view SleepBlockReason(PowerAction action)
     return Facts(action).sleepBlockReason;
 }
 
+std::string_view UnavailableReason(PowerAction action)
+{
+    return Facts(action).unavailable;
+}
+
 std::string DurationText(int seconds)
 {
     // Whole minutes in minutes, anything else in seconds.

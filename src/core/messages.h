@@ -45,6 +45,11 @@ std::string DurationText(int seconds);
 
 std::string_view SleepBlockReason(PowerAction action);
 
+// The reason a sleep fails with when the system says it cannot do it (the
+// request is then not made): "This computer cannot sleep." Empty for the
+// actions that end the session or the machine.
+std::string_view UnavailableReason(PowerAction action);
+
 // Outside text made fit for a terminal line: no control characters (C0,
 // DEL, C1), no bidirectional embeddings, overrides or isolates and no
 // directional marks (U+200E, U+200F, U+061C), each shown as "?";

@@ -10,11 +10,13 @@
 
 namespace offtide {
 
-// Order and meaning follow the four radio buttons of the set-time dialog.
-enum class PowerAction { Shutdown = 0, Reboot = 1, PowerOff = 2, Logoff = 3 };
+// Order and meaning follow the radio buttons of the set-time dialog. The
+// first four end the session or the machine; the two sleeps come after
+// them, so those four keep their values.
+enum class PowerAction { Shutdown = 0, Reboot = 1, PowerOff = 2, Logoff = 3, Sleep = 4, Hibernate = 5 };
 
-inline constexpr int kPowerActionCount = 4;
-static_assert(kPowerActionCount == static_cast<int>(PowerAction::Logoff) + 1, "the count follows the enum");
+inline constexpr int kPowerActionCount = 6;
+static_assert(kPowerActionCount == static_cast<int>(PowerAction::Hibernate) + 1, "the count follows the enum");
 
 // The command-line keyword for an action. Matching is exact and
 // case-sensitive: "Shut" or "shut " are no keyword.

@@ -29,7 +29,7 @@
 #define IDC_SETTIME_HOURS 2004
 #define IDC_SETTIME_MINUTES 2005
 #define IDC_SETTIME_WHAT 2006
-#define IDC_SETTIME_FIRST_ACTION 2011 /* ..2014, in PowerAction order */
+#define IDC_SETTIME_FIRST_ACTION 2011 /* ..2016, in PowerAction order */
 
 // The About box.
 #define IDC_ABOUT_OK 1 /* IDOK */

@@ -116,7 +116,7 @@ void SetTimeDialog::CreateControls()
 
 void SetTimeDialog::ShowChoice()
 {
-    CheckRadioButton(hwnd_, RadioId(PowerAction::Shutdown), RadioId(PowerAction::Logoff),
+    CheckRadioButton(hwnd_, RadioId(kActions.front().action), RadioId(kActions.back().action),
                      RadioId(countdown_.Choice()));
 }
 

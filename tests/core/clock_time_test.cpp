@@ -178,9 +178,9 @@ TEST_F(ClockCountdownTest, ClockTimeThatIsNoneIsRefusedWithItsReason)
               "invalid clock time \"?[2J" + std::string(36, '9') + "…\": use H:MM or HH:MM, 0:00 to 23:59");
     // The keyword is judged first, as with hours and minutes.
     EXPECT_EQ(countdown.Begin({"halt", "23:30"}).diagnostic,
-              "unknown action \"halt\": use shut, reboot, power or log");
+              "unknown action \"halt\": use shut, reboot, power, log, sleep or hibernate");
     EXPECT_EQ(countdown.Begin({"halt", "24:00"}).diagnostic,
-              "unknown action \"halt\": use shut, reboot, power or log");
+              "unknown action \"halt\": use shut, reboot, power, log, sleep or hibernate");
     EXPECT_TRUE(power.requests.empty());
 }
 

@@ -1,3 +1,4 @@
+#include "actions.h"
 #include "captions.h"
 #include "countdown.h"
 #include "recording_power.h"
@@ -184,6 +185,10 @@ TEST_F(CountdownTest, StartupArguments)
         {{"reboot", "0", "30"}, true, running, "00:30 00", "reboot", PowerAction::Reboot, false},
         {{"power", "$A", "2x"}, true, running, "10:02 00", "power", PowerAction::PowerOff, false},
         {{"log", "0", "0"}, false, idle, "00:00 00", "log", PowerAction::Logoff, false},
+        {{"sleep", "0", "45"}, true, running, "00:45 00", "sleep", PowerAction::Sleep, false},
+        {{"hibernate", "2", "0"}, true, running, "02:00 00", "hibernate", PowerAction::Hibernate, false},
+        {{"Sleep", "0", "5"}, false, idle, "00:00 00", "Sleep", shut, true},
+        {{"suspend", "0", "5"}, false, idle, "00:00 00", "suspend", shut, true},
         {{"Shut", "0", "5"}, false, idle, "00:00 00", "Shut", shut, true},
         {{"shut ", "0", "5"}, false, idle, "00:00 00", "shut ", shut, true},
         {{"halt", "1", "0"}, false, idle, "00:00 00", "halt", shut, true},
@@ -247,7 +252,7 @@ TEST_F(CountdownTest, EchoedKeywordIsSafeAndShortOnATerminal)
     };
     for (const Case& c : cases) {
         const StartupOutcome out = Start({c.keyword, "1", "0"});
-        EXPECT_EQ(out.diagnostic, "unknown action \"" + c.echoed + "\": use shut, reboot, power or log")
+        EXPECT_EQ(out.diagnostic, "unknown action \"" + c.echoed + "\": use shut, reboot, power, log, sleep or hibernate")
             << c.name;
     }
 }
@@ -738,6 +743,81 @@ TEST(SleepBlockTest, HeldExactlyWhileRunningOrRequesting)
     EXPECT_TRUE(idle.log.empty()) << "never held while idle";
 }
 
+// A sleep must not be held off by the program's own block: the block is
+// given back before the request goes out, and the answer, which comes when
+// the machine is awake again, leaves the window at 00:00 00, armable. An
+// action that ends keeps the block until its answer.
+TEST(SleepBlockTest, GivenBackBeforeASleepIsAskedFor)
+{
+    struct Case {
+        const char* keyword;
+        PowerAction action;
+        std::vector<std::string> atExpiry;  // what the 61st event does
+    };
+    const Case cases[] = {
+        {"sleep", PowerAction::Sleep, {"release", "request sleep"}},
+        {"hibernate", PowerAction::Hibernate, {"release", "request hibernate"}},
+        {"reboot", PowerAction::Reboot, {"request reboot"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> log;
+        class Sleep : public offtide::SleepBlock {
+        public:
+            explicit Sleep(std::vector<std::string>& log) : log_(log) {}
+            void Hold(std::string_view) override { log_.push_back("hold"); }
+            void Release() override { log_.push_back("release"); }
+            std::vector<std::string>& log_;
+        } sleep(log);
+        class Power : public RecordingPower {
+        public:
+            explicit Power(std::vector<std::string>& log) : log_(log) {}
+            void PowerRequest(PowerAction action, Done done) override
+            {
+                log_.push_back(std::string("request ") + std::string(offtide::Facts(action).keyword));
+                RecordingPower::PowerRequest(action, std::move(done));
+            }
+            std::vector<std::string>& log_;
+        } power(log);
+        power.hold = true;
+        Countdown countdown(power, &sleep);
+        countdown.Begin({c.keyword, "0", "1"});
+        for (int i = 0; i < 60; ++i)
+            countdown.Tick();
+        log.clear();
+        EXPECT_EQ(countdown.Tick(), TickOutcome::Fired) << c.keyword;
+        EXPECT_EQ(log, c.atExpiry) << c.keyword;
+
+        // Awake again: the answer. The machine was asked once.
+        log.clear();
+        power.Answer(PowerResult::Success());
+        EXPECT_EQ(countdown.State(), CountdownState::Expired) << c.keyword;
+        EXPECT_EQ(countdown.Clock().Text() + " " + countdown.Seconds().Text(), "00:00 00") << c.keyword;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(countdown.Tick(), TickOutcome::Nothing) << c.keyword;
+        EXPECT_EQ(power.requests, std::vector<PowerAction>{c.action}) << c.keyword;
+        EXPECT_EQ(log, c.action == PowerAction::Reboot ? std::vector<std::string>{"release"}
+                                                         : std::vector<std::string>{})
+            << c.keyword << ": nothing more to give back after a sleep";
+        EXPECT_TRUE(countdown.StartCountdown(0, 1)) << c.keyword;
+        EXPECT_EQ(countdown.State(), CountdownState::Running) << c.keyword;
+    }
+}
+
+// A sleep the system cannot do fails like any refused request, in words.
+TEST(FailureMessageTest, ASleepTheSystemCannotDo)
+{
+    using offtide::FailureMessage;
+    using offtide::UnavailableReason;
+    EXPECT_EQ(FailureMessage(PowerAction::Hibernate,
+                             PowerResult::Failure(std::string(UnavailableReason(PowerAction::Hibernate))))
+                  .text,
+              "Could not hibernate: This computer cannot hibernate.");
+    EXPECT_EQ(FailureMessage(PowerAction::Sleep, PowerResult::Failure(std::string(UnavailableReason(PowerAction::Sleep))))
+                  .text,
+              "Could not put this computer to sleep: This computer cannot sleep.");
+    EXPECT_EQ(UnavailableReason(PowerAction::Reboot), "");
+}
+
 TEST(WarningTest, UpWhileRunningInTheLastMinute)
 {
     using Log = std::vector<std::string>;
@@ -849,6 +929,8 @@ TEST(WarningTest, EachActionsWords)
         {PowerAction::Reboot, "Offtide will restart this computer in 1 minute.", "Counting down to restart"},
         {PowerAction::PowerOff, "Offtide will power off this computer in 1 minute.", "Counting down to power off"},
         {PowerAction::Logoff, "Offtide will log you off in 1 minute.", "Counting down to log off"},
+        {PowerAction::Sleep, "Offtide will put this computer to sleep in 1 minute.", "Counting down to sleep"},
+        {PowerAction::Hibernate, "Offtide will hibernate this computer in 1 minute.", "Counting down to hibernate"},
     };
     static_assert(std::size(cases) == offtide::kPowerActionCount);
     for (const Case& c : cases) {

@@ -103,6 +103,9 @@ TEST(LanguageTest, CaptionsInEachLanguage)
         {Facts(PowerAction::Reboot).radioCaption, "重新启动", "Restart"},
         {Facts(PowerAction::PowerOff).radioCaption, "关闭电源", "Power off"},
         {Facts(PowerAction::Logoff).radioCaption, "关闭网络", "Log off"},
+        {Facts(PowerAction::Sleep).radioCaption, "睡眠    ", "Sleep"},
+        {Facts(PowerAction::Hibernate).radioCaption, "休眠    ", "Hibernate"},
+        {Facts(PowerAction::Hibernate).unavailable, "这台计算机无法休眠。", "This computer cannot hibernate."},
         // The About box and the fields' hints stay English in Chinese.
         {kAboutCopyright, "Copyright © 2026\nthe Offtide developers", "Copyright © 2026\nthe Offtide developers"},
         {kHoursHint, "The number should be between 0 and 23.", "The number should be between 0 and 23."},

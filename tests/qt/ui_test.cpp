@@ -452,6 +452,8 @@ void UiTest::keywordPreselectsRadio_data()
     QTest::newRow("power, armed") << Args{"power", "0", "5"} << 3;
     QTest::newRow("log, out of range") << Args{"log", "100", "0"} << 4;
     QTest::newRow("Reboot is no keyword") << Args{"Reboot", "0", "5"} << 1;
+    QTest::newRow("sleep, armed") << Args{"sleep", "0", "45"} << 5;
+    QTest::newRow("hibernate, not armed") << Args{"hibernate", "0", "0"} << 6;
 }
 
 void UiTest::keywordPreselectsRadio()
@@ -460,7 +462,7 @@ void UiTest::keywordPreselectsRadio()
     QFETCH(int, radio);
     Program p(args);
     p.mainWindow.OnSetTime();
-    for (int n = 1; n <= 4; ++n)
+    for (int n = 1; n <= offtide::kPowerActionCount; ++n)
         QCOMPARE(p.Radio(n)->isChecked(), n == radio);
 }
 
@@ -479,6 +481,10 @@ void UiTest::oneRequestAtExpiryForCheckedRadio_data()
     QTest::newRow("no arguments, 重新启动 from the dialog") << Args{} << true << 2 << A::Reboot;
     QTest::newRow("log 0 0, 关闭电源 from the dialog") << Args{"log", "0", "0"} << true << 3 << A::PowerOff;
     QTest::newRow("halt 1 0, dialog untouched") << Args{"halt", "1", "0"} << true << 0 << A::Shutdown;
+    QTest::newRow("sleep 0 1, dialog untouched") << Args{"sleep", "0", "1"} << false << 0 << A::Sleep;
+    QTest::newRow("shut 0 1, 睡眠 chosen later") << Args{"shut", "0", "1"} << false << 5 << A::Sleep;
+    QTest::newRow("sleep 0 1, 休眠 chosen later") << Args{"sleep", "0", "1"} << false << 6 << A::Hibernate;
+    QTest::newRow("no arguments, 休眠 from the dialog") << Args{} << true << 6 << A::Hibernate;
 }
 
 void UiTest::oneRequestAtExpiryForCheckedRadio()
@@ -1126,7 +1132,7 @@ void UiTest::windowsSizesAndFrames()
         QString title;
     } windows[] = {
         {&p.mainWindow, {163, 105}, QStringLiteral("Offtide")},
-        {&p.timeDialog, {249, 146}, QStringLiteral("设定   ")},
+        {&p.timeDialog, {249, 194}, QStringLiteral("设定   ")},
         {&p.aboutBox, {270, 173}, QStringLiteral("About")},
     };
     // The main window takes its icon right after its first frame.
@@ -1193,7 +1199,7 @@ void UiTest::dialogFocusAndTabOrder()
         w = w->nextInFocusChain();
     } while (w != p.Button(p.timeDialog, "okButton") && order.size() < 20);
     QCOMPARE(order, (QStringList{"okButton", "cancelButton", "hoursEdit", "minutesEdit", "shutRadio",
-                                 "rebootRadio", "powerRadio", "logRadio"}));
+                                 "rebootRadio", "powerRadio", "logRadio", "sleepRadio", "hibernateRadio"}));
 }
 
 void UiTest::captionsFitAndStayApart()

@@ -13,13 +13,25 @@
 # (traced user32.SetTimer); then a second `offtide.exe reboot 0 1`, which
 # must hand its command line over, so the first starts the timer again, and
 # exit 0; the first then asks once, flag 2, no earlier than 60 s after it.
-#   e2e.sh OFFTIDE_EXE WORKDIR [handover MESSAGE_HELPER]
+#
+# With "sleep" or "hibernate": `offtide.exe sleep 0 1` (or hibernate) with
+# powrprof's IsPwrSuspendAllowed, IsPwrHibernateAllowed and SetSuspendState
+# traced too. Where Is…Allowed says yes: exactly one SetSuspendState(0, 0, 0)
+# (or (1, 0, 0)) after it, and no ExitWindowsEx; Wine's SetSuspendState does
+# nothing and returns at once, as a machine that woke up would. Where it
+# says no (Wine 8's IsPwrSuspendAllowed does: its machine has S1 only, and
+# it asks for S1 to S3), no request at all, and the running Offtide's own
+# message window (read and closed by MESSAGE_HELPER) says it cannot.
+#   e2e.sh OFFTIDE_EXE WORKDIR [handover|sleep|hibernate MESSAGE_HELPER]
 set -eu
-if { [ $# -ne 2 ] && [ $# -ne 4 ]; } || { [ $# -eq 4 ] && [ "$3" != handover ]; }; then
-    echo "usage: $0 OFFTIDE_EXE WORKDIR [handover MESSAGE_HELPER]" >&2
-    exit 2
-fi
-mode=${3:-single}
+case $#:${3:-} in
+    2:) mode=single ;;
+    4:handover | 4:sleep | 4:hibernate) mode=$3 ;;
+    *)
+        echo "usage: $0 OFFTIDE_EXE WORKDIR [handover|sleep|hibernate MESSAGE_HELPER]" >&2
+        exit 2
+        ;;
+esac
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../tools/wine/prefix.sh"
 exe=$1
@@ -37,7 +49,8 @@ fi
 rm -rf "$prefix" "$log"
 # ShowWindow too, to see when the first one's window is up, and SetTimer,
 # to see when it starts the timer.
-offtide_wine_prefix "$prefix" null "user32.ExitWindowsEx;user32.ShowWindow;user32.SetTimer"
+offtide_wine_prefix "$prefix" null \
+    "user32.ExitWindowsEx;user32.ShowWindow;user32.SetTimer;powrprof.IsPwrSuspendAllowed;powrprof.IsPwrHibernateAllowed;powrprof.SetSuspendState"
 offtide_wine_env "$prefix"
 WINEDEBUG=+relay
 export WINEDEBUG
@@ -47,9 +60,26 @@ stop() {
 }
 trap stop EXIT INT TERM
 
+# The call that is the request, and how it must look.
+request=user32.ExitWindowsEx
+case $mode in
+    sleep)
+        request=powrprof.SetSuspendState allowed=powrprof.IsPwrSuspendAllowed expected=00000000,00000000,00000000
+        cannot="Could not put this computer to sleep: This computer cannot sleep."
+        ;;
+    hibernate)
+        request=powrprof.SetSuspendState allowed=powrprof.IsPwrHibernateAllowed expected=00000001,00000000,00000000
+        cannot="Could not hibernate: This computer cannot hibernate."
+        ;;
+esac
+
 if [ "$mode" = single ]; then
     start=$(date +%s)
     wine "$exe" reboot 0 1 >/dev/null 2>"$log" &
+    program=$!
+elif [ "$mode" != handover ]; then
+    start=$(date +%s)
+    wine "$exe" "$mode" 0 1 >/dev/null 2>"$log" &
     program=$!
 else
     wine "$exe" shut 0 30 >/dev/null 2>"$log" &
@@ -115,11 +145,52 @@ else
     echo "second start handed over and exited 0"
 fi
 
-# Wait for the request (or for the program to end, or give up at 180 s).
-calls() {
-    _n=$(grep -c 'Call user32\.ExitWindowsEx(' "$log" 2>/dev/null || true)
+count() {
+    _n=$(grep -c "Call $1(" "$log" 2>/dev/null || true)
     echo "${_n:-0}"
 }
+calls() {
+    count "$request"
+}
+
+if [ "$request" != user32.ExitWindowsEx ]; then
+    # What the system said about the sleep, once the countdown has run out.
+    answer() {
+        grep -a "Ret  $allowed() retval=" "$log" 2>/dev/null | sed -n 's/.*retval=[0-9a-fA-F]\{6\}\([0-9a-fA-F]\{2\}\).*/\1/p' | head -n 1
+    }
+    while [ -z "$(answer)" ] && kill -0 $program 2>/dev/null && [ $(($(date +%s) - start)) -lt 180 ]; do
+        sleep 0.2
+    done
+    said=$(answer)
+    if [ -z "$said" ]; then
+        echo "FAIL: $allowed was not asked" >&2
+        exit 1
+    fi
+    if [ "$said" = 00 ]; then
+        shown=$(WINEDEBUG=-all timeout 60 wine "$helper" running 2>"$work/helper.log") || {
+            echo "FAIL: no message window said the system cannot" >&2
+            cat "$work/helper.log" >&2
+            exit 1
+        }
+        sleep 5  # a request would have followed at once
+        stop
+        wait $program 2>/dev/null || true
+        if [ "$shown" != "$cannot" ]; then
+            echo "FAIL: the message said '$shown', expected '$cannot'" >&2
+            exit 1
+        fi
+        if [ "$(calls)" -ne 0 ] || [ "$(count user32.ExitWindowsEx)" -ne 0 ]; then
+            echo "FAIL: a request was made though $allowed said no" >&2
+            grep -a -E "$request|ExitWindowsEx" "$log" >&2 || true
+            exit 1
+        fi
+        echo "PASS: $allowed said no here; no request, and the message: $shown"
+        rm -rf "$prefix" "$prefix.lock" "$prefix.log" "$work/helper.log"
+        exit 0
+    fi
+fi
+
+# Wait for the request (or for the program to end, or give up at 180 s).
 while [ "$(calls)" -eq 0 ] && kill -0 $program 2>/dev/null &&
       [ $(($(date +%s) - start)) -lt 180 ]; do
     sleep 0.2
@@ -133,16 +204,38 @@ wait $program 2>/dev/null || true
 
 n=$(calls)
 if [ "$n" -ne 1 ]; then
-    echo "FAIL: expected exactly one ExitWindowsEx call, saw $n" >&2
-    grep 'ExitWindowsEx' "$log" >&2 || tail -n 20 "$log" >&2
+    echo "FAIL: expected exactly one $request call, saw $n" >&2
+    grep "$request" "$log" >&2 || tail -n 20 "$log" >&2
     exit 1
 fi
-line=$(grep 'Call user32\.ExitWindowsEx(' "$log")
+line=$(grep "Call $request(" "$log")
 echo "$line"
-flag=$(printf '%s\n' "$line" | sed -n 's/.*Call user32\.ExitWindowsEx(\([0-9a-fA-F]*\),.*/\1/p')
-if [ "$flag" != 00000002 ]; then
-    echo "FAIL: expected flag 00000002 (EWX_REBOOT, not forced), got '$flag'" >&2
-    exit 1
+if [ "$request" = user32.ExitWindowsEx ]; then
+    flag=$(printf '%s\n' "$line" | sed -n 's/.*Call user32\.ExitWindowsEx(\([0-9a-fA-F]*\),.*/\1/p')
+    if [ "$flag" != 00000002 ]; then
+        echo "FAIL: expected flag 00000002 (EWX_REBOOT, not forced), got '$flag'" >&2
+        exit 1
+    fi
+    what="ExitWindowsEx(2, 0)"
+else
+    # BOOLEANs, pushed as whole words; only their low byte counts.
+    got=$(printf '%s\n' "$line" | sed -n 's/.*Call powrprof\.SetSuspendState(\([0-9a-fA-F,]*\)).*/\1/p' |
+          sed 's/[0-9a-fA-F]\{6\}\([0-9a-fA-F]\{2\}\)/000000\1/g')
+    if [ "$got" != "$expected" ]; then
+        echo "FAIL: expected SetSuspendState($expected), got '$got'" >&2
+        exit 1
+    fi
+    if [ "$(count "$allowed")" -ne 1 ] || [ "$(count user32.ExitWindowsEx)" -ne 0 ]; then
+        echo "FAIL: expected one $allowed before it and no ExitWindowsEx" >&2
+        grep -E "$allowed|ExitWindowsEx" "$log" >&2 || true
+        exit 1
+    fi
+    # Asked whether it may before it asks.
+    if ! grep -E "Call ($allowed|$request)\(" "$log" | head -n 1 | grep -q "$allowed"; then
+        echo "FAIL: SetSuspendState came before $allowed" >&2
+        exit 1
+    fi
+    what="SetSuspendState($got) after $allowed"
 fi
 # The one time check, a lower bound: 60 events must have come first.
 elapsed=$((seen - start))
@@ -150,5 +243,5 @@ if [ $elapsed -lt 60 ]; then
     echo "FAIL: the request came after ${elapsed} s, before the countdown could run out" >&2
     exit 1
 fi
-echo "PASS: one ExitWindowsEx(2, 0) after ${elapsed} s"
+echo "PASS: one $what after ${elapsed} s"
 rm -rf "$prefix" "$prefix.lock" "$prefix.log" "$work/second.log" "$work/bad.log" "$work/helper.log"

@@ -1,7 +1,8 @@
 // For e2e.sh: the user of a second start that failed. Waits until a
 // message window of a process other than the running Offtide's appears,
 // prints its text (UTF-8, one line) and clicks its OK. Fails when there is
-// not exactly one main window, or no such message window comes.
+// not exactly one main window, or no such message window comes. With the
+// argument "running", the message window is the running Offtide's own.
 #include "message_window.h"
 #include "single_instance.h"
 #include "text.h"
@@ -19,6 +20,7 @@ namespace {
 using namespace offtide::win32;
 
 struct Search {
+    bool own = false;  // the running one's message, not another process's
     DWORD runningProcess = 0;
     HWND message = nullptr;
     int mainWindows = 0;
@@ -39,14 +41,15 @@ BOOL CALLBACK Look(HWND window, LPARAM param)
     GetWindowThreadProcessId(window, &process);
     if (name == kMainWindowClass)
         ++search.mainWindows;
-    else if (name == L"Offtide.MessageWindow" && IsWindowVisible(window) && process != search.runningProcess)
+    else if (name == L"Offtide.MessageWindow" && IsWindowVisible(window) &&
+             (process == search.runningProcess) == search.own)
         search.message = window;
     return TRUE;
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     const HWND running = FindRunningMainWindow();
     if (!running) {
@@ -54,6 +57,7 @@ int main()
         return 1;
     }
     Search search;
+    search.own = argc == 2 && std::string(argv[1]) == "running";
     GetWindowThreadProcessId(running, &search.runningProcess);
     // The second start shows its message once the running one answered.
     for (int attempt = 0; attempt < 600 && !search.message; ++attempt) {
@@ -63,7 +67,9 @@ int main()
             Sleep(100);
     }
     if (!search.message) {
-        std::fputs("no message window of another process came\n", stderr);
+        std::fputs(search.own ? "no message window of the running Offtide came\n"
+                              : "no message window of another process came\n",
+                   stderr);
         return 1;
     }
     if (search.mainWindows != 1) {

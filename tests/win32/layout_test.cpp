@@ -131,6 +131,8 @@ INSTANTIATE_TEST_SUITE_P(AllWindows, Controls, ::testing::Values(
     ControlCase{2, IDC_SETTIME_FIRST_ACTION + 1, L"Button", L"重新启动", kActions[1].radio},
     ControlCase{2, IDC_SETTIME_FIRST_ACTION + 2, L"Button", L"关闭电源", kActions[2].radio},
     ControlCase{2, IDC_SETTIME_FIRST_ACTION + 3, L"Button", L"关闭网络", kActions[3].radio},
+    ControlCase{2, IDC_SETTIME_FIRST_ACTION + 4, L"Button", L"睡眠    ", kActions[4].radio},
+    ControlCase{2, IDC_SETTIME_FIRST_ACTION + 5, L"Button", L"休眠    ", kActions[5].radio},
     ControlCase{3, IDC_ABOUT_OK, L"Button", L"OK", layout::kAboutOk},
     ControlCase{3, IDC_ABOUT_ICON, L"Static", nullptr, layout::kAboutIcon}));
 
@@ -158,9 +160,12 @@ TEST_F(UiTest, DialogKeyboardOrderDefaultButtonAndFirstFocus)
         at = GetNextDlgTabItem(form, at, FALSE);
         EXPECT_EQ(GetDlgCtrlID(at), id);
     }
-    // The four radio buttons are one group: exactly one is ever checked.
-    const HWND radio1 = Item(form, IDC_SETTIME_FIRST_ACTION);
-    EXPECT_EQ(GetNextDlgGroupItem(form, Item(form, IDC_SETTIME_FIRST_ACTION + 3), FALSE), radio1);
+    // The radio buttons are one group, in the table's order (the sleeps
+    // after 关闭网络): exactly one is ever checked, the arrows go down it.
+    for (int i = 0; i < kPowerActionCount; ++i)
+        EXPECT_EQ(GetNextDlgGroupItem(form, Item(form, IDC_SETTIME_FIRST_ACTION + i), FALSE),
+                  Item(form, IDC_SETTIME_FIRST_ACTION + (i + 1) % kPowerActionCount))
+            << i;
 }
 
 TEST_F(UiTest, FieldsCarryTheirTooltips)

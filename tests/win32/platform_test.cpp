@@ -2,6 +2,7 @@
 // what a request asks of the system, the error text of a refused one, the
 // version resource.
 #include "application.h"
+#include "messages.h"
 #include "power_win32.h"
 #include "text.h"
 #include "version.h"
@@ -60,7 +61,7 @@ TEST(SystemErrorText, TrimmedWordsAndTheCodeApart)
     EXPECT_EQ(ErrorCodeText(5), "Windows error 5");
 }
 
-// ---- What a request asks of the system, through a fake of its two calls --
+// ---- What a request asks of the system, through a fake of its calls ------
 
 class RecordingCalls : public ShutdownCalls {
 public:
@@ -76,12 +77,41 @@ public:
         reasons.push_back(reason);
         return exitError;
     }
+    bool SleepAllowed(bool hibernate) override
+    {
+        calls.push_back(hibernate ? "hibernate allowed?" : "sleep allowed?");
+        return allowed;
+    }
+    // On the sleep's own thread; the test reads what it wrote only once the
+    // answer has come through the message queue.
+    DWORD Suspend(bool hibernate) override
+    {
+        calls.push_back(hibernate ? "suspend TRUE" : "suspend FALSE");
+        suspendThread = GetCurrentThreadId();
+        return suspendError;
+    }
     std::vector<std::string> calls;
     std::vector<UINT> exitFlags;
     std::vector<DWORD> reasons;
     DWORD privilegeError = ERROR_SUCCESS;
     DWORD exitError = ERROR_SUCCESS;
+    bool allowed = true;
+    DWORD suspendError = ERROR_SUCCESS;
+    DWORD suspendThread = 0;
 };
+
+// Runs the message loop until the request has its answer.
+PowerResult AskAndWait(Win32PowerControl& power, PowerAction action, bool& answeredInside)
+{
+    std::vector<PowerResult> answers;
+    power.PowerRequest(action, [&](PowerResult r) { answers.push_back(std::move(r)); });
+    answeredInside = !answers.empty();
+    MSG msg;
+    while (answers.empty() && GetMessageW(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageW(&msg);
+    EXPECT_EQ(answers.size(), 1u);
+    return answers.empty() ? PowerResult::Failure("no answer") : answers.front();
+}
 
 struct FlagCase {
     const char* name;
@@ -137,6 +167,71 @@ TEST(ExitWindowsRequest, RefusalsAnswerWithTheSystemsWordsAndTheCode)
         EXPECT_EQ(answers[i].reason, SystemErrorText(codes[i]));
         EXPECT_EQ(answers[i].detail, ErrorCodeText(codes[i]));
     }
+}
+
+struct SleepCase {
+    const char* name;
+    PowerAction action;
+    const char* allowedCall;
+    const char* suspendCall;  // SetSuspendState's hibernate argument
+};
+
+class SuspendRequest : public ::testing::TestWithParam<SleepCase> {};
+
+// Asked whether it can, then the privilege, then SetSuspendState once, off
+// the UI thread (it returns only on waking), answered through the loop.
+TEST_P(SuspendRequest, AskedOnceOffTheUiThreadAfterThePrivilege)
+{
+    const SleepCase& c = GetParam();
+    RecordingCalls fake;
+    Win32PowerControl power(fake);
+    bool inside = true;
+    const PowerResult result = AskAndWait(power, c.action, inside);
+    EXPECT_FALSE(inside) << "answered on waking, not inside the call";
+    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{c.allowedCall, "privilege", c.suspendCall}));
+    EXPECT_NE(fake.suspendThread, GetCurrentThreadId());
+    EXPECT_TRUE(fake.exitFlags.empty());
+}
+
+// A system that cannot: the reason in words at once, and nothing asked.
+TEST_P(SuspendRequest, NotAllowedFailsBeforeAnyRequest)
+{
+    const SleepCase& c = GetParam();
+    RecordingCalls fake;
+    fake.allowed = false;
+    Win32PowerControl power(fake);
+    std::vector<PowerResult> answers;
+    power.PowerRequest(c.action, [&](PowerResult r) { answers.push_back(r); });
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].ok);
+    EXPECT_EQ(answers[0].reason, UnavailableReason(c.action));
+    EXPECT_EQ(fake.calls, std::vector<std::string>{c.allowedCall});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sleeps, SuspendRequest, ::testing::Values(
+    SleepCase{"Sleep", PowerAction::Sleep, "sleep allowed?", "suspend FALSE"},
+    SleepCase{"Hibernate", PowerAction::Hibernate, "hibernate allowed?", "suspend TRUE"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SuspendRequest, RefusalsAnswerWithTheSystemsWords)
+{
+    RecordingCalls noPrivilege;
+    noPrivilege.privilegeError = ERROR_NOT_ALL_ASSIGNED;
+    Win32PowerControl power(noPrivilege);
+    bool inside = false;
+    PowerResult result = AskAndWait(power, PowerAction::Sleep, inside);
+    EXPECT_TRUE(inside) << "refused before any thread";
+    EXPECT_EQ(result.detail, ErrorCodeText(ERROR_NOT_ALL_ASSIGNED));
+    EXPECT_EQ(noPrivilege.calls, (std::vector<std::string>{"sleep allowed?", "privilege"}));
+
+    RecordingCalls refused;
+    refused.suspendError = ERROR_ACCESS_DENIED;
+    Win32PowerControl power2(refused);
+    result = AskAndWait(power2, PowerAction::Hibernate, inside);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, SystemErrorText(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(result.detail, ErrorCodeText(ERROR_ACCESS_DENIED));
 }
 
 std::wstring VersionString(const std::vector<char>& block, const wchar_t* name)

@@ -212,7 +212,10 @@ INSTANTIATE_TEST_SUITE_P(Choices, ExpiryChoice, ::testing::Values(
     ChoiceCase{"ChangedAndCancelled", {"shut", "0", "1"}, 0, 2, nullptr, PowerAction::PowerOff},
     ChoiceCase{"KeywordThenDialog", {"log", "0", "0"}, 3, 2, L"1", PowerAction::PowerOff},
     ChoiceCase{"DialogOnly", {}, 0, 1, L"1", PowerAction::Reboot},
-    ChoiceCase{"LogOff", {"shut", "0", "1"}, 0, 3, nullptr, PowerAction::Logoff}),
+    ChoiceCase{"LogOff", {"shut", "0", "1"}, 0, 3, nullptr, PowerAction::Logoff},
+    ChoiceCase{"Sleep", {"shut", "0", "1"}, 0, 4, nullptr, PowerAction::Sleep},
+    ChoiceCase{"HibernateKeyword", {"hibernate", "0", "1"}, 5, -1, nullptr, PowerAction::Hibernate},
+    ChoiceCase{"SleepKeywordThenHibernate", {"sleep", "0", "0"}, 4, 5, L"1", PowerAction::Hibernate}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -97,14 +97,14 @@ xdotool mousemove $((mx + $(s 75))) $((my + $(s 70))) click 1  # "设定   "
 wait_for "$settime_title"
 shot dialog
 
-# The dialog's client area (249 x 146 at 96 DPI, inside a frame and a
+# The dialog's client area (249 x 194 at 96 DPI, inside a frame and a
 # caption bar whose sizes follow the DPI: the window's outer size tells) is
 # centred too: rest the pointer on the hours field for its tooltip.
-eval "$(xdotool search --name '^设定   $' getwindowgeometry --shell | grep -E '^(WIDTH|HEIGHT)=' |
+eval "$(xdotool search --name "^$settime_title$" getwindowgeometry --shell | grep -E '^(WIDTH|HEIGHT)=' |
     sed 's/^/dialog_/')"
 frame=$(((dialog_WIDTH - $(s 249)) / 2))
 dx=$(((800 - dialog_WIDTH) / 2 + frame))
-dy=$(((600 - dialog_HEIGHT) / 2 + dialog_HEIGHT - $(s 146) - frame))
+dy=$(((600 - dialog_HEIGHT) / 2 + dialog_HEIGHT - $(s 194) - frame))
 xdotool mousemove $((dx + $(s 88))) $((dy + $(s 42)))
 sleep 3
 shot tooltip
@@ -125,7 +125,7 @@ xdotool mousemove $((mx + $(s 150))) $((my + $(s 95))) click 3
 sleep 1
 shot all-screen
 if [ "$dpi" = 96 ]; then
-    convert "$out/all-screen.png" -crop 480x300+295+170 +repage "$out/all.png"
+    convert "$out/all-screen.png" -crop 480x320+295+145 +repage "$out/all.png"
 else
     cp "$out/all-screen.png" "$out/all.png"  # the crop is for 96 DPI's sizes
 fi

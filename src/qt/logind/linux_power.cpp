@@ -1,6 +1,8 @@
 #include "linux_power.h"
 
+#include "actions.h"
 #include "dbus_names.h"
+#include "messages.h"
 #include "table_check.h"
 
 #include <QCoreApplication>
@@ -71,11 +73,27 @@ struct SessionCall {
     Method fallback;
 };
 
+// What a session manager does: end the session or the machine, the
+// actions that come first in PowerAction. It has no sleep: the sleeps are
+// logind's on every desktop.
+constexpr std::size_t kSessionActions = 4;
+
+constexpr bool SessionActionsEnd()
+{
+    for (const offtide::ActionFacts& facts : offtide::kActions) {
+        const bool sessions = static_cast<std::size_t>(facts.action) < kSessionActions;
+        if (sessions != (facts.afterwards == offtide::Afterwards::Ends))
+            return false;
+    }
+    return true;
+}
+static_assert(SessionActionsEnd(), "a session manager is asked for exactly the actions that end");
+
 // One desktop's session manager: what it owns on the session bus, and its
 // calls in PowerAction order.
 struct SessionManager {
     std::string_view service, path, interface;
-    std::array<SessionCall, offtide::kPowerActionCount> calls;
+    std::array<SessionCall, kSessionActions> calls;
 };
 
 // KDE's logout(confirm, type, mode): confirm 0 = no dialog; type 0 = log
@@ -135,19 +153,25 @@ constexpr bool EveryManagerComplete()
 }
 static_assert(EveryManagerComplete(), "each session manager: one complete call per PowerAction, in its order");
 
-// No session manager: logind's own calls, which end the session's programs
-// without asking them. Interactive (true): polkit may ask for a password.
+// No session manager, or a sleep: logind's own calls, which end the
+// session's programs without asking them. Interactive (true): polkit may
+// ask for a password. A sleep is asked whether the machine can do it
+// first (the method named in "can"), so a machine that cannot says so in
+// words rather than in logind's error.
 enum class LogindObject { Manager = 1, OwnSession };
 struct LogindCall {
     PowerAction action;
     LogindObject object;
     Method method;
+    std::string_view can = {};
 };
 constexpr std::array<LogindCall, offtide::kPowerActionCount> kLogindCalls{{
     {PowerAction::Shutdown, LogindObject::Manager, {"PowerOff", "b", {1}}},
     {PowerAction::Reboot, LogindObject::Manager, {"Reboot", "b", {1}}},
     {PowerAction::PowerOff, LogindObject::Manager, {"PowerOff", "b", {1}}},
     {PowerAction::Logoff, LogindObject::OwnSession, {"Terminate", "", {}}},
+    {PowerAction::Sleep, LogindObject::Manager, {"Suspend", "b", {1}}, "CanSuspend"},
+    {PowerAction::Hibernate, LogindObject::Manager, {"Hibernate", "b", {1}}, "CanHibernate"},
 }};
 static_assert(offtide::CompleteTable(kLogindCalls, &LogindCall::action, &LogindCall::object, &LogindCall::method),
               "one complete logind call per PowerAction, in its order");
@@ -188,7 +212,10 @@ public:
         const LogindCall& call = kLogindCalls[static_cast<std::size_t>(action_)];
         switch (call.object) {
         case LogindObject::Manager:
-            Simple(bus, kLogindPath, kLogindManager, call.method);
+            if (call.can.empty())
+                Simple(bus, kLogindPath, kLogindManager, call.method);
+            else
+                IfItCan(bus, call);
             return;
         case LogindObject::OwnSession:
             OnOwnSession(bus, call.method);
@@ -226,6 +253,26 @@ private:
         call.setArguments(ArgumentsOf(method));
         CallAsync(
             bus, call, this, [this](const QDBusMessage&) { Finish(PowerResult::Success()); },
+            [this](const QDBusError& error) { Finish(FailureFrom(error)); });
+    }
+
+    // logind's Can… answers "yes", "no", "challenge" (polkit will ask for
+    // a password, which the request allows) or "na" (not on this machine).
+    void IfItCan(const QDBusConnection& bus, const LogindCall& call)
+    {
+        QDBusMessage can = QDBusMessage::createMethodCall(kLogind, kLogindPath, kLogindManager, Text(call.can));
+        CallAsync(
+            bus, can, this,
+            [this, bus, &call](const QDBusMessage& reply) {
+                const QString answer = reply.arguments().value(0).toString();
+                if (answer == QLatin1String("yes") || answer == QLatin1String("challenge")) {
+                    Simple(bus, kLogindPath, kLogindManager, call.method);
+                    return;
+                }
+                Finish(PowerResult::Failure(
+                    std::string(offtide::UnavailableReason(action_)),
+                    QStringLiteral("%1 answered \"%2\"").arg(Text(call.can), answer).toStdString()));
+            },
             [this](const QDBusError& error) { Finish(FailureFrom(error)); });
     }
 
@@ -278,7 +325,7 @@ void LinuxPower::PowerRequest(PowerAction action, Done done)
     const auto askLogind = [this, request] {
         systemBus_->Get(request, [request](const QDBusConnection& system) { request->AskLogind(system); });
     };
-    if (!sessionBus_) {
+    if (!sessionBus_ || static_cast<std::size_t>(action) >= kSessionActions) {
         askLogind();
         return;
     }

@@ -113,7 +113,7 @@ class Run:
 
         # What the running one says of a bad line is the later start's to say.
         for args, said in ((['reboot', '99', '99'], 'The time should be between 0:01 and 99:59.'),
-                           (['bogus', '0', '1'], 'unknown action "bogus": use shut, reboot, power or log')):
+                           (['bogus', '0', '1'], 'unknown action "bogus": use shut, reboot, power, log, sleep or hibernate')):
             status = self.second_start(args)
             err = read_file(self.path('second.err'))
             if status != 1 or err != 'offtide: ' + said:

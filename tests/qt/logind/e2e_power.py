@@ -7,6 +7,13 @@ Cases:
               bus: logind sees exactly one call, Reboot(true).
   gnome-log   `offtide log 0 1` with a mock of GNOME's session manager:
               exactly one Logout(uint32 1) there, and no call to logind.
+  sleep       `offtide sleep 0 1`, the GNOME mock running: logind alone is
+              asked, CanSuspend() then exactly one Suspend(true), and
+              Offtide's sleep block is no longer held when Suspend comes.
+  hibernate   `offtide hibernate 0 1`: CanHibernate() then one
+              Hibernate(true), likewise.
+  hibernate-no `offtide hibernate 0 1` where CanHibernate answers "no":
+              CanHibernate() and no request at all.
 
 The call must not come before 60 s have gone by: it belongs to the 61st
 timer event. Nothing else about time is checked; 150 s is only there so a
@@ -166,16 +173,31 @@ class Bus:
             self.daemon.stdout.close()
 
 
+GNOME_MOCK = (GNOME_SM, GNOME_SM_PATH, GNOME_SM,
+              [('Shutdown', '', '', ''), ('Reboot', '', '', ''), ('Logout', 'u', '', '')])
+
 CASES = {
-    # command line, session manager mock (or None), the one call expected
-    # as (service, path, member, args)
+    # command line, session manager mock (or None), the calls expected in
+    # order as (service, path, member, args), logind's answers to change
+    # as {method: code}
     'reboot': (['reboot', '0', '1'], None,
-               (LOGIND, MANAGER_PATH, 'Reboot', [True])),
-    'gnome-log': (['log', '0', '1'],
-                  (GNOME_SM, GNOME_SM_PATH, GNOME_SM,
-                   [('Shutdown', '', '', ''), ('Reboot', '', '', ''), ('Logout', 'u', '', '')]),
-                  (GNOME_SM, GNOME_SM_PATH, 'Logout', [dbus.UInt32(1)])),
+               [(LOGIND, MANAGER_PATH, 'Reboot', [True])], {}),
+    'gnome-log': (['log', '0', '1'], GNOME_MOCK,
+                  [(GNOME_SM, GNOME_SM_PATH, 'Logout', [dbus.UInt32(1)])], {}),
+    'sleep': (['sleep', '0', '1'], GNOME_MOCK,
+              [(LOGIND, MANAGER_PATH, 'CanSuspend', []), (LOGIND, MANAGER_PATH, 'Suspend', [True])], {}),
+    'hibernate': (['hibernate', '0', '1'], None,
+                  [(LOGIND, MANAGER_PATH, 'CanHibernate', []), (LOGIND, MANAGER_PATH, 'Hibernate', [True])], {}),
+    'hibernate-no': (['hibernate', '0', '1'], None,
+                     [(LOGIND, MANAGER_PATH, 'CanHibernate', [])], {'CanHibernate': ('', 's', "ret = 'no'")}),
 }
+
+# Where a sleep is asked for, the mock notes how many of Offtide's sleep
+# blocks it still holds at that moment, in a property of its own. The mock
+# drops a block as soon as its descriptor is closed.
+BLOCKS_AT_REQUEST = 'OfftideBlocksAtRequest'
+NOTE_BLOCKS = (f"self.props['{MANAGER}']['{BLOCKS_AT_REQUEST}'] = dbus.UInt32(len("
+               "[i for i in globals().get('inhibitors', []) if i[1] == 'Offtide']))")
 
 
 class Run:
@@ -186,7 +208,7 @@ class Run:
         self.session = Bus(self.tmp, 'session', args)
         self.program = None
         self.outputs = []
-        self.argv, self.desktop, self.expected = CASES[args.case]
+        self.argv, self.desktop, self.expected, self.answers = CASES[args.case]
 
     def path(self, name):
         return os.path.join(self.tmp, name)
@@ -201,6 +223,10 @@ class Run:
         manager.AddObject(SESSION_PATH, SESSION,
                           dbus.Dictionary({'Id': '2', 'Active': True}, signature='sv'),
                           dbus.Array([('Terminate', '', '', '')], signature='(ssss)'))
+        for method in ('Suspend', 'Hibernate'):
+            manager.AddMethod(MANAGER, method, 'b', '', NOTE_BLOCKS)
+        for method, (in_sig, out_sig, code) in self.answers.items():
+            manager.AddMethod(MANAGER, method, in_sig, out_sig, code)
         manager.ClearCalls()
         self.system.mock_iface(LOGIND, SESSION_PATH).ClearCalls()
 
@@ -280,12 +306,19 @@ class Run:
 
         time.sleep(SETTLE)
         calls = self.calls()
-        if calls != [self.expected]:
-            raise Failure(f'saw {calls}, expected exactly {[self.expected]}')
+        if calls != self.expected:
+            raise Failure(f'saw {calls}, expected exactly {self.expected}')
         if self.program.poll() is not None:
             raise Failure(f'offtide ended with {self.program.returncode} after the request; ' +
                           self.program_output())
-        print(f'exactly one call: {self.expected[2]}{tuple(self.expected[3])} to {self.expected[0]}')
+        last = self.expected[-1]
+        if last[2] in ('Suspend', 'Hibernate'):
+            held = self.system.connection.get_object(LOGIND, MANAGER_PATH).Get(
+                MANAGER, BLOCKS_AT_REQUEST, dbus_interface='org.freedesktop.DBus.Properties')
+            if held != 0:
+                raise Failure(f'{last[2]} came while Offtide still held {held} sleep block(s)')
+            print(f'no sleep block held when {last[2]} came')
+        print('exactly: ' + ', '.join(f'{c[2]}{tuple(c[3])} to {c[0]}' for c in self.expected))
 
     def close(self):
         stop(self.program)

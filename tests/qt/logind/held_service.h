@@ -23,12 +23,11 @@ public:
     bool Ok() const { return ok_; }
     const QList<QDBusMessage>& Calls() const { return calls_; }
 
-    // Answers call `index`: an empty reply, an object path, or an error.
+    // Answers call `index`: an empty reply, an object path, one value, or
+    // an error.
     void Reply(qsizetype index) { bus_.send(calls_.at(index).createReply()); }
-    void ReplyPath(qsizetype index, const QString& path)
-    {
-        bus_.send(calls_.at(index).createReply(QVariant::fromValue(QDBusObjectPath(path))));
-    }
+    void ReplyPath(qsizetype index, const QString& path) { ReplyValue(index, QVariant::fromValue(QDBusObjectPath(path))); }
+    void ReplyValue(qsizetype index, const QVariant& value) { bus_.send(calls_.at(index).createReply(value)); }
     void Fail(qsizetype index, const QString& name, const QString& text)
     {
         bus_.send(calls_.at(index).createErrorReply(name, text));

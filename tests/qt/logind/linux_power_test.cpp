@@ -3,6 +3,7 @@
 // desktop, and an in-process service where a test must hold an answer back.
 #include "held_service.h"
 #include "linux_power.h"
+#include "messages.h"
 #include "mock_client.h"
 #include "private_bus.h"
 
@@ -130,6 +131,8 @@ private slots:
     void sessionManagers();
     void logindWithoutSessionManager_data();
     void logindWithoutSessionManager();
+    void sleepOnlyWhereLogindCan_data();
+    void sleepOnlyWhereLogindCan();
     void failures_data();
     void failures();
     void desktopDialogCancelled_data();
@@ -214,12 +217,15 @@ void LinuxPowerTest::init()
     const QString ok;
     const QString session = QStringLiteral("ret = dbus.ObjectPath('%1')").arg(kSessionPath);
     const QString addMethod = QStringLiteral("AddMethod");
+    const QString yes = QStringLiteral("ret = 'yes'");
     for (const QString& error : {
              LogindMock(kManagerPath, addMethod, {kManager, QStringLiteral("PowerOff"), QStringLiteral("b"), ok, ok}),
              LogindMock(kManagerPath, addMethod, {kManager, QStringLiteral("Reboot"), QStringLiteral("b"), ok, ok}),
              LogindMock(kManagerPath, addMethod,
                         {kManager, QStringLiteral("GetSessionByPID"), QStringLiteral("u"), QStringLiteral("o"), session}),
              LogindMock(kSessionPath, addMethod, {kSession, QStringLiteral("Terminate"), ok, ok, ok}),
+             LogindMock(kManagerPath, addMethod, {kManager, QStringLiteral("CanSuspend"), ok, QStringLiteral("s"), yes}),
+             LogindMock(kManagerPath, addMethod, {kManager, QStringLiteral("CanHibernate"), ok, QStringLiteral("s"), yes}),
              LogindMock(kManagerPath, QStringLiteral("ClearCalls"), {}),
              LogindMock(kSessionPath, QStringLiteral("ClearCalls"), {}),
          })
@@ -280,22 +286,31 @@ void LinuxPowerTest::sessionManagers_data()
 {
     QTest::addColumn<QStringList>("mocks");
     QTest::addColumn<PowerAction>("action");
-    QTest::addColumn<QString>("call");
+    QTest::addColumn<QStringList>("desktopCalls");
+    QTest::addColumn<QStringList>("logindCalls");
 
     const char* actions[] = {"shut down", "restart", "power off", "log off"};
-    for (const Desktop& desktop : Desktops())
-        for (int i = 0; i < offtide::kPowerActionCount; ++i)
+    for (const Desktop& desktop : Desktops()) {
+        for (qsizetype i = 0; i < desktop.calls.size(); ++i)
             QTest::addRow("%s, %s", desktop.name, actions[i])
-                << desktop.mocks << static_cast<PowerAction>(i) << desktop.calls[i];
+                << desktop.mocks << static_cast<PowerAction>(i) << QStringList{desktop.calls[i]} << QStringList{};
+        // A session manager has no sleep (Xfce's Suspend is only there to
+        // be mistaken for one): logind is asked, whatever desktop runs.
+        QTest::addRow("%s, sleep", desktop.name)
+            << desktop.mocks << PowerAction::Sleep << QStringList{} << QStringList{"CanSuspend()", "Suspend(true)"};
+        QTest::addRow("%s, hibernate", desktop.name) << desktop.mocks << PowerAction::Hibernate << QStringList{}
+                                                     << QStringList{"CanHibernate()", "Hibernate(true)"};
+    }
 }
 
-// On each desktop each action is exactly its session manager's method, with
-// its arguments, and logind hears nothing.
+// On each desktop each action that ends is exactly its session manager's
+// method, with its arguments, and logind hears nothing; a sleep is logind's.
 void LinuxPowerTest::sessionManagers()
 {
     QFETCH(QStringList, mocks);
     QFETCH(PowerAction, action);
-    QFETCH(QString, call);
+    QFETCH(QStringList, desktopCalls);
+    QFETCH(QStringList, logindCalls);
 
     const QString error = StartDesktop(mocks);
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -303,8 +318,8 @@ void LinuxPowerTest::sessionManagers()
     const std::optional<PowerResult> result = Ask(*power, action);
     QVERIFY(result.has_value());
     QVERIFY2(result->ok, result->reason.c_str());
-    QCOMPARE(DesktopCalls(), QStringList{call});
-    QCOMPARE(LogindCalls(), QStringList{});
+    QCOMPARE(DesktopCalls(), desktopCalls);
+    QCOMPARE(LogindCalls(), logindCalls);
 }
 
 void LinuxPowerTest::logindWithoutSessionManager_data()
@@ -320,6 +335,10 @@ void LinuxPowerTest::logindWithoutSessionManager_data()
         QTest::addRow("%s, restart", where) << sessionBus << PowerAction::Reboot << QStringList{"Reboot(true)"};
         QTest::addRow("%s, power off", where) << sessionBus << PowerAction::PowerOff << QStringList{"PowerOff(true)"};
         QTest::addRow("%s, log off", where) << sessionBus << PowerAction::Logoff << logoff;
+        QTest::addRow("%s, sleep", where)
+            << sessionBus << PowerAction::Sleep << QStringList{"CanSuspend()", "Suspend(true)"};
+        QTest::addRow("%s, hibernate", where)
+            << sessionBus << PowerAction::Hibernate << QStringList{"CanHibernate()", "Hibernate(true)"};
     }
 }
 
@@ -340,6 +359,52 @@ void LinuxPowerTest::logindWithoutSessionManager()
     QVERIFY2(result->ok, result->reason.c_str());
     QCOMPARE(LogindCalls(), calls);
     QCOMPARE(DesktopCalls(), QStringList{});
+}
+
+void LinuxPowerTest::sleepOnlyWhereLogindCan_data()
+{
+    QTest::addColumn<PowerAction>("action");
+    QTest::addColumn<QString>("answerCode");  // the Can… method's code
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("detail");
+
+    const QStringList askedOnly{"CanHibernate()"};
+    QTest::newRow("hibernate, no") << PowerAction::Hibernate << "ret = 'no'" << false << askedOnly
+                                   << "CanHibernate answered \"no\"";
+    QTest::newRow("hibernate, na") << PowerAction::Hibernate << "ret = 'na'" << false << askedOnly
+                                   << "CanHibernate answered \"na\"";
+    QTest::newRow("hibernate, challenge: polkit will ask")
+        << PowerAction::Hibernate << "ret = 'challenge'" << true << QStringList{"CanHibernate()", "Hibernate(true)"}
+        << QString();
+    QTest::newRow("sleep, no") << PowerAction::Sleep << "ret = 'no'" << false << QStringList{"CanSuspend()"}
+                               << "CanSuspend answered \"no\"";
+    QTest::newRow("sleep, the question refused")
+        << PowerAction::Sleep << RaiseCode(kAccessDenied, "Access denied") << false << QStringList{"CanSuspend()"}
+        << kAccessDenied;
+}
+
+// Only "yes" and "challenge" go on to the request; anything else fails in
+// words before anything is requested.
+void LinuxPowerTest::sleepOnlyWhereLogindCan()
+{
+    QFETCH(PowerAction, action);
+    QFETCH(QString, answerCode);
+    QFETCH(bool, ok);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, detail);
+
+    const QString can = action == PowerAction::Sleep ? QStringLiteral("CanSuspend") : QStringLiteral("CanHibernate");
+    const QString error = LogindMock(kManagerPath, "AddMethod", {kManager, can, "", "s", answerCode});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    auto power = Port();
+    const std::optional<PowerResult> result = Ask(*power, action);
+    QVERIFY(result.has_value());
+    QCOMPARE(result->ok, ok);
+    QCOMPARE(LogindCalls(), calls);
+    QCOMPARE(QString::fromStdString(result->detail), detail);
+    if (!ok && detail.startsWith(can))
+        QCOMPARE(result->reason, std::string(offtide::UnavailableReason(action)));
 }
 
 namespace {
@@ -480,14 +545,17 @@ void LinuxPowerTest::wireSignatures_data()
          {"RequestShutdown()", "RequestReboot()", "RequestShutdown()", "Logout(u)"}},
         {"org.gnome.SessionManager", "/org/gnome",
          {"RequestShutdown()", "RequestReboot()", "RequestShutdown()", "Logout(u)"}},
-        {"", "/org/freedesktop/login1", {"PowerOff(b)", "Reboot(b)", "PowerOff(b)", "GetSessionByPID(u)"}},
+        {"", "/org/freedesktop/login1",
+         {"PowerOff(b)", "Reboot(b)", "PowerOff(b)", "GetSessionByPID(u)", "CanSuspend()", "CanHibernate()"}},
     };
-    const char* actions[] = {"shut down", "restart", "power off", "log off"};
+    const char* actions[] = {"shut down", "restart", "power off", "log off", "sleep", "hibernate"};
     for (const Row& row : rows)
-        for (int i = 0; i < offtide::kPowerActionCount; ++i) {
+        for (qsizetype i = 0; i < row.calls.size(); ++i) {
             QStringList calls{row.calls[i]};
             if (row.calls[i] == QLatin1String("GetSessionByPID(u)"))
                 calls << QStringLiteral("Terminate()");
+            else if (row.calls[i].startsWith(QLatin1String("Can")))
+                calls << row.calls[i].mid(3).replace(QLatin1String("()"), QLatin1String("(b)"));
             QTest::addRow("%s, %s", *row.service ? row.service : "logind", actions[i])
                 << QString::fromLatin1(row.service) << QString::fromLatin1(row.root) << static_cast<PowerAction>(i)
                 << calls;
@@ -522,6 +590,8 @@ void LinuxPowerTest::wireSignatures()
         seen << call.member() + u'(' + call.signature() + u')';
         if (call.member() == QLatin1String("GetSessionByPID"))
             held.ReplyPath(i, kSessionPath);
+        else if (call.member().startsWith(QLatin1String("Can")))
+            held.ReplyValue(i, QStringLiteral("yes"));
         else
             held.Reply(i);
     }

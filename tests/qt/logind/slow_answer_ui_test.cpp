@@ -9,6 +9,7 @@
 #include "countdown.h"
 #include "dbus_call.h"
 #include "linux_power.h"
+#include "messages.h"
 #include "mock_client.h"
 #include "private_bus.h"
 #include "main_window.h"
@@ -93,6 +94,43 @@ private slots:
             {kManager, QStringLiteral("Reboot"), QStringLiteral("b"), QString(), QStringLiteral("time.sleep(30)")});
         QVERIFY2(added.isEmpty(), qPrintable(added));
         QVERIFY(logind_.Listen(setup, kLogind, kManagerPath));
+    }
+
+    // A logind that cannot hibernate: the failure in words, and no
+    // Hibernate asked for; 00:00 00 and armable again. First, while the
+    // mock is not yet asleep on a Reboot of the cases below.
+    void hibernateWhereLogindCannot()
+    {
+        const QDBusConnection setup = system_.Connect(QStringLiteral("cannot setup"));
+        const auto answer = [&](const char* code) {
+            return MockCall(setup, kLogind, kManagerPath, QStringLiteral("AddMethod"),
+                            {kManager, QStringLiteral("CanHibernate"), QString(), QStringLiteral("s"),
+                             QString::fromLatin1(code)});
+        };
+        QString error = answer("ret = 'no'");
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        using offtide::linux_port::BusAt;
+        offtide::linux_port::LinuxPower power(BusAt(system_.Address()), BusAt(session_.Address()));
+        offtide::Countdown countdown(power);
+        MainWindow mainWindow(countdown, {"hibernate", "0", "1"});
+        mainWindow.show();
+        const qsizetype before = logind_.Calls().size();
+        for (int i = 0; i < 61; ++i)
+            mainWindow.OnTick();
+        QTRY_COMPARE_WITH_TIMEOUT(countdown.State(), offtide::CountdownState::Expired, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mainWindow.findChildren<QMessageBox*>().isEmpty(), 20000);
+        const QMessageBox* box = mainWindow.findChildren<QMessageBox*>().constFirst();
+        const offtide::Message expected = offtide::FailureMessage(
+            offtide::PowerAction::Hibernate,
+            offtide::PowerResult::Failure(std::string(offtide::UnavailableReason(offtide::PowerAction::Hibernate))));
+        QCOMPARE(box->text(), QString::fromStdString(expected.text));
+        QTRY_COMPARE_WITH_TIMEOUT(logind_.Calls().mid(before), QStringList{"CanHibernate()"}, 20000);
+        QCOMPARE(countdown.LeftHours() + countdown.LeftMinutes() + countdown.LeftSeconds(), 0);
+        QVERIFY(countdown.StartCountdown(0, 5));
+
+        error = answer("ret = 'yes'");
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void everyCommandWorksWhileTheSystemThinks_data()
