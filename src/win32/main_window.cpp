@@ -188,14 +188,7 @@ void MainWindow::Follow()
 void MainWindow::FollowTopmost()
 {
     // On top of other windows for the last minute's warning only.
-    // Compared with the window itself, not with what was last asked: set
-    // while the window was still being created (under Wine 8.0), the flag
-    // does not stick, and asking again once it exists costs nothing.
-    const bool topmost = countdown_.WarningShown();
-    if (topmost == ((GetWindowLongW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0))
-        return;
-    SetWindowPos(hwnd_, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetTopmost(hwnd_, countdown_.WarningShown());
 }
 
 std::string MainWindow::ArgumentsHandedOver(const std::vector<std::string>& args)

@@ -172,6 +172,42 @@ void ShowOrBringForward(HWND hwnd)
     SetForegroundWindow(hwnd);
 }
 
+namespace {
+
+bool IsTopmost(HWND hwnd)
+{
+    return (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+void PlaceInZOrder(HWND hwnd, HWND after)
+{
+    SetWindowPos(hwnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+void SetTopmost(HWND hwnd, bool topmost)
+{
+    if (IsTopmost(hwnd) == topmost)
+        return;
+    PlaceInZOrder(hwnd, topmost ? HWND_TOPMOST : HWND_NOTOPMOST);
+    if (!topmost || IsTopmost(hwnd))
+        return;
+    // Lost under Wine (8.0; its window code today still does this) when
+    // the window owns a popup above it, as its tooltip is: SetWindowPos
+    // moves the owned popups to the top first and then puts the window
+    // just after the last of them, and the server makes a window put
+    // after a topmost one topmost only when the window after it is topmost
+    // too. With a topmost window of ours just above, that one follows it:
+    // asked again, the request holds. Windows honours the first request,
+    // so this runs only where the fault is and goes with it.
+    const HWND follower = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"STATIC", nullptr, WS_POPUP, 0, 0,
+                                          0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    PlaceInZOrder(hwnd, HWND_TOPMOST);
+    if (follower)
+        DestroyWindow(follower);
+}
+
 SIZE MeasureText(HFONT font, std::wstring_view text, int maxWidth)
 {
     if (text.size() > INT_MAX)

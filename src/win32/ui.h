@@ -107,6 +107,9 @@ void CentreOnWorkArea(HWND hwnd);
 // Shows a dialog-like window, or brings it forward when it is shown already.
 void ShowOrBringForward(HWND hwnd);
 
+// Puts a top-level window on top of all others (topmost), or back among them.
+void SetTopmost(HWND hwnd, bool topmost);
+
 HICON LoadIconSized(int id, int size);
 
 // The window class of a dialog-like window: the given icon in both sizes,
