@@ -19,10 +19,11 @@ constexpr int kCaptionGap = 4;
 
 }  // namespace
 
-AboutBox::AboutBox() : font_(kMainFace, kMainFontHeight) {}
+AboutBox::AboutBox() = default;
 
 bool AboutBox::Create()
 {
+    font_ = Font(kMainFace, kMainFontHeight);
     const WNDCLASSEXW cls = DialogWindowClass(L"Offtide.AboutBox", IDI_OFFTIDE_INFO);
     const SIZE outer = OuterSize(kStyle, kExStyle, layout::kAboutClient.width, layout::kAboutClient.height);
     if (!CreateWithClass(cls, kExStyle, Widen(kAboutTitle).c_str(), kStyle, CW_USEDEFAULT,
@@ -111,6 +112,8 @@ void AboutBox::LayOutLabels()
 
 void AboutBox::Present()
 {
+    if (!hwnd_ && !Create())
+        return;
     if (!shown_) {
         CentreOnWorkArea(hwnd_);
         shown_ = true;

@@ -45,12 +45,13 @@ layout::Box InWhenFrame(layout::Box box)
 }  // namespace
 
 SetTimeDialog::SetTimeDialog(Countdown& countdown, MessageSink& messages, MainWindow& mainWindow)
-    : countdown_(countdown), messages_(messages), mainWindow_(mainWindow), font_(kMainFace, kMainFontHeight)
+    : countdown_(countdown), messages_(messages), mainWindow_(mainWindow)
 {
 }
 
 bool SetTimeDialog::Create()
 {
+    font_ = Font(kMainFace, kMainFontHeight);
     const WNDCLASSEXW cls = DialogWindowClass(L"Offtide.SetTimeDialog", IDI_OFFTIDE_QUESTION);
     const SIZE outer = OuterSize(kStyle, kExStyle, layout::kSetTimeClient.width, layout::kSetTimeClient.height);
     if (!CreateWithClass(cls, kExStyle, Widen(kSetTimeTitle).c_str(), kStyle, CW_USEDEFAULT,
@@ -122,6 +123,8 @@ void SetTimeDialog::ShowChoice()
 
 void SetTimeDialog::Present()
 {
+    if (!hwnd_ && !Create())
+        return;
     ShowChoice();
     const bool first = !shown_;
     if (first) {

@@ -324,6 +324,7 @@ TEST_F(DpiTest, AboutIconIsDrawnAtTheScaledSize)
 {
     const int dpi = ScreenDpi();
     Start();
+    Menu(IDM_ABOUT);
     const int size = ScaleToDpi(layout::kAboutIconSize, dpi);
     const Capture shot = PrintClient(Item(About(), IDC_ABOUT_ICON));
     ASSERT_EQ(shot.width, ScaleToDpi(layout::kAboutIcon.width, dpi));
