@@ -13,6 +13,7 @@
 
 #include <windowsx.h>
 
+#include <optional>
 #include <utility>
 
 namespace offtide::win32 {
@@ -21,11 +22,14 @@ namespace {
 // The "time left" caption is in Fixedsys where Fixedsys has the caption's Chinese glyphs (a
 // Chinese Windows). Elsewhere it has none and the caption would be boxes:
 // then it is in the window's main font, whose 12-pixel Chinese glyphs stay
-// readable where 11-pixel ones lose strokes.
-Font TimeLeftFont(int dpi)
+// readable where 11-pixel ones lose strokes. Whether it has them is asked
+// once: a raster font's glyphs are its code page's at every size.
+Font TimeLeftFont(int dpi, std::optional<bool>& fixedsysShowsCaption)
 {
     Font fixedsys(layout::kTimeLeftFace, ScaleToDpi(-layout::kTimeLeftFontPixels, dpi), ANSI_CHARSET);
-    if (fixedsys.Shows(Widen(kTimeLeftCaption)))
+    if (!fixedsysShowsCaption)
+        fixedsysShowsCaption = fixedsys.Shows(Widen(kTimeLeftCaption));
+    if (*fixedsysShowsCaption)
         return fixedsys;
     return Font(kMainFace, ScaleToDpi(kMainFontHeight, dpi));
 }
@@ -37,8 +41,6 @@ MainWindow::MainWindow(Countdown& countdown, MessageSink& messages, SetTimeDialo
       messages_(messages),
       timeDialog_(timeDialog),
       aboutBox_(aboutBox),
-      mainFont_(kMainFace, kMainFontHeight),
-      timeLeftFont_(TimeLeftFont(kLayoutDpi)),
       backgroundBrush_(CreateSolidBrush(ToColorRef(layout::kBackgroundColour))),
       timeLeftBrush_(CreateSolidBrush(ToColorRef(layout::kTimeLeftGroundColour))),
       clockDisplay_([&countdown] { return RenderClock(countdown.Clock()); }),
@@ -67,10 +69,10 @@ bool MainWindow::Create(std::vector<std::string> args)
     cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     cls.hbrBackground = nullptr;  // PaintBackground covers the client area
     cls.lpszClassName = kMainWindowClass;
-    // Borderless, so the window is exactly the client area.
-    const SIZE outer = OuterSize(kStyle, kExStyle, layout::kMainClient.width, layout::kMainClient.height);
+    // Borderless, so the window is exactly the client area (no frame to
+    // measure: Wine measures the caption and menu fonts for that).
     return CreateWithClass(cls, kExStyle, Widen(kProgramTitle).c_str(), kStyle, CW_USEDEFAULT,
-                           CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr);
+                           CW_USEDEFAULT, layout::kMainClient.width, layout::kMainClient.height, nullptr, nullptr);
 }
 
 void MainWindow::Show(int showCommand)
@@ -92,8 +94,7 @@ void MainWindow::Show(int showCommand)
 void MainWindow::FollowDpi(int dpi)
 {
     dpi_ = dpi;
-    mainFont_ = Font(kMainFace, ScaleToDpi(kMainFontHeight, dpi));
-    timeLeftFont_ = TimeLeftFont(dpi);
+    timeLeftFont_ = TimeLeftFont(dpi, fixedsysShowsCaption_);
     SendMessageW(timeLeftLabel_, WM_SETFONT, reinterpret_cast<WPARAM>(timeLeftFont_.Handle()), FALSE);
     const layout::Box label = ScaleToDpi(layout::kTimeLeftLabel, dpi);
     SetWindowPos(timeLeftLabel_, nullptr, label.x, label.y, label.width, label.height,
@@ -111,8 +112,9 @@ void MainWindow::CreateControls()
     // The background picture is the window's own. The first child created is the
     // topmost, so the others follow top to bottom. A plain static is
     // transparent to the mouse, so a right-click on the caption reaches the window.
+    // Its font comes with the DPI, below.
     timeLeftLabel_ = MakeControl(hwnd_, L"STATIC", kTimeLeftCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
-                          layout::kTimeLeftLabel, IDC_MAIN_TIMELEFT, timeLeftFont_.Handle());
+                          layout::kTimeLeftLabel, IDC_MAIN_TIMELEFT, nullptr);
     clockDisplay_.Create(hwnd_, IDC_MAIN_CLOCK, layout::kClockDisplay);
     secondsDisplay_.Create(hwnd_, IDC_MAIN_SECONDS, layout::kSecondsDisplay);
 
@@ -128,8 +130,7 @@ void MainWindow::CreateControls()
     // Made at 96 DPI, then brought to the monitor's.
     FollowDpi(WindowDpi(hwnd_));
     const layout::Size client = ScaleToDpi(layout::kMainClient, dpi_);
-    const SIZE outer = OuterSizeForDpi(kStyle, kExStyle, client.width, client.height, dpi_);
-    SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd_, nullptr, 0, 0, client.width, client.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::CreateTooltip()
@@ -369,6 +370,11 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         MoveToSuggestedRect(hwnd_, lParam);
         return 0;
     }
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+        // Borderless: the client area is the whole window, and there is no
+        // frame to draw (Wine's DefWindowProc measures fonts for one).
+        return 0;
     case WM_ERASEBKGND:
         return 1;  // PaintBackground covers the client area
     case WM_PAINT: {

@@ -10,6 +10,7 @@
 #include "ui.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,8 +89,8 @@ private:
     // Why the command line was not used, shown once the window is.
     std::string startupDiagnostic_;
 
-    Font mainFont_;
     Font timeLeftFont_;
+    std::optional<bool> fixedsysShowsCaption_;
     HBRUSH backgroundBrush_ = nullptr;
     HBRUSH timeLeftBrush_ = nullptr;
     HBITMAP background_ = nullptr;
