@@ -53,8 +53,6 @@ MainWindow::~MainWindow()
     DestroyOwnWindow();
     if (menu_)
         DestroyMenu(menu_);
-    if (background_)
-        DeleteObject(background_);
     DeleteObject(backgroundBrush_);
     DeleteObject(timeLeftBrush_);
 }
@@ -106,9 +104,7 @@ void MainWindow::FollowDpi(int dpi)
 
 void MainWindow::CreateControls()
 {
-    background_ = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
-                                                  MAKEINTRESOURCEW(IDB_OFFTIDE_BACKGROUND),
-                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    background_ = FindPackedDib(IDB_OFFTIDE_BACKGROUND);
     // The background picture is the window's own. The first child created is the
     // topmost, so the others follow top to bottom. A plain static is
     // transparent to the mouse, so a right-click on the caption reaches the window.
@@ -280,20 +276,15 @@ void MainWindow::PaintBackground(HDC dc) const
     const layout::Size size = ScaleToDpi(layout::kMainClient, dpi_);
     RECT client{0, 0, size.width, size.height};
     FillRect(dc, &client, backgroundBrush_);
-    if (!background_)
+    if (!background_.info)
         return;
-    BITMAP bm{};
-    GetObjectW(background_, sizeof bm, &bm);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, background_);
     // At the top left, scaled as the layout is (pixel for pixel: no blur);
     // the strips right of and below it stay silver.
+    const int width = background_.Width(), height = background_.Height();
     const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, 0, 0, ScaleToDpi(bm.bmWidth, dpi_), ScaleToDpi(bm.bmHeight, dpi_), memory, 0, 0,
-               bm.bmWidth, bm.bmHeight, SRCCOPY);
+    StretchDIBits(dc, 0, 0, ScaleToDpi(width, dpi_), ScaleToDpi(height, dpi_), 0, 0, width, height,
+                  background_.bits, background_.info, DIB_RGB_COLORS, SRCCOPY);
     SetStretchBltMode(dc, oldMode);
-    SelectObject(memory, old);
-    DeleteDC(memory);
 }
 
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)

@@ -93,7 +93,7 @@ private:
     std::optional<bool> fixedsysShowsCaption_;
     HBRUSH backgroundBrush_ = nullptr;
     HBRUSH timeLeftBrush_ = nullptr;
-    HBITMAP background_ = nullptr;
+    PackedDib background_;
     HMENU menu_ = nullptr;
     HWND timeLeftLabel_ = nullptr;
     HWND tooltip_ = nullptr;

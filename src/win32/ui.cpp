@@ -277,6 +277,28 @@ HICON LoadIconSized(int id, int size)
                                          size, size, LR_DEFAULTCOLOR | LR_SHARED));
 }
 
+PackedDib FindPackedDib(int id)
+{
+    const HMODULE module = GetModuleHandleW(nullptr);
+    const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
+    const HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const auto* info = static_cast<const BITMAPINFO*>(loaded ? LockResource(loaded) : nullptr);
+    const DWORD size = found ? SizeofResource(module, found) : 0;
+    if (!info || size < sizeof(BITMAPINFOHEADER) || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
+        return {};
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    // The colour table (or the three masks of a bit-field DIB with the
+    // short header) comes between the header and the pixels.
+    const DWORD colours = h.biClrUsed ? h.biClrUsed : h.biBitCount <= 8 ? DWORD(1) << h.biBitCount : 0;
+    const DWORD masks = h.biCompression == BI_BITFIELDS && h.biSize == sizeof(BITMAPINFOHEADER) ? 3 : 0;
+    const DWORD offset = h.biSize + colours * sizeof(RGBQUAD) + masks * sizeof(DWORD);
+    const DWORD stride = ((DWORD(h.biWidth) * h.biBitCount + 31) / 32) * 4;
+    if (h.biWidth <= 0 || h.biHeight == 0 || (h.biCompression != BI_RGB && !masks) ||
+        offset + stride * DWORD(std::abs(h.biHeight)) > size)
+        return {};
+    return {info, reinterpret_cast<const BYTE*>(info) + offset};
+}
+
 WNDCLASSEXW DialogWindowClass(const wchar_t* name, int iconId)
 {
     WNDCLASSEXW cls{};

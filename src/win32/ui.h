@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,18 @@ void ShowOrBringForward(HWND hwnd);
 void SetTopmost(HWND hwnd, bool topmost);
 
 HICON LoadIconSized(int id, int size);
+
+// A bitmap resource of the program as the module stores it (a packed DIB),
+// drawn straight from there: no bitmap object, and no memory DC (which
+// would select a font of its own).
+struct PackedDib {
+    const BITMAPINFO* info = nullptr;
+    const void* bits = nullptr;
+    int Width() const { return info ? info->bmiHeader.biWidth : 0; }
+    int Height() const { return info ? std::abs(info->bmiHeader.biHeight) : 0; }
+};
+// Empty when the resource is missing or not a DIB.
+PackedDib FindPackedDib(int id);
 
 // The window class of a dialog-like window: the given icon in both sizes,
 // arrow cursor, button-face background.
