@@ -16,6 +16,7 @@ namespace {
 constexpr int kMargin = 8;  // right edge of the text
 constexpr int kTextLeft = layout::kVersionLine.x;  // the text column
 constexpr int kCaptionGap = 4;
+constexpr int kIcon = IDI_OFFTIDE_INFO;
 
 }  // namespace
 
@@ -24,7 +25,7 @@ AboutBox::AboutBox() = default;
 bool AboutBox::Create()
 {
     font_ = Font(kMainFace, kMainFontHeight);
-    const WNDCLASSEXW cls = DialogWindowClass(L"Offtide.AboutBox", IDI_OFFTIDE_INFO);
+    const WNDCLASSEXW cls = DialogWindowClass(L"Offtide.AboutBox", kIcon);
     const SIZE outer = OuterSize(kStyle, kExStyle, layout::kAboutClient.width, layout::kAboutClient.height);
     if (!CreateWithClass(cls, kExStyle, Widen(kAboutTitle).c_str(), kStyle, CW_USEDEFAULT,
                          CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr))
@@ -48,6 +49,7 @@ void AboutBox::FollowDpi(int dpi)
     // nearest to the size the DPI wants.
     icon_ = Icon(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_OFFTIDE_APP),
                  ScaleToDpi(layout::kAboutIconSize, dpi));
+    icons_.Follow(hwnd_, kIcon, dpi);
     if (shown_)
         LayOutLabels();
     InvalidateRect(hwnd_, nullptr, TRUE);

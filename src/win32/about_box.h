@@ -32,13 +32,14 @@ private:
     // Made hidden, on first use.
     bool Create();
     void CreateControls();
-    // Controls, font and icon at dpi; the window's size is the caller's.
+    // Controls, font and icons at dpi; the window's size is the caller's.
     void FollowDpi(int dpi);
     void LayOutLabels();
 
     Font font_;
     ScaledControls controls_;
     Icon icon_;
+    WindowIcons icons_;
     bool shown_ = false;
 };
 

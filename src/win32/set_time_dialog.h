@@ -45,7 +45,7 @@ private:
     // Made hidden, on first use.
     bool Create();
     void CreateControls();
-    // Controls and font at dpi; the window's size is the caller's.
+    // Controls, font and icons at dpi; the window's size is the caller's.
     void FollowDpi(int dpi);
     void Hide();
 
@@ -54,6 +54,7 @@ private:
     MainWindow& mainWindow_;
     Font font_;
     ScaledControls controls_;
+    WindowIcons icons_;
     HWND okButton_ = nullptr;
     HWND cancelButton_ = nullptr;
     HWND hoursEdit_ = nullptr;

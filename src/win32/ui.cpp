@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace offtide::win32 {
@@ -144,6 +145,18 @@ Icon& Icon::operator=(Icon&& other) noexcept
         other.icon_ = nullptr;
     }
     return *this;
+}
+
+void WindowIcons::Follow(HWND hwnd, int iconId, int dpi)
+{
+    // The window takes the new icons before the old ones go.
+    const HINSTANCE module = GetModuleHandleW(nullptr);
+    Icon big(module, MAKEINTRESOURCEW(iconId), SystemMetricForDpi(SM_CXICON, dpi));
+    Icon small(module, MAKEINTRESOURCEW(iconId), SystemMetricForDpi(SM_CXSMICON, dpi));
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Handle()));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Handle()));
+    big_ = std::move(big);
+    small_ = std::move(small);
 }
 
 SIZE OuterSize(DWORD style, DWORD exStyle, int width, int height)

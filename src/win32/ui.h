@@ -99,6 +99,18 @@ private:
     HICON icon_ = nullptr;
 };
 
+// A window's own title-bar and taskbar icons (WM_SETICON) at the sizes of
+// a DPI, from one of the program's icon resources; the window class's are
+// the system DPI's.
+class WindowIcons {
+public:
+    void Follow(HWND hwnd, int iconId, int dpi);
+
+private:
+    Icon big_;
+    Icon small_;
+};
+
 // The outer size of a window whose client area is width x height.
 SIZE OuterSize(DWORD style, DWORD exStyle, int width, int height);
 

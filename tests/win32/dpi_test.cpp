@@ -165,6 +165,20 @@ std::vector<HWND> ChildrenWithFonts(HWND form)
     return found;
 }
 
+// An icon's width in pixels; 0 for none.
+int IconWidth(HICON icon)
+{
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info))
+        return 0;
+    BITMAP bm{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return bm.bmWidth;
+}
+
 // WM_DPICHANGED as the system sends it: the new DPI and where the window
 // should go, here at (40, 30) with the outer size of client at that DPI.
 RECT SendDpiChanged(HWND form, int dpi, layout::Size client, DWORD style, DWORD exStyle)
@@ -229,6 +243,13 @@ protected:
         EXPECT_GE(fonted.size(), GetParam().boxes.size() - 1) << "all but the About icon have a font";
         for (const HWND control : fonted)
             EXPECT_EQ(FontHeight(control), ScaleToDpi(kMainFontHeight, dpi)) << GetDlgCtrlID(control);
+        // The title bar's and the taskbar's icons at the DPI's sizes, not
+        // the class's, which are the system DPI's.
+        const auto icon = [this](WPARAM which) {
+            return IconWidth(reinterpret_cast<HICON>(SendMessageW(Form(), WM_GETICON, which, 0)));
+        };
+        EXPECT_EQ(icon(ICON_BIG), SystemMetricForDpi(SM_CXICON, dpi));
+        EXPECT_EQ(icon(ICON_SMALL), SystemMetricForDpi(SM_CXSMICON, dpi));
     }
 };
 
