@@ -278,12 +278,21 @@ void MainWindow::PaintBackground(HDC dc) const
     FillRect(dc, &client, backgroundBrush_);
     if (!background_.info)
         return;
-    // At the top left, scaled as the layout is (pixel for pixel: no blur);
-    // the strips right of and below it stay silver.
-    const int width = background_.Width(), height = background_.Height();
+    // At the top left, scaled as the layout is (pixel for pixel: no blur,
+    // its frame's lines all of one width); the strips right of and below
+    // it stay silver.
+    const int height = background_.Height();
+    const bool bottomUp = background_.info->bmiHeader.biHeight > 0;
     const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, 0, 0, ScaleToDpi(width, dpi_), ScaleToDpi(height, dpi_), 0, 0, width, height,
-                  background_.bits, background_.info, DIB_RGB_COLORS, SRCCOPY);
+    for (const auto& [from, to] :
+         FramedPicturePieces({background_.Width(), height}, layout::kBackgroundFrame, dpi_)) {
+        if (to.width <= 0 || to.height <= 0)
+            continue;
+        // A bottom-up DIB counts its rows from the bottom.
+        const int fromY = bottomUp ? height - from.y - from.height : from.y;
+        StretchDIBits(dc, to.x, to.y, to.width, to.height, from.x, fromY, from.width, from.height,
+                      background_.bits, background_.info, DIB_RGB_COLORS, SRCCOPY);
+    }
     SetStretchBltMode(dc, oldMode);
 }
 
