@@ -331,8 +331,11 @@ class Bench:
         """exec -> first paint of offtide.exe and of the minimal Win32 window,
         interleaved, in the prefix bench/run.sh made; its wineserver is kept
         running throughout, so no start pays for starting it."""
-        programs = [('offtide.exe `shut 1 30`', ['wine', self.args.exe, 'shut', '1', '30']),
-                    ('minimal Win32 window + 1 s timer', ['wine', self.args.win32_baseline])]
+        programs = [('offtide.exe `shut 1 30`', ['wine', self.args.exe, 'shut', '1', '30'])]
+        if self.args.compare_exe:
+            programs.append((f'offtide.exe `shut 1 30`, {self.args.compare_label}',
+                             ['wine', self.args.compare_exe, 'shut', '1', '30']))
+        programs.append(('minimal Win32 window + 1 s timer', ['wine', self.args.win32_baseline]))
         server = subprocess.Popen(preexec_fn=die_with_parent, args=['wineserver', '-f', '-p'],
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                   env=self.wine_env(), start_new_session=True)
@@ -354,7 +357,7 @@ class Bench:
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             stop(server)
         version = subprocess.run(['wine', '--version'], capture_output=True, text=True).stdout.strip()
-        return {'runs': runs, 'base': programs[1][0], 'wine': version}
+        return {'runs': runs, 'base': programs[-1][0], 'wine': version}
 
     def close(self):
         for process in (self.mock, self.daemon, self.xvfb):

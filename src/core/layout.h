@@ -30,6 +30,9 @@ inline constexpr int kFontPixels = 12;
 // Main window.
 inline constexpr Size kMainClient{163, 105};
 inline constexpr Rgb kBackgroundColour = 0xC0C0C0;
+// The background picture's frame (its bevel and grey band) round its black
+// field: pixels on each side.
+inline constexpr int kBackgroundFrame = 4;
 inline constexpr int kTickIntervalMs = 1000;
 inline constexpr Box kSecondsDisplay{104, 56, SecondsDisplay::kWidth, SecondsDisplay::kHeight};
 inline constexpr Box kClockDisplay{24, 48, ClockDisplay::kWidth, ClockDisplay::kHeight};

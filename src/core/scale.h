@@ -6,6 +6,8 @@
 #include "layout.h"
 #include "lcd.h"
 
+#include <array>
+
 namespace offtide {
 
 inline constexpr int kLayoutDpi = 96;
@@ -48,6 +50,19 @@ constexpr int WholePixelFactor(double ratio)
 {
     return ratio < 2.0 ? 1 : static_cast<int>(ratio);
 }
+
+// A picture with a frame `frame` pixels wide on each side, drawn at its size
+// scaled to dpi, in nine pieces: a part of the picture and the box it is
+// stretched to. The frame's pixels grow by the whole factor, the edges
+// stretch along their length only and the middle takes the rest, so each
+// line of the frame keeps one width (at 150 % nearest-neighbour scaling
+// would make them one and two pixels by turns). At a whole-number scale it
+// is the plain scaled picture.
+struct PicturePiece {
+    layout::Box from;
+    layout::Box to;
+};
+std::array<PicturePiece, 9> FramedPicturePieces(layout::Size picture, int frame, int dpi);
 
 // A display's pixels at a whole factor (each pixel a factor x factor
 // square), centred in a width x height box filled with LCD ground. What

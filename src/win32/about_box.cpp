@@ -16,14 +16,16 @@ namespace {
 constexpr int kMargin = 8;  // right edge of the text
 constexpr int kTextLeft = layout::kVersionLine.x;  // the text column
 constexpr int kCaptionGap = 4;
+constexpr int kIcon = IDI_OFFTIDE_INFO;
 
 }  // namespace
 
-AboutBox::AboutBox() : font_(kMainFace, kMainFontHeight) {}
+AboutBox::AboutBox() = default;
 
 bool AboutBox::Create()
 {
-    const WNDCLASSEXW cls = DialogWindowClass(L"Offtide.AboutBox", IDI_OFFTIDE_INFO);
+    font_ = Font(kMainFace, kMainFontHeight);
+    const WNDCLASSEXW cls = DialogWindowClass(L"Offtide.AboutBox", kIcon);
     const SIZE outer = OuterSize(kStyle, kExStyle, layout::kAboutClient.width, layout::kAboutClient.height);
     if (!CreateWithClass(cls, kExStyle, Widen(kAboutTitle).c_str(), kStyle, CW_USEDEFAULT,
                          CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr))
@@ -47,6 +49,7 @@ void AboutBox::FollowDpi(int dpi)
     // nearest to the size the DPI wants.
     icon_ = Icon(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_OFFTIDE_APP),
                  ScaleToDpi(layout::kAboutIconSize, dpi));
+    icons_.Follow(hwnd_, kIcon, dpi);
     if (shown_)
         LayOutLabels();
     InvalidateRect(hwnd_, nullptr, TRUE);
@@ -111,6 +114,8 @@ void AboutBox::LayOutLabels()
 
 void AboutBox::Present()
 {
+    if (!hwnd_ && !Create())
+        return;
     if (!shown_) {
         CentreOnWorkArea(hwnd_);
         shown_ = true;

@@ -18,11 +18,9 @@ public:
     AboutBox();
     ~AboutBox() { DestroyOwnWindow(); }
 
-    // Created hidden.
-    bool Create();
     // With the main window, which owns it in all but the system's sense.
     void Destroy() { DestroyOwnWindow(); }
-    // OnAbout: shows the box, or brings it forward.
+    // OnAbout: makes the box the first time, shows it, or brings it forward.
     void Present();
 
     // Handler.
@@ -31,14 +29,17 @@ public:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
+    // Made hidden, on first use.
+    bool Create();
     void CreateControls();
-    // Controls, font and icon at dpi; the window's size is the caller's.
+    // Controls, font and icons at dpi; the window's size is the caller's.
     void FollowDpi(int dpi);
     void LayOutLabels();
 
     Font font_;
     ScaledControls controls_;
     Icon icon_;
+    WindowIcons icons_;
     bool shown_ = false;
 };
 

@@ -27,7 +27,10 @@ Application::~Application()
 bool Application::Create(std::vector<std::string> args)
 {
     InitControlClasses();
-    return mainWindow_.Create(std::move(args)) && timeDialog_.Create() && aboutBox_.Create();
+    // The dialogs are made when first asked for: building them before the
+    // main window is shown would put their fonts and controls in front of
+    // its first frame.
+    return mainWindow_.Create(std::move(args));
 }
 
 int Application::Run(int showCommand)

@@ -1,6 +1,6 @@
-// The program as a whole: the countdown and the three windows, created in
-// their fixed order (main window first, the countdown begun inside it), and the one
-// message loop. The UI test builds the same object with fakes.
+// The program as a whole: the countdown and the three windows (the main
+// window first, the countdown begun inside it; the dialogs when first shown),
+// and the one message loop. The UI test builds the same object with fakes.
 #pragma once
 
 #include "countdown.h"
@@ -24,8 +24,8 @@ public:
                 NotifyCalls* notify = nullptr);
     ~Application();
 
-    // Creates the main window (starting the countdown with args), then the two dialogs,
-    // both hidden. False when a window could not be made.
+    // Creates the main window, starting the countdown with args; the two
+    // dialogs come on first use. False when the window could not be made.
     bool Create(std::vector<std::string> args);
     // Shows the main window and runs the message loop until it is closed.
     int Run(int showCommand);

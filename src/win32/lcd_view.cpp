@@ -51,6 +51,9 @@ void LcdView::Paint(HDC dc) const
 LRESULT LcdView::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+        return 0;  // no border: the client area is the whole window
     case WM_ERASEBKGND:
         return 1;  // Paint covers every pixel
     case WM_PAINT: {

@@ -15,6 +15,7 @@
 
 #include <windowsx.h>
 
+#include <optional>
 #include <utility>
 
 namespace offtide::win32 {
@@ -23,11 +24,14 @@ namespace {
 // The "time left" caption is in Fixedsys where Fixedsys has the caption's Chinese glyphs (a
 // Chinese Windows). Elsewhere it has none and the caption would be boxes:
 // then it is in the window's main font, whose 12-pixel Chinese glyphs stay
-// readable where 11-pixel ones lose strokes.
-Font TimeLeftFont(int dpi)
+// readable where 11-pixel ones lose strokes. Whether it has them is asked
+// once: a raster font's glyphs are its code page's at every size.
+Font TimeLeftFont(int dpi, std::optional<bool>& fixedsysShowsCaption)
 {
     Font fixedsys(layout::kTimeLeftFace, ScaleToDpi(-layout::kTimeLeftFontPixels, dpi), ANSI_CHARSET);
-    if (fixedsys.Shows(Widen(kTimeLeftCaption)))
+    if (!fixedsysShowsCaption)
+        fixedsysShowsCaption = fixedsys.Shows(Widen(kTimeLeftCaption));
+    if (*fixedsysShowsCaption)
         return fixedsys;
     return Font(kMainFace, ScaleToDpi(kMainFontHeight, dpi));
 }
@@ -39,8 +43,6 @@ MainWindow::MainWindow(Countdown& countdown, MessageSink& messages, SetTimeDialo
       messages_(messages),
       timeDialog_(timeDialog),
       aboutBox_(aboutBox),
-      mainFont_(kMainFace, kMainFontHeight),
-      timeLeftFont_(TimeLeftFont(kLayoutDpi)),
       backgroundBrush_(CreateSolidBrush(ToColorRef(layout::kBackgroundColour))),
       timeLeftBrush_(CreateSolidBrush(ToColorRef(layout::kTimeLeftGroundColour))),
       clockDisplay_([&countdown] { return RenderClock(countdown.Clock()); }),
@@ -55,8 +57,6 @@ MainWindow::~MainWindow()
     DestroyOwnWindow();
     if (menu_)
         DestroyMenu(menu_);
-    if (background_)
-        DeleteObject(background_);
     DeleteObject(backgroundBrush_);
     DeleteObject(timeLeftBrush_);
 }
@@ -71,10 +71,10 @@ bool MainWindow::Create(std::vector<std::string> args)
     cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     cls.hbrBackground = nullptr;  // PaintBackground covers the client area
     cls.lpszClassName = kMainWindowClass;
-    // Borderless, so the window is exactly the client area.
-    const SIZE outer = OuterSize(kStyle, kExStyle, layout::kMainClient.width, layout::kMainClient.height);
+    // Borderless, so the window is exactly the client area (no frame to
+    // measure: Wine measures the caption and menu fonts for that).
     return CreateWithClass(cls, kExStyle, Widen(kProgramTitle).c_str(), kStyle, CW_USEDEFAULT,
-                           CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr);
+                           CW_USEDEFAULT, layout::kMainClient.width, layout::kMainClient.height, nullptr, nullptr);
 }
 
 void MainWindow::Show(int showCommand)
@@ -96,8 +96,7 @@ void MainWindow::Show(int showCommand)
 void MainWindow::FollowDpi(int dpi)
 {
     dpi_ = dpi;
-    mainFont_ = Font(kMainFace, ScaleToDpi(kMainFontHeight, dpi));
-    timeLeftFont_ = TimeLeftFont(dpi);
+    timeLeftFont_ = TimeLeftFont(dpi, fixedsysShowsCaption_);
     SendMessageW(timeLeftLabel_, WM_SETFONT, reinterpret_cast<WPARAM>(timeLeftFont_.Handle()), FALSE);
     const layout::Box label = ScaleToDpi(layout::kTimeLeftLabel, dpi);
     SetWindowPos(timeLeftLabel_, nullptr, label.x, label.y, label.width, label.height,
@@ -109,14 +108,13 @@ void MainWindow::FollowDpi(int dpi)
 
 void MainWindow::CreateControls()
 {
-    background_ = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
-                                                  MAKEINTRESOURCEW(IDB_OFFTIDE_BACKGROUND),
-                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    background_ = FindPackedDib(IDB_OFFTIDE_BACKGROUND);
     // The background picture is the window's own. The first child created is the
     // topmost, so the others follow top to bottom. A plain static is
     // transparent to the mouse, so a right-click on the caption reaches the window.
+    // Its font comes with the DPI, below.
     timeLeftLabel_ = MakeControl(hwnd_, L"STATIC", kTimeLeftCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
-                          layout::kTimeLeftLabel, IDC_MAIN_TIMELEFT, timeLeftFont_.Handle());
+                          layout::kTimeLeftLabel, IDC_MAIN_TIMELEFT, nullptr);
     clockDisplay_.Create(hwnd_, IDC_MAIN_CLOCK, layout::kClockDisplay);
     secondsDisplay_.Create(hwnd_, IDC_MAIN_SECONDS, layout::kSecondsDisplay);
 
@@ -133,8 +131,7 @@ void MainWindow::CreateControls()
     // Made at 96 DPI, then brought to the monitor's.
     FollowDpi(WindowDpi(hwnd_));
     const layout::Size client = ScaleToDpi(layout::kMainClient, dpi_);
-    const SIZE outer = OuterSizeForDpi(kStyle, kExStyle, client.width, client.height, dpi_);
-    SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd_, nullptr, 0, 0, client.width, client.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::CreateTooltip()
@@ -216,14 +213,7 @@ void MainWindow::Follow()
 void MainWindow::FollowTopmost()
 {
     // On top of other windows for the last minute's warning only.
-    // Compared with the window itself, not with what was last asked: set
-    // while the window was still being created (under Wine 8.0), the flag
-    // does not stick, and asking again once it exists costs nothing.
-    const bool topmost = countdown_.WarningShown();
-    if (topmost == ((GetWindowLongW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0))
-        return;
-    SetWindowPos(hwnd_, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetTopmost(hwnd_, countdown_.WarningShown());
 }
 
 std::string MainWindow::ArgumentsHandedOver(const std::vector<std::string>& args)
@@ -316,20 +306,24 @@ void MainWindow::PaintBackground(HDC dc) const
     const layout::Size size = ScaleToDpi(layout::kMainClient, dpi_);
     RECT client{0, 0, size.width, size.height};
     FillRect(dc, &client, backgroundBrush_);
-    if (!background_)
+    if (!background_.info)
         return;
-    BITMAP bm{};
-    GetObjectW(background_, sizeof bm, &bm);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, background_);
-    // At the top left, scaled as the layout is (pixel for pixel: no blur);
-    // the strips right of and below it stay silver.
+    // At the top left, scaled as the layout is (pixel for pixel: no blur,
+    // its frame's lines all of one width); the strips right of and below
+    // it stay silver.
+    const int height = background_.Height();
+    const bool bottomUp = background_.info->bmiHeader.biHeight > 0;
     const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, 0, 0, ScaleToDpi(bm.bmWidth, dpi_), ScaleToDpi(bm.bmHeight, dpi_), memory, 0, 0,
-               bm.bmWidth, bm.bmHeight, SRCCOPY);
+    for (const auto& [from, to] :
+         FramedPicturePieces({background_.Width(), height}, layout::kBackgroundFrame, dpi_)) {
+        if (to.width <= 0 || to.height <= 0)
+            continue;
+        // A bottom-up DIB counts its rows from the bottom.
+        const int fromY = bottomUp ? height - from.y - from.height : from.y;
+        StretchDIBits(dc, to.x, to.y, to.width, to.height, from.x, fromY, from.width, from.height,
+                      background_.bits, background_.info, DIB_RGB_COLORS, SRCCOPY);
+    }
     SetStretchBltMode(dc, oldMode);
-    SelectObject(memory, old);
-    DeleteDC(memory);
 }
 
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -415,6 +409,11 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         MoveToSuggestedRect(hwnd_, lParam);
         return 0;
     }
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+        // Borderless: the client area is the whole window, and there is no
+        // frame to draw (Wine's DefWindowProc measures fonts for one).
+        return 0;
     case WM_ERASEBKGND:
         return 1;  // PaintBackground covers the client area
     case WM_PAINT: {

@@ -11,6 +11,7 @@
 #include "ui.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,11 +95,11 @@ private:
     // Why the command line was not used, shown once the window is.
     std::string startupDiagnostic_;
 
-    Font mainFont_;
     Font timeLeftFont_;
+    std::optional<bool> fixedsysShowsCaption_;
     HBRUSH backgroundBrush_ = nullptr;
     HBRUSH timeLeftBrush_ = nullptr;
-    HBITMAP background_ = nullptr;
+    PackedDib background_;
     HMENU menu_ = nullptr;
     HWND timeLeftLabel_ = nullptr;
     HWND tooltip_ = nullptr;

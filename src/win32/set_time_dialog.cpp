@@ -34,6 +34,8 @@ int RadioWidth(HWND dialog, HFONT font, std::string_view caption)
     return extent.cx + SystemMetricForDpi(SM_CXMENUCHECK, kLayoutDpi) + 4;
 }
 
+constexpr int kIcon = IDI_OFFTIDE_QUESTION;
+
 // A box given in the "什么时候" frame's coordinates, in the dialog's.
 layout::Box InWhenFrame(layout::Box box)
 {
@@ -45,13 +47,14 @@ layout::Box InWhenFrame(layout::Box box)
 }  // namespace
 
 SetTimeDialog::SetTimeDialog(Countdown& countdown, MessageSink& messages, MainWindow& mainWindow)
-    : countdown_(countdown), messages_(messages), mainWindow_(mainWindow), font_(kMainFace, kMainFontHeight)
+    : countdown_(countdown), messages_(messages), mainWindow_(mainWindow)
 {
 }
 
 bool SetTimeDialog::Create()
 {
-    const WNDCLASSEXW cls = DialogWindowClass(L"Offtide.SetTimeDialog", IDI_OFFTIDE_QUESTION);
+    font_ = Font(kMainFace, kMainFontHeight);
+    const WNDCLASSEXW cls = DialogWindowClass(L"Offtide.SetTimeDialog", kIcon);
     const SIZE outer = OuterSize(kStyle, kExStyle, layout::kSetTimeClient.width, layout::kSetTimeClient.height);
     if (!CreateWithClass(cls, kExStyle, Widen(kSetTimeTitle).c_str(), kStyle, CW_USEDEFAULT,
                          CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr))
@@ -71,6 +74,7 @@ void SetTimeDialog::FollowDpi(int dpi)
     Font font(kMainFace, ScaleToDpi(kMainFontHeight, dpi));
     controls_.Follow(dpi, font.Handle());
     font_ = std::move(font);
+    icons_.Follow(hwnd_, kIcon, dpi);
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
@@ -122,6 +126,8 @@ void SetTimeDialog::ShowChoice()
 
 void SetTimeDialog::Present()
 {
+    if (!hwnd_ && !Create())
+        return;
     ShowChoice();
     const bool first = !shown_;
     if (first) {

@@ -23,13 +23,13 @@ public:
     SetTimeDialog(Countdown& countdown, MessageSink& messages, MainWindow& mainWindow);
     ~SetTimeDialog() { DestroyOwnWindow(); }
 
-    // Created hidden.
-    bool Create();
     // With the main window, which owns it in all but the system's sense.
     void Destroy() { DestroyOwnWindow(); }
-    // OnSetTime: shows the dialog, or brings it forward as it is.
+    // OnSetTime: makes the dialog the first time, shows it, or brings it
+    // forward as it is.
     void Present();
-    // The radio buttons check the countdown's choice.
+    // The radio buttons check the countdown's choice (none to check before
+    // the dialog is made: it checks the choice when it is).
     void ShowChoice();
 
     // Handlers.
@@ -42,8 +42,10 @@ public:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
+    // Made hidden, on first use.
+    bool Create();
     void CreateControls();
-    // Controls and font at dpi; the window's size is the caller's.
+    // Controls, font and icons at dpi; the window's size is the caller's.
     void FollowDpi(int dpi);
     void Hide();
 
@@ -52,6 +54,7 @@ private:
     MainWindow& mainWindow_;
     Font font_;
     ScaledControls controls_;
+    WindowIcons icons_;
     HWND okButton_ = nullptr;
     HWND cancelButton_ = nullptr;
     HWND hoursEdit_ = nullptr;

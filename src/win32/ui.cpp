@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace offtide::win32 {
@@ -146,6 +147,18 @@ Icon& Icon::operator=(Icon&& other) noexcept
     return *this;
 }
 
+void WindowIcons::Follow(HWND hwnd, int iconId, int dpi)
+{
+    // The window takes the new icons before the old ones go.
+    const HINSTANCE module = GetModuleHandleW(nullptr);
+    Icon big(module, MAKEINTRESOURCEW(iconId), SystemMetricForDpi(SM_CXICON, dpi));
+    Icon small(module, MAKEINTRESOURCEW(iconId), SystemMetricForDpi(SM_CXSMICON, dpi));
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Handle()));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Handle()));
+    big_ = std::move(big);
+    small_ = std::move(small);
+}
+
 SIZE OuterSize(DWORD style, DWORD exStyle, int width, int height)
 {
     RECT r{0, 0, width, height};
@@ -170,6 +183,42 @@ void ShowOrBringForward(HWND hwnd)
 {
     ShowWindow(hwnd, IsIconic(hwnd) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(hwnd);
+}
+
+namespace {
+
+bool IsTopmost(HWND hwnd)
+{
+    return (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+void PlaceInZOrder(HWND hwnd, HWND after)
+{
+    SetWindowPos(hwnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+void SetTopmost(HWND hwnd, bool topmost)
+{
+    if (IsTopmost(hwnd) == topmost)
+        return;
+    PlaceInZOrder(hwnd, topmost ? HWND_TOPMOST : HWND_NOTOPMOST);
+    if (!topmost || IsTopmost(hwnd))
+        return;
+    // Lost under Wine (8.0; its window code today still does this) when
+    // the window owns a popup above it, as its tooltip is: SetWindowPos
+    // moves the owned popups to the top first and then puts the window
+    // just after the last of them, and the server makes a window put
+    // after a topmost one topmost only when the window after it is topmost
+    // too. With a topmost window of ours just above, that one follows it:
+    // asked again, the request holds. Windows honours the first request,
+    // so this runs only where the fault is and goes with it.
+    const HWND follower = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"STATIC", nullptr, WS_POPUP, 0, 0,
+                                          0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    PlaceInZOrder(hwnd, HWND_TOPMOST);
+    if (follower)
+        DestroyWindow(follower);
 }
 
 SIZE MeasureText(HFONT font, std::wstring_view text, int maxWidth)
@@ -253,6 +302,28 @@ HICON LoadIconSized(int id, int size)
 {
     return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON,
                                          size, size, LR_DEFAULTCOLOR | LR_SHARED));
+}
+
+PackedDib FindPackedDib(int id)
+{
+    const HMODULE module = GetModuleHandleW(nullptr);
+    const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
+    const HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const auto* info = static_cast<const BITMAPINFO*>(loaded ? LockResource(loaded) : nullptr);
+    const DWORD size = found ? SizeofResource(module, found) : 0;
+    if (!info || size < sizeof(BITMAPINFOHEADER) || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
+        return {};
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    // The colour table (or the three masks of a bit-field DIB with the
+    // short header) comes between the header and the pixels.
+    const DWORD colours = h.biClrUsed ? h.biClrUsed : h.biBitCount <= 8 ? DWORD(1) << h.biBitCount : 0;
+    const DWORD masks = h.biCompression == BI_BITFIELDS && h.biSize == sizeof(BITMAPINFOHEADER) ? 3 : 0;
+    const DWORD offset = h.biSize + colours * sizeof(RGBQUAD) + masks * sizeof(DWORD);
+    const DWORD stride = ((DWORD(h.biWidth) * h.biBitCount + 31) / 32) * 4;
+    if (h.biWidth <= 0 || h.biHeight == 0 || (h.biCompression != BI_RGB && !masks) ||
+        offset + stride * DWORD(std::abs(h.biHeight)) > size)
+        return {};
+    return {info, reinterpret_cast<const BYTE*>(info) + offset};
 }
 
 WNDCLASSEXW DialogWindowClass(const wchar_t* name, int iconId)

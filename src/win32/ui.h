@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,18 @@ private:
     HICON icon_ = nullptr;
 };
 
+// A window's own title-bar and taskbar icons (WM_SETICON) at the sizes of
+// a DPI, from one of the program's icon resources; the window class's are
+// the system DPI's.
+class WindowIcons {
+public:
+    void Follow(HWND hwnd, int iconId, int dpi);
+
+private:
+    Icon big_;
+    Icon small_;
+};
+
 // The outer size of a window whose client area is width x height.
 SIZE OuterSize(DWORD style, DWORD exStyle, int width, int height);
 
@@ -107,7 +120,22 @@ void CentreOnWorkArea(HWND hwnd);
 // Shows a dialog-like window, or brings it forward when it is shown already.
 void ShowOrBringForward(HWND hwnd);
 
+// Puts a top-level window on top of all others (topmost), or back among them.
+void SetTopmost(HWND hwnd, bool topmost);
+
 HICON LoadIconSized(int id, int size);
+
+// A bitmap resource of the program as the module stores it (a packed DIB),
+// drawn straight from there: no bitmap object, and no memory DC (which
+// would select a font of its own).
+struct PackedDib {
+    const BITMAPINFO* info = nullptr;
+    const void* bits = nullptr;
+    int Width() const { return info ? info->bmiHeader.biWidth : 0; }
+    int Height() const { return info ? std::abs(info->bmiHeader.biHeight) : 0; }
+};
+// Empty when the resource is missing or not a DIB.
+PackedDib FindPackedDib(int id);
 
 // The window class of a dialog-like window: the given icon in both sizes,
 // arrow cursor, button-face background.

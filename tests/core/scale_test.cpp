@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 using offtide::Pixmap;
@@ -31,6 +35,50 @@ TEST(ScaleTest, BoxesScaleEveryEdgeAlike)
     constexpr layout::Size main = ScaleToDpi(layout::kMainClient, 192);
     EXPECT_EQ(main.width, 326);
     EXPECT_EQ(main.height, 210);
+}
+
+// The background's nine pieces tile its scaled size; the frame's pieces are
+// the frame at the whole factor, and at a whole-number scale every piece is
+// its part of the picture at that scale.
+TEST(ScaleTest, FramedPictureKeepsItsFrameWhole)
+{
+    constexpr layout::Size picture{151, 99};
+    constexpr int frame = 4;
+    for (const int dpi : {96, 120, 144, 192, 240, 288}) {
+        SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+        const int factor = WholePixelFactor(dpi);
+        const layout::Size scaled = ScaleToDpi(picture, dpi);
+        const auto pieces = offtide::FramedPicturePieces(picture, frame, dpi);
+        std::vector<int> covered(std::size_t(scaled.width) * scaled.height, 0);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const auto& [from, to] = pieces[i];
+            const bool frameColumn = i % 3 != 1, frameRow = i / 3 != 1;
+            if (frameColumn) {
+                EXPECT_EQ(from.width, frame) << i;
+                EXPECT_EQ(to.width, frame * factor) << i;
+            }
+            if (frameRow) {
+                EXPECT_EQ(from.height, frame) << i;
+                EXPECT_EQ(to.height, frame * factor) << i;
+            }
+            if (dpi % 96 == 0) {
+                EXPECT_EQ(to.x, from.x * factor) << i;
+                EXPECT_EQ(to.width, from.width * factor) << i;
+                EXPECT_EQ(to.height, from.height * factor) << i;
+            }
+            for (int y = to.y; y < to.y + to.height; ++y)
+                for (int x = to.x; x < to.x + to.width; ++x)
+                    ++covered[std::size_t(y) * scaled.width + x];
+        }
+        EXPECT_EQ(std::count(covered.begin(), covered.end(), 1), std::ptrdiff_t(covered.size()))
+            << "every pixel once";
+    }
+    // A picture smaller than its frame: the frame halves it, nothing is negative.
+    for (const auto& [from, to] : offtide::FramedPicturePieces({5, 3}, frame, 144)) {
+        EXPECT_GE(from.width, 0);
+        EXPECT_GE(to.width, 0);
+        EXPECT_GE(to.height, 0);
+    }
 }
 
 TEST(ScaleTest, WholePixelFactorRoundsDown)

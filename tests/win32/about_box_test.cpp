@@ -136,6 +136,7 @@ TEST_F(UiTest, AboutLinesAreWholeAndInsideTheBox)
 TEST_F(UiTest, IconDrawsTheApplicationIcon)
 {
     Start();
+    Menu(IDM_ABOUT);
     const Capture shot = PrintClient(Item(About(), IDC_ABOUT_ICON));
     ASSERT_EQ(shot.width, layout::kAboutIcon.width);
     int yellow = 0, unpainted = 0;

@@ -133,6 +133,7 @@ TEST_F(UiTest, RadioCaptionsFitInEachLanguage)
     for (const char* tag : {"zh_CN", "en"}) {
         offtide::testing_support::LanguageScope inLanguage(tag);
         Start();
+        Menu(IDM_SETTIME);
         for (const ActionFacts& facts : kActions) {
             const HWND radio = Item(TimeDialog(), IDC_SETTIME_FIRST_ACTION + static_cast<int>(facts.action));
             RECT box{};

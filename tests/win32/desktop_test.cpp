@@ -214,6 +214,43 @@ TEST_F(UiTest, WarningAtStartUpAndGoneAtExpiryAndReArming)
     EXPECT_FALSE(Topmost(Main()));
 }
 
+BOOL CALLBACK CountWindow(HWND, LPARAM count)
+{
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// A window whose owned popups lie above it (its tooltip, a message window)
+// and no other topmost window of the program: topmost when asked, again
+// after it went back among the others, and no helper window left behind.
+TEST(TopmostWindow, HoldsOverItsOwnedPopupsEachTime)
+{
+    InitControlClasses();
+    const HINSTANCE module = GetModuleHandleW(nullptr);
+    const HWND window = CreateWindowExW(WS_EX_APPWINDOW, L"STATIC", L"owner", WS_POPUP, 0, 0, 50, 50, nullptr,
+                                        nullptr, module, nullptr);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(MakeTooltip(window));
+    const HWND popup = CreateWindowExW(0, L"STATIC", L"owned", WS_POPUP | WS_CAPTION, 60, 0, 50, 50, window,
+                                       nullptr, module, nullptr);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    ShowWindow(popup, SW_SHOWNOACTIVATE);
+    const auto windows = [] {
+        int n = 0;
+        EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&n));
+        return n;
+    };
+    const int before = windows();
+    for (int round = 1; round <= 2; ++round) {
+        SetTopmost(window, true);
+        EXPECT_TRUE(Topmost(window)) << "round " << round;
+        EXPECT_EQ(windows(), before);
+        SetTopmost(window, false);
+        EXPECT_FALSE(Topmost(window)) << "round " << round;
+    }
+    DestroyWindow(window);  // and what it owns
+}
+
 // ---- One Offtide per session ---------------------------------------------
 
 struct PackCase {

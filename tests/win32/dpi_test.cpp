@@ -5,6 +5,7 @@
 #include "ui_fixture.h"
 
 #include "about_box.h"
+#include "main_window.h"
 #include "actions.h"
 #include "dpi.h"
 #include "message_window.h"
@@ -165,6 +166,20 @@ std::vector<HWND> ChildrenWithFonts(HWND form)
     return found;
 }
 
+// An icon's width in pixels; 0 for none.
+int IconWidth(HICON icon)
+{
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info))
+        return 0;
+    BITMAP bm{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return bm.bmWidth;
+}
+
 // WM_DPICHANGED as the system sends it: the new DPI and where the window
 // should go, here at (40, 30) with the outer size of client at that DPI.
 RECT SendDpiChanged(HWND form, int dpi, layout::Size client, DWORD style, DWORD exStyle)
@@ -174,6 +189,39 @@ RECT SendDpiChanged(HWND form, int dpi, layout::Size client, DWORD style, DWORD 
     RECT suggested{40, 30, 40 + outer.cx, 30 + outer.cy};
     SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
     return suggested;
+}
+
+// Runs of one colour along a line of a capture, from (x, y) in steps of
+// (dx, dy) to its edge: colour and length.
+std::vector<std::pair<std::uint32_t, int>> Runs(const Capture& c, int x, int y, int dx, int dy)
+{
+    std::vector<std::pair<std::uint32_t, int>> runs;
+    for (; x < c.width && y < c.height; x += dx, y += dy) {
+        if (runs.empty() || runs.back().first != c.At(x, y))
+            runs.push_back({c.At(x, y), 0});
+        ++runs.back().second;
+    }
+    return runs;
+}
+
+// At 150 % the picture's frame keeps its lines whole: through the black
+// field each line of the bevel and of the grey band is one pixel, as in
+// the picture (nearest-neighbour scaling would make some two), and the
+// field takes the rest of the picture's scaled size.
+TEST_F(DpiTest, BackgroundFrameLinesStayEvenAt150Percent)
+{
+    Start();
+    SendDpiChanged(Main(), 144, layout::kMainClient, MainWindow::kStyle, MainWindow::kExStyle);
+    const Capture shot = PrintClient(Main());
+    ASSERT_EQ(shot.width, ScaleToDpi(layout::kMainClient.width, 144));
+    constexpr std::uint32_t white = 0xFFFFFF, light = 0xBFBFBF, dark = 0x7F7F7F, black = 0;
+    constexpr std::uint32_t silver = layout::kBackgroundColour;
+    using Runs_ = std::vector<std::pair<std::uint32_t, int>>;
+    // The picture is 151 x 99, its field 143 x 91: 227 x 149 and 219 x 141 at 144 DPI.
+    EXPECT_EQ(Runs(shot, 100, 0, 0, 1),
+              (Runs_{{white, 2}, {light, 2}, {black, 141}, {light, 2}, {dark, 2}, {silver, shot.height - 149}}));
+    EXPECT_EQ(Runs(shot, 0, 70, 1, 0),
+              (Runs_{{white, 2}, {light, 2}, {black, 219}, {light, 2}, {dark, 2}, {silver, shot.width - 227}}));
 }
 
 // A dialog made from the layout table: its client size and the boxes of
@@ -229,6 +277,13 @@ protected:
         EXPECT_GE(fonted.size(), GetParam().boxes.size() - 1) << "all but the About icon have a font";
         for (const HWND control : fonted)
             EXPECT_EQ(FontHeight(control), ScaleToDpi(kMainFontHeight, dpi)) << GetDlgCtrlID(control);
+        // The title bar's and the taskbar's icons at the DPI's sizes, not
+        // the class's, which are the system DPI's.
+        const auto icon = [this](WPARAM which) {
+            return IconWidth(reinterpret_cast<HICON>(SendMessageW(Form(), WM_GETICON, which, 0)));
+        };
+        EXPECT_EQ(icon(ICON_BIG), SystemMetricForDpi(SM_CXICON, dpi));
+        EXPECT_EQ(icon(ICON_SMALL), SystemMetricForDpi(SM_CXSMICON, dpi));
     }
 };
 
@@ -324,6 +379,7 @@ TEST_F(DpiTest, AboutIconIsDrawnAtTheScaledSize)
 {
     const int dpi = ScreenDpi();
     Start();
+    Menu(IDM_ABOUT);
     const int size = ScaleToDpi(layout::kAboutIconSize, dpi);
     const Capture shot = PrintClient(Item(About(), IDC_ABOUT_ICON));
     ASSERT_EQ(shot.width, ScaleToDpi(layout::kAboutIcon.width, dpi));

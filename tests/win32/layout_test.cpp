@@ -31,12 +31,14 @@ TEST_P(Frames, SizeStyleIconAndCentredFirstShow)
 {
     const FrameCase& c = GetParam();
     Start();
+    if (c.showMenu) {
+        EXPECT_EQ(Form(c.form), nullptr) << "made on first use, not before the main window shows";
+        Menu(c.showMenu);
+    }
     const HWND form = Form(c.form);
     if (c.showMenu) {
-        EXPECT_FALSE(IsWindowVisible(form)) << "created hidden";
         EXPECT_EQ(GetWindow(form, GW_OWNER), nullptr) << "minimised alone, never with the main window";
         EXPECT_TRUE(GetWindowLongW(form, GWL_EXSTYLE) & WS_EX_APPWINDOW) << "a taskbar button of its own";
-        Menu(c.showMenu);
     }
     EXPECT_TRUE(IsWindowVisible(form));
     EXPECT_EQ(Text(form), c.title);
@@ -97,6 +99,8 @@ TEST_P(Controls, PlaceSizeKindAndCaption)
 {
     const ControlCase& c = GetParam();
     Start();
+    if (c.form != 1)
+        Menu(c.form == 2 ? IDM_SETTIME : IDM_ABOUT);
     const HWND form = c.form == 1 ? Main() : c.form == 2 ? TimeDialog() : About();
     const HWND control = GetDlgItem(form, c.id);
     ASSERT_TRUE(control);
@@ -171,6 +175,7 @@ TEST_F(UiTest, DialogKeyboardOrderDefaultButtonAndFirstFocus)
 TEST_F(UiTest, FieldsCarryTheirTooltips)
 {
     Start();
+    Menu(IDM_SETTIME);
     const HWND tip = app_->TimeDialog().Tooltip();
     ASSERT_TRUE(tip);
     EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2);

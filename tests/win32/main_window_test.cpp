@@ -451,7 +451,11 @@ TEST_P(Exit, EndsTheProgramWithoutARequest)
 {
     Start({"shut", "0", "1"});
     Tick(3);
+    // Both dialogs made (they come on first use), so they must go too.
+    Menu(IDM_SETTIME);
+    Menu(IDM_ABOUT);
     const HWND mainWindow = Main(), timeDialog = TimeDialog(), aboutBox = About();
+    ASSERT_TRUE(IsWindow(timeDialog) && IsWindow(aboutBox));
     GetParam().exit(mainWindow);
     EXPECT_FALSE(IsWindow(mainWindow));
     EXPECT_FALSE(IsWindow(timeDialog));
