@@ -125,7 +125,7 @@ xdotool mousemove $((mx + $(s 150))) $((my + $(s 95))) click 3
 sleep 1
 shot all-screen
 if [ "$dpi" = 96 ]; then
-    convert "$out/all-screen.png" -crop 480x320+295+145 +repage "$out/all.png"
+    convert "$out/all-screen.png" -crop 480x345+295+145 +repage "$out/all.png"
 else
     cp "$out/all-screen.png" "$out/all.png"  # the crop is for 96 DPI's sizes
 fi
