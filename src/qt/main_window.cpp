@@ -43,6 +43,10 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
     silver.setColor(QPalette::Window, QColor::fromRgb(place::kBackgroundColour));
     setPalette(silver);
     setAutoFillBackground(true);
+    // The window sits beside the user's work and is seldom the active one;
+    // what its tooltip says (the end time) is wanted all the same, as the
+    // Windows program's tooltip shows whichever window is active.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     // Created bottom to top: later siblings are drawn over earlier ones.
     background_ = new ImageWidget(ResourcePicture(QStringLiteral(":/background.bmp")), this);

@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <QToolTip>
 #include <QTranslator>
 #include <QtTest>
 
@@ -843,6 +844,20 @@ void UiTest::tooltipNamesTheMenu()
     QCOMPARE(p.mainWindow.toolTip(), "右击窗口打开菜单");
     for (QWidget* child : p.mainWindow.findChildren<QWidget*>())
         QVERIFY2(child->toolTip().isEmpty(), qPrintable(child->objectName()));  // theirs is the window's
+
+    // Shown while another window is the active one, as it mostly is.
+    p.mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p.mainWindow));
+    QWidget work;
+    work.setGeometry(400, 300, 100, 100);
+    work.show();
+    work.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&work));
+    QVERIFY(!p.mainWindow.isActiveWindow());
+    QTest::mouseMove(&p.mainWindow, QPoint(20, 20));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), p.mainWindow.toolTip());
+    QToolTip::hideText();
 }
 
 // The clock minute seconds after a reading of the clock, as the window
