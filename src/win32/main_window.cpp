@@ -369,9 +369,9 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case Win32Warning::kIconMessage:
-        // The balloon has no buttons: a click on it brings the window, and
-        // its menu, forward.
-        if (LOWORD(lParam) == NIN_BALLOONUSERCLICK)
+        // The balloon has no buttons: a click on it, or on the icon beside
+        // it, brings the window, and its menu, forward.
+        if (LOWORD(lParam) == NIN_BALLOONUSERCLICK || LOWORD(lParam) == WM_LBUTTONUP)
             BringForward();
         return 0;
     case WM_CONTEXTMENU:

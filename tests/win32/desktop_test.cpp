@@ -167,9 +167,10 @@ TEST_F(UiTest, SnoozeEndsTheBalloonUntilTheNewLastMinute)
     EXPECT_FALSE(TickTimerIsSetThenKill());
 }
 
-// The balloon has no buttons: a click on it brings the window forward,
-// restored if it was minimised; its going by itself does nothing.
-TEST_F(UiTest, BalloonClickBringsTheWindowForward)
+// The balloon has no buttons: a click on it, or on its icon, brings the
+// window forward, restored if it was minimised; its going by itself, or
+// the pointer passing over the icon, does nothing.
+TEST_F(UiTest, BalloonOrIconClickBringsTheWindowForward)
 {
     Start({"reboot", "0", "1"});
     ASSERT_EQ(notify.calls.size(), 1u);
@@ -191,6 +192,14 @@ TEST_F(UiTest, BalloonClickBringsTheWindowForward)
     EXPECT_FALSE(IsIconic(Main()));
     EXPECT_EQ(GetForegroundWindow(), Main());
     EXPECT_EQ(Model().State(), CountdownState::Running) << "a click only shows the window";
+
+    // The icon itself, clicked, does the same.
+    Menu(IDM_ABOUT);
+    ASSERT_EQ(GetForegroundWindow(), About());
+    balloon(WM_MOUSEMOVE);
+    EXPECT_EQ(GetForegroundWindow(), About());
+    balloon(WM_LBUTTONUP);
+    EXPECT_EQ(GetForegroundWindow(), Main());
 }
 
 TEST_F(UiTest, WarningAtStartUpAndGoneAtExpiryAndReArming)
