@@ -44,16 +44,9 @@ QImage AboutIcon(qreal ratio)
 }  // namespace
 
 AboutBox::AboutBox(QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, kDialogFlags)
 {
-    setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(FromUtf8(offtide::kAboutTitle));
-    setWindowIcon(ResourceIcon(QStringLiteral("info")));
-    setFixedSize(place::kAboutClient.width, place::kAboutClient.height);
-    setFont(CaptionFont());
-    setAttribute(Qt::WA_QuitOnClose, false);
+    SetUpDialog(this, "AboutBox", offtide::kAboutTitle, QStringLiteral("info"), place::kAboutClient);
 
     icon_ = new ImageWidget(AboutIcon(devicePixelRatioF()), this);
     icon_->setObjectName(QStringLiteral("icon"));

@@ -18,18 +18,9 @@
 namespace place = offtide::layout;
 
 SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
-      countdown_(countdown)
+    : QDialog(parent, kDialogFlags), countdown_(countdown)
 {
-    setObjectName(QStringLiteral("SetTimeDialog"));
-    setWindowTitle(FromUtf8(offtide::kSetTimeTitle));
-    setWindowIcon(ResourceIcon(QStringLiteral("question")));
-    setFixedSize(place::kSetTimeClient.width, place::kSetTimeClient.height);
-    setFont(CaptionFont());
-    // Only the main window's closing ends the program.
-    setAttribute(Qt::WA_QuitOnClose, false);
+    SetUpDialog(this, "SetTimeDialog", offtide::kSetTimeTitle, QStringLiteral("question"), place::kSetTimeClient);
 
     okButton_ = new QPushButton(FromUtf8(offtide::kOkCaption), this);
     okButton_->setObjectName(QStringLiteral("okButton"));

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QMessageBox>
@@ -47,6 +48,17 @@ QIcon ResourceIcon(const QString& name)
     for (int size : {16, 32})
         icon.addPixmap(QPixmap::fromImage(ResourceIconPicture(QStringLiteral(":/%1.ico").arg(name), size)));
     return icon;
+}
+
+void SetUpDialog(QDialog* dialog, const char* name, std::string_view title, const QString& icon,
+                 const offtide::layout::Size& client)
+{
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setWindowTitle(FromUtf8(title));
+    dialog->setWindowIcon(ResourceIcon(icon));
+    dialog->setFixedSize(client.width, client.height);
+    dialog->setFont(CaptionFont());
+    dialog->setAttribute(Qt::WA_QuitOnClose, false);
 }
 
 void CentreOnScreen(QWidget* window)
