@@ -1,6 +1,7 @@
 #include "lcd_view.h"
 
 #include "scale.h"
+#include "ui.h"
 
 namespace offtide::win32 {
 
@@ -36,13 +37,7 @@ void LcdView::Paint(HDC dc) const
     if (factor_ != 1 || pixmap.width != client.right || pixmap.height != client.bottom)
         pixmap = ScaleIntoBox(pixmap, factor_, client.right, client.bottom);
     // Pixmap rows are 0x00RRGGBB from the top: a 32-bit top-down DIB.
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = pixmap.width;
-    bmi.bmiHeader.biHeight = -pixmap.height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO bmi = TopDownRgb32(pixmap.width, pixmap.height);
     SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(pixmap.width), static_cast<DWORD>(pixmap.height),
                       0, 0, 0, static_cast<UINT>(pixmap.height), pixmap.pixels.data(), &bmi,
                       DIB_RGB_COLORS);
@@ -50,27 +45,11 @@ void LcdView::Paint(HDC dc) const
 
 LRESULT LcdView::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    switch (msg) {
-    case WM_NCCALCSIZE:
-    case WM_NCPAINT:
-        return 0;  // no border: the client area is the whole window
-    case WM_ERASEBKGND:
-        return 1;  // Paint covers every pixel
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        Paint(dc);
-        EndPaint(hwnd_, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    default:
-        // A right-click becomes WM_CONTEXTMENU, which DefWindowProc passes
-        // on to the main window.
-        return Default(msg, wParam, lParam);
-    }
+    if (const auto painted = SelfPaintedMessage(hwnd_, msg, wParam, [this](HDC dc) { Paint(dc); }))
+        return *painted;
+    // A right-click becomes WM_CONTEXTMENU, which DefWindowProc passes on
+    // to the main window.
+    return Default(msg, wParam, lParam);
 }
 
 }  // namespace offtide::win32

@@ -328,6 +328,9 @@ void MainWindow::PaintBackground(HDC dc) const
 
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    // Borderless, the background covering the client area.
+    if (const auto painted = SelfPaintedMessage(hwnd_, msg, wParam, [this](HDC dc) { PaintBackground(dc); }))
+        return *painted;
     switch (msg) {
     case WM_CREATE:
         CreateControls();
@@ -409,23 +412,6 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         MoveToSuggestedRect(hwnd_, lParam);
         return 0;
     }
-    case WM_NCCALCSIZE:
-    case WM_NCPAINT:
-        // Borderless: the client area is the whole window, and there is no
-        // frame to draw (Wine's DefWindowProc measures fonts for one).
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;  // PaintBackground covers the client area
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        PaintBackground(dc);
-        EndPaint(hwnd_, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        PaintBackground(reinterpret_cast<HDC>(wParam));
-        return 0;
     case WM_DESTROY:
         // An answer that comes in after the window finds nobody to tell.
         countdown_.SetObserver(nullptr);

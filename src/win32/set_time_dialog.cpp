@@ -62,9 +62,7 @@ bool SetTimeDialog::Create()
     CreateControls();
     // Made at 96 DPI, then brought to the monitor's.
     FollowDpi(WindowDpi(hwnd_));
-    const layout::Size client = ScaleToDpi(layout::kSetTimeClient, controls_.Dpi());
-    const SIZE scaled = OuterSizeForDpi(kStyle, kExStyle, client.width, client.height, controls_.Dpi());
-    SetWindowPos(hwnd_, nullptr, 0, 0, scaled.cx, scaled.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SizeClientForDpi(hwnd_, kStyle, kExStyle, layout::kSetTimeClient, controls_.Dpi());
     return true;
 }
 

@@ -166,6 +166,25 @@ SIZE OuterSize(DWORD style, DWORD exStyle, int width, int height)
     return {r.right - r.left, r.bottom - r.top};
 }
 
+void SizeClientForDpi(HWND hwnd, DWORD style, DWORD exStyle, const layout::Size& client, int dpi)
+{
+    const layout::Size scaled = ScaleToDpi(client, dpi);
+    const SIZE outer = OuterSizeForDpi(style, exStyle, scaled.width, scaled.height, dpi);
+    SetWindowPos(hwnd, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BITMAPINFO TopDownRgb32(int width, int height)
+{
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    return bmi;
+}
+
 void CentreOnWorkArea(HWND hwnd)
 {
     RECT window{};

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,42 @@ private:
 
 // The outer size of a window whose client area is width x height.
 SIZE OuterSize(DWORD style, DWORD exStyle, int width, int height);
+
+// Resizes a window made at 96 DPI so that its client area is client (in
+// 96-DPI units) at dpi, in place.
+void SizeClientForDpi(HWND hwnd, DWORD style, DWORD exStyle, const layout::Size& client, int dpi);
+
+// A 32-bit top-down DIB of width x height, its rows 0x00RRGGBB as the
+// core's pixmaps are.
+BITMAPINFO TopDownRgb32(int width, int height);
+
+// The messages of a borderless window that paints all of its client area
+// itself with paint(HDC): no frame to measure or draw (Wine's
+// DefWindowProc would set up fonts for one), no background to erase, the
+// same picture for WM_PRINTCLIENT. Empty for every other message.
+template <class Paint>
+std::optional<LRESULT> SelfPaintedMessage(HWND hwnd, UINT msg, WPARAM wParam, Paint paint)
+{
+    switch (msg) {
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        paint(dc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        paint(reinterpret_cast<HDC>(wParam));
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
 
 // Moves a top-level window to the middle of its monitor's work area.
 void CentreOnWorkArea(HWND hwnd);

@@ -42,13 +42,7 @@ Capture UnscaledBackground()
                                                       IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     BITMAP bm{};
     GetObjectW(picture, sizeof bm, &bm);
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = bm.bmWidth;
-    bmi.bmiHeader.biHeight = -bm.bmHeight;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bmi = TopDownRgb32(bm.bmWidth, bm.bmHeight);
     std::vector<std::uint32_t> rows(std::size_t(bm.bmWidth) * bm.bmHeight);
     HDC screen = GetDC(nullptr);
     GetDIBits(screen, picture, 0, UINT(bm.bmHeight), rows.data(), &bmi, DIB_RGB_COLORS);

@@ -76,13 +76,7 @@ inline Capture PrintClient(HWND hwnd)
     Capture c;
     c.width = client.right;
     c.height = client.bottom;
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = c.width;
-    bmi.bmiHeader.biHeight = -c.height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bmi = TopDownRgb32(c.width, c.height);
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
