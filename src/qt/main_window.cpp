@@ -89,10 +89,6 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
     // Placed before it is first shown: moved after, it would be drawn twice.
     CentreOnScreen(this);
 
-    // Shown after the window itself, see setVisible.
-    for (QWidget* child : Children())
-        child->setVisible(false);
-
     countdown_.SetObserver(this);
     countdown_.SetClock(&clock_);
     timerPhase_ = countdown_.TimerPhase();
@@ -220,30 +216,6 @@ QMenu* MainWindow::Menu()
     menu_->addSeparator();
     menu_->addAction(exitItem_);
     return menu_;
-}
-
-std::array<QWidget*, 4> MainWindow::Children() const
-{
-    return {background_, secondsDisplay_, clockDisplay_, timeLeftLabel_};
-}
-
-void MainWindow::setVisible(bool visible)
-{
-    // Qt's accessibility sets itself up (it opens the session bus and asks
-    // it a question) when the first widget is shown. Shown together with
-    // the window, a child would be first, and the window would reach the
-    // screen only after that; shown just after it, the children are still
-    // in its first frame, which is drawn from the event loop. Measured with
-    // Qt 6.4.2 on X11; it changes only when the window is drawn, not what,
-    // and can go when bench/run.sh shows no later first frame without it on
-    // the oldest Qt the program is built with.
-    const bool first = visible && !childrenShown_;
-    QWidget::setVisible(visible);
-    if (first) {
-        childrenShown_ = true;
-        for (QWidget* child : Children())
-            child->setVisible(true);
-    }
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event)

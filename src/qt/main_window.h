@@ -8,7 +8,6 @@
 
 #include <QWidget>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,8 +43,6 @@ public:
     AboutBox& About();
     bool HasTimeDialog() const { return timeDialog_ != nullptr; }
     bool HasAbout() const { return aboutBox_ != nullptr; }
-
-    void setVisible(bool visible) override;
 
 public slots:
     void OnSetTime();
@@ -86,8 +83,6 @@ private:
     void FollowTooltip();
     // The last minute's place above other windows, on the window as it is.
     void StayOnTop(bool on);
-    // The widgets that make up the window, bottom to top.
-    std::array<QWidget*, 4> Children() const;
     QAction* MenuItem(std::string_view caption, const char* name, void (MainWindow::*click)());
     // The popup menu, made when it is first wanted.
     QMenu* Menu();
@@ -100,7 +95,6 @@ private:
     std::uint32_t timerPhase_ = 0;
     bool onTop_ = false;
     bool painted_ = false;
-    bool childrenShown_ = false;
     std::string spoken_;
     std::string tooltip_;
 
