@@ -18,6 +18,9 @@ Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display QT_QPA_PLATFORM=xcb LANGUAGE=${LANGUAGE:-en} OUT=$out PROGRAM=$program
+# The countdown takes a sleep block from logind as it starts: point the
+# system bus nowhere, so the screenshots never touch this machine's own.
+export DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/offtide-look-system-bus
 dbus-run-session -- bash -euo pipefail -c '
 find_window() {
     for _ in $(seq 120); do

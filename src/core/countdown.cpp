@@ -222,7 +222,7 @@ void Countdown::SetChoice(PowerAction action)
     const bool changed = action != choice_;
     choice_ = action;
     if (changed && warningShown_ && warning_)
-        warning_->Show(action);
+        warning_->Show(action, SecondsLeft());
     if (changed && observer_)
         observer_->ChoiceChanged();
 }
@@ -306,7 +306,7 @@ void Countdown::UpdateWarning()
     if (!warning_)
         return;
     if (wanted)
-        warning_->Show(choice_);
+        warning_->Show(choice_, SecondsLeft());
     else
         warning_->Withdraw();
 }

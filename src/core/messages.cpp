@@ -205,9 +205,13 @@ Message FailureMessage(PowerAction action, const PowerResult& result)
     return message;
 }
 
-std::string WarningText(PowerAction action, bool hasPauseButton)
+std::string WarningText(PowerAction action, bool hasPauseButton, std::int64_t secondsLeft)
 {
-    std::string text = Format(kWarningMessage, {Facts(action).warningDeed, DurationText(kWarningLeadSeconds)});
+    // Shown later than its minute (resumed inside it, or retried at 00:00
+    // 00), "in 1 minute" would promise time that is not there.
+    const std::string lead = secondsLeft >= kWarningLeadSeconds ? DurationText(kWarningLeadSeconds)
+                                                                 : std::string(kSpokenUnderAMinute);
+    std::string text = Format(kWarningMessage, {Facts(action).warningDeed, lead});
     if (!hasPauseButton)
         text += " " + Format(kWarningHowToStop, {kPauseItemCaption});
     return text;

@@ -33,7 +33,7 @@ Message FailureMessage(PowerAction action, const PowerResult& result);
 // The last minute's notification. With a pause button the text only says
 // what will happen; without one it also says how to stop it.
 // It speaks of the time kWarningLeadSeconds ahead.
-std::string WarningText(PowerAction action, bool hasPauseButton);
+std::string WarningText(PowerAction action, bool hasPauseButton, std::int64_t secondsLeft = kWarningLeadSeconds);
 
 // "15 more minutes": the menu item and the notification's button, with
 // the minutes the countdown adds.

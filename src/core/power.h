@@ -3,6 +3,7 @@
 // carry them out with their platform's calls.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -61,7 +62,8 @@ public:
 };
 
 // The warning comes this long before the request; its sentence says so
-// ("in 1 minute") from this value.
+// ("in 1 minute") from this value, or "in less than a minute" when it comes
+// later than that (a resume inside the last minute).
 inline constexpr int kWarningLeadSeconds = 60;
 
 // The last minute's warning: the window in front and on top, and a desktop
@@ -69,7 +71,9 @@ inline constexpr int kWarningLeadSeconds = 60;
 class Warning {
 public:
     virtual ~Warning() = default;
-    virtual void Show(PowerAction action) = 0;
+    // secondsLeft: the time left as the warning comes (or changes action);
+    // the request follows one event after it has run out.
+    virtual void Show(PowerAction action, std::int64_t secondsLeft) = 0;
     virtual void Withdraw() = 0;
 };
 

@@ -91,7 +91,7 @@ bool SystemNotifyCalls::NotifyIcon(DWORD message, const NOTIFYICONDATAW& data)
     return Shell_NotifyIconW(message, const_cast<NOTIFYICONDATAW*>(&data)) != FALSE;
 }
 
-void Win32Warning::Show(PowerAction action)
+void Win32Warning::Show(PowerAction action, std::int64_t secondsLeft)
 {
     const HWND window = window_();
     if (!window)
@@ -112,7 +112,7 @@ void Win32Warning::Show(PowerAction action)
     data.uCallbackMessage = kIconMessage;
     data.hIcon = LoadIconSized(IDI_OFFTIDE_APP, GetSystemMetrics(SM_CXSMICON));
     lstrcpynW(data.szTip, Widen(kProgramTitle).c_str(), ARRAYSIZE(data.szTip));
-    lstrcpynW(data.szInfo, Widen(WarningText(action, /*hasPauseButton=*/false)).c_str(),
+    lstrcpynW(data.szInfo, Widen(WarningText(action, /*hasPauseButton=*/false, secondsLeft)).c_str(),
               ARRAYSIZE(data.szInfo));
     lstrcpynW(data.szInfoTitle, Widen(kProgramTitle).c_str(), ARRAYSIZE(data.szInfoTitle));
     data.dwInfoFlags = NIIF_WARNING;

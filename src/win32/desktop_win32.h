@@ -93,7 +93,7 @@ public:
     {
     }
     ~Win32Warning() override { Withdraw(); }
-    void Show(PowerAction action) override;
+    void Show(PowerAction action, std::int64_t secondsLeft) override;
     void Withdraw() override;
 
 private:

@@ -699,9 +699,14 @@ public:
 
 class RecordingWarning : public offtide::Warning {
 public:
-    void Show(PowerAction action) override { log.push_back("show " + std::to_string(int(action))); }
+    void Show(PowerAction action, std::int64_t left) override
+    {
+        log.push_back("show " + std::to_string(int(action)));
+        secondsLeft.push_back(left);
+    }
     void Withdraw() override { log.push_back("withdraw"); }
     std::vector<std::string> log;
+    std::vector<std::int64_t> secondsLeft;  // one per show
 };
 
 // Awake while counting and while the request waits; asleep otherwise.
@@ -913,6 +918,37 @@ TEST(WarningTest, TextSaysWhatAndHowToStop)
     EXPECT_EQ(offtide::WarningText(PowerAction::Logoff, false),
               "Offtide will log you off in 1 minute. To stop it, right-click the Offtide window and "
               "choose \"Pause\".");
+}
+
+// The sentence promises only the time there is: shown later than its
+// minute (a resume inside it, a retry at 00:00 00, a new choice while it is
+// up) it says less than a minute.
+TEST(WarningTest, SaysOnlyTheTimeThereIs)
+{
+    RecordingPower power;
+    RecordingWarning warning;
+    Countdown countdown(power, nullptr, &warning);
+    countdown.Begin({"reboot", "0", "1"});
+    for (int i = 0; i < 40; ++i)
+        countdown.Tick();
+    countdown.PauseToggle();
+    countdown.PauseToggle();  // resumed at 00:00 20
+    for (int i = 0; i < 10; ++i)
+        countdown.Tick();
+    countdown.SetChoice(PowerAction::Shutdown);  // at 00:00 10
+    for (int i = 0; i < 11; ++i)
+        countdown.Tick();
+    ASSERT_EQ(power.requests, std::vector<PowerAction>{PowerAction::Shutdown});
+    ASSERT_EQ(countdown.State(), CountdownState::Expired);
+    countdown.PauseToggle();
+    countdown.PauseToggle();  // retried: the request comes at the next event
+    EXPECT_EQ(warning.secondsLeft, (std::vector<std::int64_t>{60, 20, 10, 0}));
+
+    EXPECT_EQ(offtide::WarningText(PowerAction::Reboot, true, 60), "Offtide will restart this computer in 1 minute.");
+    for (const std::int64_t left : {59, 20, 0})
+        EXPECT_EQ(offtide::WarningText(PowerAction::Reboot, true, left),
+                  "Offtide will restart this computer in less than a minute.")
+            << left;
 }
 
 // The sentences and the sleep block's words, per action, as the system

@@ -175,6 +175,7 @@ private slots:
     void crispAtTheDevicePixelRatio();
     void windowsSizesAndFrames();
     void dialogFocusAndTabOrder();
+    void captionsFitAndStayApart_data();
     void captionsFitAndStayApart();
     void windowsCentredWhenFirstShown();
     void aboutButtonsHide();
@@ -1217,10 +1218,22 @@ void UiTest::dialogFocusAndTabOrder()
                                  "rebootRadio", "powerRadio", "logRadio", "sleepRadio", "hibernateRadio"}));
 }
 
+void UiTest::captionsFitAndStayApart_data()
+{
+    QTest::addColumn<QString>("language");
+    for (std::size_t i = 0; i < offtide::kLanguageCount; ++i) {
+        const QString tag = FromUtf8(offtide::kLanguageTags[i]);
+        QTest::newRow(qPrintable(tag)) << tag;
+    }
+}
+
 void UiTest::captionsFitAndStayApart()
 {
     // In the fixed-size dialogs every caption must be readable whole: inside
-    // the window, as wide as its text, and not under another control.
+    // the window, as wide as its text, and not under another control, in
+    // every language's words.
+    QFETCH(QString, language);
+    const offtide::testing_support::LanguageScope inLanguage(language.toStdString());
     Program p({});
     for (QWidget* window : {static_cast<QWidget*>(&p.timeDialog), static_cast<QWidget*>(&p.aboutBox)}) {
         QList<QPair<QString, QRect>> placed;

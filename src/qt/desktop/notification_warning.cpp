@@ -93,9 +93,10 @@ bool NotificationWarning::WithdrawBeforeExit(int timeoutMs)
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-void NotificationWarning::Show(offtide::PowerAction action)
+void NotificationWarning::Show(offtide::PowerAction action, std::int64_t secondsLeft)
 {
     wanted_ = action;
+    wantedSecondsLeft_ = secondsLeft;
     stale_ = true;
     Open();
     Next();
@@ -157,7 +158,7 @@ void NotificationWarning::OnCapabilities(const QStringList& capabilities)
     };
     const QString title = Text(offtide::kProgramTitle);
     QDBusMessage notify = Call(QStringLiteral("Notify"));
-    notify << title << id_ << kIconName << title << QString::fromStdString(offtide::WarningText(*wanted_, hasButton))
+    notify << title << id_ << kIconName << title << QString::fromStdString(offtide::WarningText(*wanted_, hasButton, wantedSecondsLeft_))
            << actions << hints << kExpiryMs;
     CallAsync(
         bus_, notify, this, [this](const QDBusMessage& reply) { OnNotified(reply); },

@@ -24,7 +24,7 @@ public:
     explicit NotificationWarning(offtide::linux_port::BusOpener openBus, QObject* parent = nullptr);
     ~NotificationWarning() override;
 
-    void Show(offtide::PowerAction action) override;
+    void Show(offtide::PowerAction action, std::int64_t secondsLeft) override;
     void Withdraw() override;
     // At the program's end, after its event loop: closes what is shown and
     // waits at most timeoutMs for the server to have it. True when nothing
@@ -57,6 +57,8 @@ private:
     QDBusConnection bus_;
     // What should be on screen: an action, or nothing once withdrawn.
     std::optional<offtide::PowerAction> wanted_;
+    // The time left as wanted_ was asked for: the sentence's "in ...".
+    std::int64_t wantedSecondsLeft_ = offtide::kWarningLeadSeconds;
     // wanted_ changed since the last Notify went out.
     bool stale_ = false;
     // One call chain at a time, so that a second Show waits for the first

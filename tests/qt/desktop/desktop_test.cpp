@@ -254,8 +254,11 @@ void DesktopTest::notifyArguments_data()
     QTest::addColumn<QString>("caps");
     QTest::addColumn<PowerAction>("action");
     QTest::addColumn<bool>("button");
-    QTest::newRow("actions offered") << QStringLiteral("body actions") << PowerAction::Reboot << true;
-    QTest::newRow("no actions") << QStringLiteral("body body-markup") << PowerAction::Logoff << false;
+    QTest::addColumn<int>("left");  // seconds left as it is shown
+    QTest::newRow("actions offered") << QStringLiteral("body actions") << PowerAction::Reboot << true
+                                     << offtide::kWarningLeadSeconds;
+    QTest::newRow("no actions, resumed late")
+        << QStringLiteral("body body-markup") << PowerAction::Logoff << false << 20;
 }
 
 void DesktopTest::notifyArguments()
@@ -263,9 +266,10 @@ void DesktopTest::notifyArguments()
     QFETCH(QString, caps);
     QFETCH(PowerAction, action);
     QFETCH(bool, button);
+    QFETCH(int, left);
     StartNotificationMock(caps);
     NotificationWarning warning(WarningBus());
-    warning.Show(action);
+    warning.Show(action, left);
     QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), std::size_t(1), kWaitMs);
 
     const QVariantList args = Calls(QStringLiteral("Notify")).front().args;
@@ -274,7 +278,7 @@ void DesktopTest::notifyArguments()
     QCOMPARE(args[1].toUInt(), 0u);                           // replaces nothing
     QCOMPARE(args[2].toString(), QStringLiteral("offtide"));  // icon
     QCOMPARE(args[3].toString(), QStringLiteral("Offtide"));  // summary
-    QCOMPARE(args[4].toString(), QString::fromStdString(offtide::WarningText(action, button)));
+    QCOMPARE(args[4].toString(), QString::fromStdString(offtide::WarningText(action, button, left)));
     const QStringList actions = button ? QStringList{QStringLiteral("pause"), Utf8(offtide::kWarningPauseButton),
                                                      QStringLiteral("snooze"), Utf8(offtide::SnoozeCaption())}
                                        : QStringList{};
@@ -295,12 +299,12 @@ void DesktopTest::showAgainReplaces()
 {
     StartNotificationMock(QStringLiteral("body actions"));
     NotificationWarning warning(WarningBus());
-    warning.Show(PowerAction::Reboot);
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
     Settle();
     // The third comes while the second's question is out: one Notify
     // carries the latest, replacing the one notification.
-    warning.Show(PowerAction::PowerOff);
-    warning.Show(PowerAction::Shutdown);
+    warning.Show(PowerAction::PowerOff, offtide::kWarningLeadSeconds);
+    warning.Show(PowerAction::Shutdown, offtide::kWarningLeadSeconds);
     QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), std::size_t(2), kWaitMs);
     Settle();
     const std::vector<Call> notifies = Calls(QStringLiteral("Notify"));
@@ -316,7 +320,7 @@ void DesktopTest::pauseButton()
     StartNotificationMock(QStringLiteral("body actions"));
     NotificationWarning warning(WarningBus());
     QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
-    warning.Show(PowerAction::Reboot);
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
     Settle();
 
     // Someone else's notification, another button of ours, and our id from
@@ -389,7 +393,7 @@ void DesktopTest::withdrawCloses()
     StartNotificationMock(QStringLiteral("body actions"));
     NotificationWarning warning(WarningBus());
     QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
-    warning.Show(PowerAction::Reboot);
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
     Settle();
     warning.Withdraw();
     QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
@@ -405,7 +409,7 @@ void DesktopTest::withdrawCloses()
 
     // The next Show is a fresh notification, not a replacement of the
     // closed one.
-    warning.Show(PowerAction::Reboot);
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
     QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), std::size_t(2), kWaitMs);
     QCOMPARE(Calls(QStringLiteral("Notify")).back().args[1].toUInt(), 0u);
 }
@@ -415,11 +419,11 @@ void DesktopTest::withdrawBeforeCapabilities()
     StartNotificationMock(QStringLiteral("body actions"));
     NotificationWarning warning(WarningBus());
     // Once the bus is there, so that Show asks at once.
-    warning.Show(PowerAction::Reboot);
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
     warning.Withdraw();
     Settle();
     QCOMPARE(Calls(QStringLiteral("GetCapabilities")).size(), std::size_t(0));
-    warning.Show(PowerAction::Reboot);
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
     warning.Withdraw();
     Settle();
     QCOMPARE(Calls(QStringLiteral("GetCapabilities")).size(), std::size_t(1));
@@ -433,7 +437,7 @@ void DesktopTest::destroyedCloses()
     StartNotificationMock(QStringLiteral("body actions"));
     {
         NotificationWarning warning(WarningBus());
-        warning.Show(PowerAction::PowerOff);
+        warning.Show(PowerAction::PowerOff, offtide::kWarningLeadSeconds);
         Settle();
     }
     QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
@@ -457,7 +461,7 @@ void DesktopTest::withdrawBeforeNotifyAnswer()
     QVERIFY2(added.type() == QDBusMessage::ReplyMessage, qPrintable(added.errorMessage()));
 
     NotificationWarning warning(WarningBus());
-    warning.Show(PowerAction::Reboot);
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
     // The mock logs a call before it runs its code.
     QTRY_VERIFY_WITH_TIMEOUT([&] {
         QFile log(mockLog_);
@@ -476,9 +480,9 @@ void DesktopTest::noServer()
     // A bus, but nobody owns the notification name.
     NotificationWarning warning(WarningBus());
     QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
-    warning.Show(PowerAction::Reboot);
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
     Settle();
-    warning.Show(PowerAction::Reboot);
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
     warning.Withdraw();
     Settle();
     QCOMPARE(pause.count(), 0);
@@ -489,7 +493,7 @@ void DesktopTest::noBus()
     const QString dead = bus_->DeadAddress();
     NotificationWarning warning(offtide::linux_port::BusAt(dead));
     QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
-    warning.Show(PowerAction::Shutdown);
+    warning.Show(PowerAction::Shutdown, offtide::kWarningLeadSeconds);
     warning.Withdraw();
     QCoreApplication::processEvents();
     QCOMPARE(pause.count(), 0);
