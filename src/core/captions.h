@@ -77,6 +77,8 @@ inline constexpr Text kFailureMessage{TextId::FailureMessage};
 inline constexpr Text kFailureWithReason{TextId::FailureWithReason};
 // "{1}" is the action's deed, "{2}" the lead time.
 inline constexpr Text kWarningMessage{TextId::WarningMessage};
+// The same, come later than its minute: "{1}" is the action's deed.
+inline constexpr Text kWarningMessageSoon{TextId::WarningMessageSoon};
 // Where the notification has no button of its own: "{1}" is the pause
 // command's caption.
 inline constexpr Text kWarningHowToStop{TextId::WarningHowToStop};

@@ -209,9 +209,10 @@ std::string WarningText(PowerAction action, bool hasPauseButton, std::int64_t se
 {
     // Shown later than its minute (resumed inside it, or retried at 00:00
     // 00), "in 1 minute" would promise time that is not there.
-    const std::string lead = secondsLeft >= kWarningLeadSeconds ? DurationText(kWarningLeadSeconds)
-                                                                 : std::string(kSpokenUnderAMinute);
-    std::string text = Format(kWarningMessage, {Facts(action).warningDeed, lead});
+    const std::string_view deed = Facts(action).warningDeed;
+    std::string text = secondsLeft >= kWarningLeadSeconds
+                           ? Format(kWarningMessage, {deed, DurationText(kWarningLeadSeconds)})
+                           : Format(kWarningMessageSoon, {deed});
     if (!hasPauseButton)
         text += " " + Format(kWarningHowToStop, {kPauseItemCaption});
     return text;

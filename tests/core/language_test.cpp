@@ -145,7 +145,7 @@ TEST(LanguageTest, ChineseSentencesPutTheirWordsInChineseOrder)
               "无法重新启动：Interactive authentication required.");
     EXPECT_EQ(FailureMessage(PowerAction::Shutdown, PowerResult::Failure("")).text, "无法关机。");
     EXPECT_EQ(WarningText(PowerAction::Reboot, true), "Offtide 将在 1 分钟后重新启动这台计算机。");
-    EXPECT_EQ(WarningText(PowerAction::Reboot, true, 20), "Offtide 将在 不到 1 分钟后重新启动这台计算机。");
+    EXPECT_EQ(WarningText(PowerAction::Reboot, true, 20), "Offtide 将在不到 1 分钟后重新启动这台计算机。");
     EXPECT_EQ(WarningText(PowerAction::Logoff, false),
               "Offtide 将在 1 分钟后注销当前用户。 要停止，请右击 Offtide 窗口并选择“暂停 ”。");
 }
