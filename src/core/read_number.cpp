@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace offtide {
 namespace {
@@ -20,10 +21,40 @@ int HexDigit(char c)
     return -1;
 }
 
+// An input method in full-width mode types "１５" for 15, and "＄", "－"
+// and the ideographic space likewise: read as the ASCII they stand for, a
+// number typed that way would otherwise read as 0 without a word.
+std::string AsciiForms(std::string_view text)
+{
+    std::string ascii;
+    ascii.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+        if (i + 2 < text.size() && byte(i) == 0xE3 && byte(i + 1) == 0x80 && byte(i + 2) == 0x80) {
+            ascii += ' ';  // U+3000
+            i += 2;
+            continue;
+        }
+        if (i + 2 < text.size() && byte(i) == 0xEF && (byte(i + 1) == 0xBC || byte(i + 1) == 0xBD) &&
+            byte(i + 2) >= 0x80 && byte(i + 2) <= 0xBF) {
+            const int code = 0xFF00 + (byte(i + 1) - 0xBC) * 0x40 + (byte(i + 2) - 0x80);
+            if (code >= 0xFF01 && code <= 0xFF5E) {  // the full-width forms of "!" to "~"
+                ascii += static_cast<char>(code - 0xFF01 + '!');
+                i += 2;
+                continue;
+            }
+        }
+        ascii += text[i];
+    }
+    return ascii;
+}
+
 }  // namespace
 
-std::int32_t ReadNumber(std::string_view text)
+std::int32_t ReadNumber(std::string_view original)
 {
+    const std::string ascii = AsciiForms(original);
+    const std::string_view text = ascii;
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;

@@ -51,6 +51,22 @@ INSTANTIATE_TEST_SUITE_P(Lenient, ReadNumberTest, testing::Values(
     Case{"1 2", 1},
     Case{std::string("4\0" "2", 3), 4}));
 
+// As a Chinese input method in full-width mode types them.
+INSTANTIATE_TEST_SUITE_P(FullWidth, ReadNumberTest, testing::Values(
+    Case{"１５", 15},
+    Case{"1５", 15},
+    Case{"－５", -5},
+    Case{"＋１２", 12},
+    Case{"－５　", 5},     // the ideographic space stops the read like a blank
+    Case{"　７", 7},
+    Case{"＄１Ｆ", 31},
+    Case{"＄ｆｆ", 255},
+    Case{"１５分", 15},
+    Case{"９９９９９９９９９９９", kMax},
+    Case{"\xEF\xBC", 0},  // cut short: not a character
+    Case{"\xEF\xBD\x9F" "5", 0},  // U+FF5F is past the forms: not a digit
+    Case{"７\xEF", 7}));
+
 INSTANTIATE_TEST_SUITE_P(Saturating, ReadNumberTest, testing::Values(
     Case{"2147483647", kMax},
     Case{"2147483648", kMax},
