@@ -21,6 +21,20 @@
 namespace offtide::win32 {
 namespace {
 
+// Whether a font is a raster font, of one size: GDI scales it by whole
+// factors only, and Wine then draws the glyphs at their own size with the
+// wider spacing.
+bool IsRaster(const Font& font)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font.Handle());
+    TEXTMETRICW tm{};
+    const bool measured = GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return measured && !(tm.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR));
+}
+
 // The "time left" caption is in Fixedsys where Fixedsys has the caption's Chinese glyphs (a
 // Chinese Windows). Elsewhere it has none and the caption would be boxes:
 // then it is in the window's main font, whose 12-pixel Chinese glyphs stay
@@ -31,7 +45,10 @@ Font TimeLeftFont(int dpi, std::optional<bool>& fixedsysShowsCaption)
     Font fixedsys(layout::kTimeLeftFace, ScaleToDpi(-layout::kTimeLeftFontPixels, dpi), ANSI_CHARSET);
     if (!fixedsysShowsCaption)
         fixedsysShowsCaption = fixedsys.Shows(Widen(kTimeLeftCaption));
-    if (*fixedsysShowsCaption)
+    // A raster Fixedsys stays at its one size, half as tall as the displays
+    // beside it at 200 %: from a whole factor of 2, where the LCD pixels
+    // grow, the caption grows with them in the main font.
+    if (*fixedsysShowsCaption && (WholePixelFactor(dpi) == 1 || !IsRaster(fixedsys)))
         return fixedsys;
     return Font(kMainFace, ScaleToDpi(kMainFontHeight, dpi));
 }

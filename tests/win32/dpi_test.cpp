@@ -4,6 +4,8 @@
 // a 192-DPI one (OFFTIDE_EXPECT_DPI says which).
 #include "ui_fixture.h"
 
+#include "language_scope.h"
+
 #include "about_box.h"
 #include "main_window.h"
 #include "actions.h"
@@ -12,6 +14,7 @@
 #include "scale.h"
 #include "set_time_dialog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -197,6 +200,70 @@ std::vector<std::pair<std::uint32_t, int>> Runs(const Capture& c, int x, int y, 
     }
     return runs;
 }
+
+// The rows and columns with ink (anything but the ground) in a capture.
+SIZE InkExtent(const Capture& c, std::uint32_t ground)
+{
+    int left = c.width, right = -1, top = c.height, bottom = -1;
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+            if ((c.At(x, y) & 0xFFFFFF) != ground) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? SIZE{0, 0} : SIZE{right - left + 1, bottom - top + 1};
+}
+
+// text drawn in font, white on black, as a capture.
+Capture Drawn(HFONT font, std::wstring_view text)
+{
+    Capture c;
+    c.width = 400;
+    c.height = 100;
+    BITMAPINFO bmi = TopDownRgb32(c.width, c.height);
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP dib = CreateDIBSection(memory, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ oldBitmap = SelectObject(memory, dib);
+    const HGDIOBJ oldFont = SelectObject(memory, font);
+    SetTextColor(memory, RGB(255, 255, 255));
+    SetBkColor(memory, RGB(0, 0, 0));
+    RECT all{0, 0, c.width, c.height};
+    ExtTextOutW(memory, 0, 0, ETO_OPAQUE, &all, text.data(), static_cast<UINT>(text.size()), nullptr);
+    GdiFlush();
+    const auto* p = static_cast<const std::uint32_t*>(bits);
+    c.pixels.assign(p, p + std::size_t(c.width) * c.height);
+    SelectObject(memory, oldFont);
+    SelectObject(memory, oldBitmap);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    return c;
+}
+
+// In English the caption is in Fixedsys, a raster font of one size: asked
+// for the layout's height scaled, it stays at that size, half as tall as
+// the displays beside it at 200 % (and Wine's scaled raster fonts only
+// space the small glyphs wider). Its letters grow with the displays.
+TEST_F(DpiTest, TimeLeftCaptionGrowsWithTheDisplays)
+{
+    offtide::testing_support::LanguageScope english("en");
+    Start({"shut", "1", "30"});
+    const HWND label = Item(Main(), IDC_MAIN_TIMELEFT);
+    const SIZE shown = InkExtent(PrintClient(label), layout::kTimeLeftGroundColour);
+    const Font atLayoutDpi(layout::kTimeLeftFace, -layout::kTimeLeftFontPixels, ANSI_CHARSET);
+    const SIZE unscaled = InkExtent(Drawn(atLayoutDpi.Handle(), Text(label)), 0);
+    const int factor = WholePixelFactor(ScreenDpi());
+    ASSERT_GT(unscaled.cy, 0);
+    EXPECT_GE(shown.cy * 4, unscaled.cy * factor * 3) << shown.cy << " rows of ink against " << unscaled.cy;
+    // All of it inside the label: nothing cut off at its right or bottom.
+    const Capture drawn = Drawn(reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)), Text(label));
+    const SIZE whole = InkExtent(drawn, 0);
+    EXPECT_EQ(shown.cx, whole.cx);
+    EXPECT_EQ(shown.cy, whole.cy);
+}
+
 
 // At 150 % the picture's frame keeps its lines whole: through the black
 // field each line of the bevel and of the grey band is one pixel, as in
