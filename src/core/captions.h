@@ -53,6 +53,11 @@ inline constexpr Text kAboutMailLabel{TextId::AboutMailLabel};
 inline constexpr Text kMainWindowTooltip{TextId::MainWindowTooltip};
 inline constexpr Text kTooltipWithState{TextId::TooltipWithState};
 inline constexpr Text kTooltipPaused{TextId::TooltipPaused};
+// When the action comes, for the action's "endsAt" sentence: "{1}" is the
+// clock time, "{2}" the days until then.
+inline constexpr Text kEndToday{TextId::EndToday};
+inline constexpr Text kEndTomorrow{TextId::EndTomorrow};
+inline constexpr Text kEndInDays{TextId::EndInDays};
 
 // What a screen reader hears of the displays: "{1}" is the time in words.
 inline constexpr Text kSpokenLeft{TextId::SpokenLeft};

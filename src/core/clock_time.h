@@ -58,4 +58,9 @@ std::int32_t MinutesUntil(LocalClock& clock, const LocalTime& now, ClockTime at)
 // The minute the clock shows seconds after now.
 ClockTime ClockAfter(LocalClock& clock, const LocalTime& now, std::int64_t seconds);
 
+// How many midnights the clock passes in the seconds after now: 0 when it
+// is still today then, 1 tomorrow. A change of the clocks on the way
+// counts for nothing.
+int DaysAfter(LocalClock& clock, const LocalTime& now, std::int64_t seconds);
+
 }  // namespace offtide

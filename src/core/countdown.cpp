@@ -127,6 +127,7 @@ void Countdown::FixEnd(const std::optional<LocalTime>& now)
 {
     // The time left runs out then; the request follows at the next event.
     endShown_ = now && clock_ ? clock_->Show(ClockAfter(*clock_, *now, SecondsLeft())) : std::string();
+    endDays_ = now && clock_ ? DaysAfter(*clock_, *now, SecondsLeft()) : 0;
 }
 
 bool Countdown::Arm(std::int32_t hours, std::int32_t minutes, const std::optional<LocalTime>& now)
@@ -273,6 +274,7 @@ void Countdown::SetState(CountdownState state)
     state_ = state;
     // Only a running countdown has a fixed end; its callers set it.
     endShown_.clear();
+    endDays_ = 0;
     // Awake while counting and while the request waits for its answer,
     // except for a sleep: the block is given back before it is asked for,
     // or it would hold off the very sleep it asks for.

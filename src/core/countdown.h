@@ -160,6 +160,8 @@ public:
     // clock's format: fixed at arming and at resume from the clock read
     // then, so ticks never move it. Empty otherwise, or without a clock.
     const std::string& EndShown() const { return endShown_; }
+    // The midnights before that clock time: 0 today, 1 tomorrow.
+    int EndDays() const { return endDays_; }
 
     // The displays, made from the time left whenever they are drawn: the
     // countdown's counters are the one place that time is held.
@@ -202,6 +204,7 @@ private:
     std::int32_t argHours_ = 0;
     std::int32_t argMinutes_ = 0;
     std::string endShown_;
+    int endDays_ = 0;
     PowerAction choice_ = PowerAction::Shutdown;
     // What the request out (or the last one) asked for.
     PowerAction requested_ = PowerAction::Shutdown;

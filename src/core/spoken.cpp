@@ -27,6 +27,18 @@ std::string HoursAndMinutes(const ClockDisplay& clock)
     return text;
 }
 
+// The clock time alone would read as today's: a countdown past midnight
+// says which day.
+std::string EndWhen(const Countdown& countdown)
+{
+    const int days = countdown.EndDays();
+    if (days <= 0)
+        return Format(kEndToday, {countdown.EndShown()});
+    if (days == 1)
+        return Format(kEndTomorrow, {countdown.EndShown()});
+    return Format(kEndInDays, {countdown.EndShown(), std::to_string(days)});
+}
+
 }  // namespace
 
 std::string SpokenTimeLeft(const Countdown& countdown)
@@ -52,7 +64,7 @@ std::string WindowTooltip(const Countdown& countdown)
     case CountdownState::Running:
         if (countdown.EndShown().empty())
             break;
-        return Format(kTooltipWithState, {Format(Facts(countdown.Choice()).endsAt, {countdown.EndShown()})});
+        return Format(kTooltipWithState, {Format(Facts(countdown.Choice()).endsAt, {EndWhen(countdown)})});
     case CountdownState::Paused:
         return Format(kTooltipWithState, {kTooltipPaused});
     case CountdownState::Idle:

@@ -77,6 +77,40 @@ TEST(ClockAfterTest, CarriesSecondsAndWrapsAtMidnight)
     }
 }
 
+// The midnights the clock passes before the end: the clock time alone
+// would read as today's.
+TEST(DaysAfterTest, CountsTheMidnightsOnTheWay)
+{
+    const struct {
+        LocalTime now;
+        std::int64_t seconds;
+        int days;
+    } cases[] = {
+        {{23, 20, 0}, 20 * 60, 0},
+        {{23, 50, 0}, 20 * 60, 1},
+        {{23, 59, 59}, 1, 1},
+        {{0, 0, 0}, 0, 0},
+        {{10, 0, 0}, 14 * 3600 - 1, 0},
+        {{10, 0, 0}, 25 * 3600, 1},    // 11:00 tomorrow, not in an hour
+        {{0, 30, 0}, 48 * 3600, 2},
+        {{22, 0, 0}, (99 * 60 + 59) * 60, 5},  // the longest countdown
+    };
+    for (const auto& c : cases) {
+        FixedClock clock;
+        clock.Set(c.now.hour, c.now.minute, c.now.second);
+        EXPECT_EQ(DaysAfter(clock, clock.Now(), c.seconds), c.days) << c.now.hour << ":" << c.now.minute << " + " << c.seconds;
+    }
+
+    // Clocks that go forward or back an hour on the way move no day.
+    for (const int by : {60, -60}) {
+        FixedClock clock;
+        clock.Set(22, 0, 0);
+        clock.ChangeAt(23, 0, by);
+        EXPECT_EQ(DaysAfter(clock, clock.Now(), 90 * 60), by > 0 ? 1 : 0) << by;   // 00:30 or 22:30 by the clock
+        EXPECT_EQ(DaysAfter(clock, clock.Now(), 20 * 3600), 1) << by;  // 19:00 or 17:00 tomorrow
+    }
+}
+
 // On the night the clocks change, the count is of the time that passes:
 // the clock shows the minute asked for when it ends.
 TEST(ClockChangeTest, CountsTheHourSkippedOrRepeated)
@@ -237,18 +271,18 @@ TEST_F(ClockCountdownTest, TooltipFollowsArmingPauseResumeSnoozeAndChoice)
     clock.Set(23, 50, 0);
     countdown.SetChoice(PowerAction::Reboot);
     ASSERT_EQ(countdown.ConfirmTime("0", "20"), ConfirmOutcome::Armed);
-    EXPECT_EQ(WindowTooltip(countdown), "Restart at 00:10 — right-click for the menu");
+    EXPECT_EQ(WindowTooltip(countdown), "Restart tomorrow at 00:10 — right-click for the menu");
 
     const int readings = clock.readings;
     clock.Set(23, 58, 0);  // the timer ran slow, say: the end stays
     Tick(90);
-    EXPECT_EQ(WindowTooltip(countdown), "Restart at 00:10 — right-click for the menu");
+    EXPECT_EQ(WindowTooltip(countdown), "Restart tomorrow at 00:10 — right-click for the menu");
     EXPECT_EQ(clock.readings, readings) << "a tick reads no clock";
 
     countdown.PauseToggle();
     EXPECT_EQ(WindowTooltip(countdown), "Paused — right-click for the menu");
     clock.Set(0, 30, 15);
-    countdown.PauseToggle();  // 18:30 left
+    countdown.PauseToggle();  // 18:30 left, and past midnight: today's now
     EXPECT_EQ(WindowTooltip(countdown), "Restart at 00:48 — right-click for the menu");
 
     clock.Set(1, 0, 0);
@@ -302,6 +336,29 @@ TEST_F(ClockCountdownTest, TooltipInEachLanguageWithEachActionsWord)
     countdown.PauseToggle();
     const LanguageScope chinese("zh_CN");
     EXPECT_EQ(WindowTooltip(countdown), "已暂停 — 右击窗口打开菜单");
+}
+
+// Past midnight the sentence says which day, each language in its order.
+TEST_F(ClockCountdownTest, TooltipSaysTheDayPastMidnight)
+{
+    clock.Set(10, 0, 0);
+    const struct {
+        int hours, minutes;
+        const char* english;
+        const char* chinese;
+    } cases[] = {
+        {13, 59, "Shut down at 23:59 — right-click for the menu", "将于 23:59 关机 — 右击窗口打开菜单"},
+        {14, 0, "Shut down tomorrow at 00:00 — right-click for the menu", "将于明天 00:00 关机 — 右击窗口打开菜单"},
+        {25, 0, "Shut down tomorrow at 11:00 — right-click for the menu", "将于明天 11:00 关机 — 右击窗口打开菜单"},
+        {99, 59, "Shut down in 4 days at 13:59 — right-click for the menu",
+         "将于 4 天后 13:59 关机 — 右击窗口打开菜单"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(countdown.StartCountdown(c.hours, c.minutes));
+        EXPECT_EQ(WindowTooltip(countdown), c.english);
+        const LanguageScope chinese("zh_CN");
+        EXPECT_EQ(WindowTooltip(countdown), c.chinese);
+    }
 }
 
 // Without a clock (a judge of command lines) nothing is read or armed.

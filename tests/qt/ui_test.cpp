@@ -861,12 +861,19 @@ void UiTest::tooltipNamesTheMenu()
     QToolTip::hideText();
 }
 
-// The clock minute seconds after a reading of the clock, as the window
-// shows it.
+// When the window says the action comes, seconds after a reading of the
+// clock: the clock minute as it shows it, and the day when not today.
+QString EndWhen(const QDateTime& reading, const QDateTime& end)
+{
+    const std::string time = ClockText(QLocale(), {end.time().hour(), end.time().minute()}).toStdString();
+    const qint64 days = reading.date().daysTo(end.date());
+    const offtide::Text when = days == 0 ? offtide::kEndToday : days == 1 ? offtide::kEndTomorrow : offtide::kEndInDays;
+    return FromUtf8(offtide::Format(when, {time, std::to_string(days)}));
+}
+
 QString EndAfter(const QDateTime& reading, int seconds)
 {
-    const QTime end = reading.addSecs(seconds).time();
-    return ClockText(QLocale(), {end.hour(), end.minute()});
+    return EndWhen(reading, reading.addSecs(seconds));
 }
 
 // The end time a tooltip names when it is pattern's with the clock minute
@@ -887,10 +894,10 @@ void UiTest::tooltipSaysWhatAndWhen_data()
     QTest::addColumn<QString>("restart");
     QTest::addColumn<QString>("powerOff");
     QTest::addColumn<QString>("paused");
-    QTest::newRow("Chinese") << "zh_CN" << "将于 %1 重新启动 — 右击窗口打开菜单" << "将于 %1 关闭电源 — 右击窗口打开菜单"
+    QTest::newRow("Chinese") << "zh_CN" << "将于%1重新启动 — 右击窗口打开菜单" << "将于%1关闭电源 — 右击窗口打开菜单"
                              << "已暂停 — 右击窗口打开菜单";
-    QTest::newRow("English") << "en" << "Restart at %1 — right-click for the menu"
-                             << "Power off at %1 — right-click for the menu" << "Paused — right-click for the menu";
+    QTest::newRow("English") << "en" << "Restart %1 — right-click for the menu"
+                             << "Power off %1 — right-click for the menu" << "Paused — right-click for the menu";
 }
 
 // The action and the clock time it comes at, fixed when armed and when
@@ -949,13 +956,13 @@ void UiTest::clockTimeOnTheCommandLine()
     Program p({"shut", at.toString(QStringLiteral("H:mm")).toStdString()});
     QVERIFY2(shown.contains(QString::fromStdString(p.Shown())), p.Shown().c_str());
     QCOMPARE(p.countdown.State(), offtide::CountdownState::Running);
-    QCOMPARE(p.mainWindow.toolTip(), QStringLiteral("将于 %1 关机 — 右击窗口打开菜单").arg(EndAfter(at, 0)));
+    QCOMPARE(p.mainWindow.toolTip(), QStringLiteral("将于%1关机 — 右击窗口打开菜单").arg(EndWhen(at.addSecs(-ahead * 60), ahead > 0 ? at : at.addDays(1))));
 
     // Handed over by a second start, it is read on this window's clock.
     const QDateTime soon = QDateTime::currentDateTime().addSecs(3 * 60);
     QCOMPARE(p.mainWindow.HandOver({"log", soon.toString(QStringLiteral("hh:mm")).toStdString()}), std::string());
     QVERIFY2(QStringList({"00:03 00", "00:02 00"}).contains(QString::fromStdString(p.Shown())), p.Shown().c_str());
-    QCOMPARE(p.mainWindow.toolTip(), QStringLiteral("将于 %1 注销 — 右击窗口打开菜单").arg(EndAfter(soon, 0)));
+    QCOMPARE(p.mainWindow.toolTip(), QStringLiteral("将于%1注销 — 右击窗口打开菜单").arg(EndWhen(soon.addSecs(-3 * 60), soon)));
     QCOMPARE(p.mainWindow.HandOver({"log", "24:00"}),
              std::string("无效的时刻“24:00”：请用 H:MM 或 HH:MM，0:00 到 23:59"));
 }

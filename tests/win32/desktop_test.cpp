@@ -539,16 +539,20 @@ protected:
         GetLocalTime(&now);
         return now;
     }
-    // The clock minute seconds after a reading, in the user's format.
+    // When the window says the action comes, seconds after a reading: the
+    // clock minute in the user's format, and the day when not today.
     static std::wstring EndAfter(SYSTEMTIME reading, int seconds)
     {
-        const int of = (reading.wHour * 3600 + reading.wMinute * 60 + reading.wSecond + seconds) % 86400;
+        const int from = reading.wHour * 3600 + reading.wMinute * 60 + reading.wSecond + seconds;
+        const int of = from % 86400;
         reading.wHour = WORD(of / 3600);
         reading.wMinute = WORD(of / 60 % 60);
         reading.wSecond = 0;
         wchar_t text[64] = {};
         GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, TIME_NOSECONDS, &reading, nullptr, text, 64);
-        return text;
+        const int days = from / 86400;
+        const offtide::Text when = days == 0 ? kEndToday : days == 1 ? kEndTomorrow : kEndInDays;
+        return Widen(Format(when, {Narrow(text), std::to_string(days)}));
     }
     // The end time named when the tooltip reads before + end + after with
     // the clock minute seconds after one of two readings (a minute may turn
@@ -582,20 +586,20 @@ TEST_F(Tooltip, SaysWhatAndWhenInTheUsersClockFormat)
     SYSTEMTIME before = Now();
     Start({"reboot", "0", "20"});
     SYSTEMTIME after = Now();
-    const std::wstring armed = EndNamed(L"Restart at ", tail, before, after, 20 * 60);
+    const std::wstring armed = EndNamed(L"Restart ", tail, before, after, 20 * 60);
     Tick(3);
-    EXPECT_EQ(Shown(), L"Restart at " + armed + tail);
+    EXPECT_EQ(Shown(), L"Restart " + armed + tail);
 
     Menu(IDM_PAUSE);
     EXPECT_EQ(Shown(), L"Paused" + tail);
     before = Now();
     Menu(IDM_PAUSE);  // 19:57 left
     after = Now();
-    const std::wstring resumed = EndNamed(L"Restart at ", tail, before, after, 20 * 60 - 3);
+    const std::wstring resumed = EndNamed(L"Restart ", tail, before, after, 20 * 60 - 3);
 
     Menu(IDM_SETTIME);
     Click(TimeDialog(), IDC_SETTIME_FIRST_ACTION + int(PowerAction::PowerOff));
-    EXPECT_EQ(Shown(), L"Power off at " + resumed + tail);
+    EXPECT_EQ(Shown(), L"Power off " + resumed + tail);
 
     Tick(20 * 60 - 3 + 1);
     EXPECT_EQ(power.requests, std::vector<PowerAction>{PowerAction::PowerOff});
@@ -621,7 +625,7 @@ TEST_F(Tooltip, ClockTimeOnTheCommandLine)
         EXPECT_TRUE(messages.shown.empty());
         SYSTEMTIME end = now;
         end.wSecond = 0;
-        EXPECT_EQ(Shown(), L"将于 " + EndAfter(end, c.ahead * 60) + L" 关机 — 右击窗口打开菜单") << c.ahead;
+        EXPECT_EQ(Shown(), L"将于" + EndAfter(end, c.minutes * 60) + L"关机 — 右击窗口打开菜单") << c.ahead;
         TearDown();
     }
     Start({"shut", "7:60"});
