@@ -41,8 +41,10 @@ sleep 1
 
 OFFTIDE_WINE_DRIVER=x11 offtide_wine_prefix "$prefix" x11
 OFFTIDE_WINE_DRIVER=x11 offtide_wine_env "$prefix"
-# The set-time dialog's title in the language shown.
-settime_title="设定   "
+# The set-time dialog's title in the language shown (a pattern for
+# xdotool): without a language asked for, Wine takes the machine's, which
+# may be either.
+settime_title="(设定   |Set time)"
 if [ -n "${OFFTIDE_LOOK_LANG:-}" ]; then
     wineserver -k 2>/dev/null || true  # Wine reads the locale as it starts
     LOCPATH=$prefix-locales
@@ -52,7 +54,7 @@ if [ -n "${OFFTIDE_LOOK_LANG:-}" ]; then
     LC_ALL=$OFFTIDE_LOOK_LANG.UTF-8
     export LOCPATH LC_ALL
     case $OFFTIDE_LOOK_LANG in
-        zh*) ;;
+        zh*) settime_title="设定   " ;;
         *) settime_title="Set time" ;;
     esac
 fi
