@@ -73,8 +73,8 @@ int DaysAfter(LocalClock& clock, const LocalTime& now, std::int64_t seconds)
     constexpr std::int64_t kDay = 24 * 3600;
     const LocalTime then = clock.At(now.instant + seconds);
     const auto ofDay = [](const LocalTime& t) { return std::int64_t(t.hour) * 3600 + t.minute * 60 + t.second; };
-    // Whole days from the start of today's to the start of then's: a change
-    // of the clocks (an hour or so) is rounded away.
+    // From today's midnight to then's, in whole days: a change of the
+    // clocks on the way (an hour or so) is rounded away.
     const std::int64_t apart = ofDay(now) + std::max<std::int64_t>(seconds, 0) - ofDay(then);
     return int((apart + kDay / 2) / kDay);
 }
