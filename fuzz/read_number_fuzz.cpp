@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -42,12 +43,40 @@ std::int64_t Reference(std::string_view t)
     return Clamp(i == t.size() && neg ? -v : v);
 }
 
+// The text with each full-width form (U+FF01 to U+FF5E, and the
+// ideographic space) put back as the ASCII it stands for, found by
+// comparing with each form's UTF-8.
+std::string Halfwidth(std::string_view t)
+{
+    std::string out;
+    for (std::size_t i = 0; i < t.size();) {
+        if (t.substr(i, 3) == "\xE3\x80\x80") {
+            out += ' ';
+            i += 3;
+            continue;
+        }
+        bool replaced = false;
+        for (char c = '!'; c <= '~' && !replaced && t[i] == '\xEF'; ++c) {
+            const std::uint32_t cp = 0xFF01 + std::uint32_t(c - '!');
+            const char utf8[3] = {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
+            if (t.substr(i, 3) == std::string_view(utf8, 3)) {
+                out += c;
+                i += 3;
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            out += t[i++];
+    }
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (offtide::ReadNumber(text) != Reference(text))
+    if (offtide::ReadNumber(text) != Reference(Halfwidth(text)))
         std::abort();
     return 0;
 }
