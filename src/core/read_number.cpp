@@ -1,5 +1,7 @@
 #include "read_number.h"
 
+#include "utf8.h"
+
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -28,23 +30,15 @@ std::string AsciiForms(std::string_view text)
 {
     std::string ascii;
     ascii.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-        if (i + 2 < text.size() && byte(i) == 0xE3 && byte(i + 1) == 0x80 && byte(i + 2) == 0x80) {
-            ascii += ' ';  // U+3000
-            i += 2;
-            continue;
-        }
-        if (i + 2 < text.size() && byte(i) == 0xEF && (byte(i + 1) == 0xBC || byte(i + 1) == 0xBD) &&
-            byte(i + 2) >= 0x80 && byte(i + 2) <= 0xBF) {
-            const int code = 0xFF00 + (byte(i + 1) - 0xBC) * 0x40 + (byte(i + 2) - 0x80);
-            if (code >= 0xFF01 && code <= 0xFF5E) {  // the full-width forms of "!" to "~"
-                ascii += static_cast<char>(code - 0xFF01 + '!');
-                i += 2;
-                continue;
-            }
-        }
-        ascii += text[i];
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t start = i;
+        const std::int32_t cp = NextCodePoint(text, i);
+        if (cp == 0x3000)
+            ascii += ' ';
+        else if (cp >= 0xFF01 && cp <= 0xFF5E)  // the full-width forms of "!" to "~"
+            ascii += static_cast<char>(cp - 0xFF01 + '!');
+        else
+            ascii.append(text.substr(start, i - start));
     }
     return ascii;
 }
