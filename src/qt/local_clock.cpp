@@ -1,7 +1,6 @@
 #include "local_clock.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QTime>
 
 offtide::LocalTime QtLocalClock::Now()
@@ -20,9 +19,24 @@ std::string QtLocalClock::Show(offtide::ClockTime time)
     return ClockText(QLocale(), time).toStdString();
 }
 
+QString WithoutSeconds(const QString& format)
+{
+    // A plain scan: a regular expression here cost a third of a millisecond
+    // (its compilation) before the first window of a start that arms.
+    QString cut;
+    cut.reserve(format.size());
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const bool separator = format[i] == u':' || format[i] == u'.';
+        if (separator && i + 1 < format.size() && format[i + 1] == u's') {
+            i += i + 2 < format.size() && format[i + 2] == u's' ? 2 : 1;
+            continue;
+        }
+        cut += format[i];
+    }
+    return cut;
+}
+
 QString ClockText(const QLocale& locale, offtide::ClockTime time)
 {
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
-    return locale.toString(QTime(time.hour, time.minute), format);
+    return locale.toString(QTime(time.hour, time.minute), WithoutSeconds(locale.timeFormat(QLocale::ShortFormat)));
 }

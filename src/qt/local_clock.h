@@ -17,3 +17,5 @@ public:
 // time in locale's short time format, without seconds where that format
 // has them (the C locale's "HH:mm:ss"): the end time is to the minute.
 QString ClockText(const QLocale& locale, offtide::ClockTime time);
+// A Qt time format without its seconds and the ':' or '.' before them.
+QString WithoutSeconds(const QString& format);

@@ -977,6 +977,13 @@ void UiTest::clockTextHasNoSeconds()
         QVERIFY(!locale.timeFormat(QLocale::ShortFormat).contains(QLatin1Char('s')));
         QCOMPARE(ClockText(locale, {23, 40}), locale.toString(QTime(23, 40), QLocale::ShortFormat));
     }
+    // Only seconds go, each with the separator before it.
+    for (const auto& [format, cut] : {std::pair{"HH:mm:ss", "HH:mm"}, std::pair{"h.mm.s AP", "h.mm AP"},
+                                      std::pair{"HH:mm:sss", "HH:mms"}, std::pair{"ss:mm", "ss:mm"},
+                                      std::pair{"HH:mm", "HH:mm"}, std::pair{"HH:mm:", "HH:mm:"},
+                                      std::pair{"", ""}, std::pair{":s:ss.s", ""}}) {
+        QCOMPARE(WithoutSeconds(QString::fromLatin1(format)), QString::fromLatin1(cut));
+    }
 }
 
 // ---- pixels and geometry ----
