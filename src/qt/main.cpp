@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,10 +135,13 @@ void EndOnSignals(QObject* context)
 // is made: as the event loop starts (QGuiApplication::exec sets the
 // accessibility root) or at the first window shown. On a session bus that
 // does not answer that would freeze the program for Qt's 25-second limit.
-// So the root waits until the claim has been answered or given up on; when
-// the session bus stayed silent, AT-SPI's own variable names the screen
-// reader's bus directly, pointed nowhere: the bridge stays off at once, as it
-// would be anyway with nobody answering on the session bus. It can go once
+// So the root waits until the session bus has taken the claim's request, or
+// the claim was given up on; when the session bus stayed silent, AT-SPI's
+// own variable names the screen reader's bus directly, pointed nowhere: the
+// bridge stays off at once, as it would be anyway with nobody answering on
+// the session bus. Set while the claim's answer is on its way, the bridge's
+// own round trips take the time the window would wait for that answer
+// anyway: the window maps about 0.7 ms sooner (bench/RESULTS.md). It can go once
 // Qt's bridge asks asynchronously: then the end-to-end test of a silent
 // session bus (tests/qt/desktop/e2e_edges.py) starts in time without it.
 void HoldAccessibilityBack()
@@ -206,6 +210,11 @@ int main(int argc, char* argv[])
     Running running(systemBus, sessionBus);
     QTranslator qtTexts;
     MainWindow& mainWindow = running.mainWindow;
+    bool accessibilityIn = false;
+    QObject::connect(&instance, &SingleInstance::busHeard, &app, [&accessibilityIn] {
+        accessibilityIn = true;
+        LetAccessibilityIn(false);
+    });
     QObject::connect(&instance, &SingleInstance::claimed, &app, [&](SingleInstance::Role role) {
         const offtide::AfterClaim after = offtide::AfterInstanceClaim(role, instance.HandOverAnswer());
         if (!after.run) {
@@ -216,7 +225,8 @@ int main(int argc, char* argv[])
         }
         if (instance.TimedOut())
             PrintError(offtide::kInstanceBusSilentMessage);
-        LetAccessibilityIn(instance.TimedOut());
+        if (!std::exchange(accessibilityIn, true))
+            LetAccessibilityIn(instance.TimedOut());
         // Later starts are judged by the running countdown; what they get
         // wrong is theirs to say.
         instance.SetJudge([&mainWindow](const std::vector<std::string>& handed) { return mainWindow.HandOver(handed); });

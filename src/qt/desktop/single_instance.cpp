@@ -140,6 +140,8 @@ void SingleInstance::Connected(const QDBusConnection& bus)
         return;
     }
     RequestName();
+    if (!done_)
+        emit busHeard();
 }
 
 bool SingleInstance::Export()

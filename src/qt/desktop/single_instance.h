@@ -64,6 +64,10 @@ public:
 
 signals:
     void claimed(SingleInstance::Role role);
+    // Once at most, before claimed: the session bus took our connection and
+    // has the claim's request. It answers, so what waits only for a live
+    // session bus can go ahead while the answer is on its way.
+    void busHeard();
 
 private:
     friend class InstanceEndpoint;

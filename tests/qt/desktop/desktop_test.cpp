@@ -139,7 +139,9 @@ private:
     // What the peer printed comes back in said.
     int RunPeer(const QString& address, const QStringList& args, bool serve = true, QString* said = nullptr);
     // Claims for instance and waits for its one answer.
-    std::optional<Role> ClaimOf(SingleInstance& instance, const std::vector<std::string>& args);
+    // busHeard, when given: whether the bus was heard before the answer.
+    std::optional<Role> ClaimOf(SingleInstance& instance, const std::vector<std::string>& args,
+                                bool* busHeard = nullptr);
 
     std::unique_ptr<PrivateBus> bus_;
     offtide::linux_port::BusOpener warningBus_;
@@ -527,11 +529,15 @@ int DesktopTest::RunPeer(const QString& address, const QStringList& args, bool s
     return peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
 }
 
-std::optional<Role> DesktopTest::ClaimOf(SingleInstance& instance, const std::vector<std::string>& args)
+std::optional<Role> DesktopTest::ClaimOf(SingleInstance& instance, const std::vector<std::string>& args,
+                                         bool* busHeard)
 {
     std::vector<Role> roles;
+    int heard = 0;
     QObject context;
     connect(&instance, &SingleInstance::claimed, &context, [&roles](Role role) { roles.push_back(role); });
+    // Heard only before the answer, and once.
+    connect(&instance, &SingleInstance::busHeard, &context, [&] { heard += roles.empty() ? 1 : 100; });
     instance.Claim(args);
     // Never from inside Claim: the caller connects and then claims.
     if (!roles.empty())
@@ -541,8 +547,10 @@ std::optional<Role> DesktopTest::ClaimOf(SingleInstance& instance, const std::ve
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     // Once: a second answer would start a second countdown.
     QCoreApplication::processEvents();
-    if (roles.size() != 1)
+    if (roles.size() != 1 || heard > 1)
         return std::nullopt;
+    if (busHeard)
+        *busHeard = heard == 1;
     return roles.front();
 }
 
@@ -550,7 +558,9 @@ void DesktopTest::firstOwnsName()
 {
     const auto bus = offtide::linux_port::BusAt(bus_->Address());
     SingleInstance first(bus, nullptr, kLongBoundMs);
-    QCOMPARE(ClaimOf(first, {"shut", "0", "30"}), std::optional(Role::First));
+    bool heard = false;
+    QCOMPARE(ClaimOf(first, {"shut", "0", "30"}, &heard), std::optional(Role::First));
+    QVERIFY(heard);
     const QDBusReply<QString> owner =
         bus_->Connect(QStringLiteral("probe")).interface()->serviceOwner(SingleInstance::kServiceName);
     QVERIFY2(owner.isValid(), qPrintable(owner.error().message()));
@@ -644,7 +654,9 @@ void DesktopTest::noSessionBusRunsAlone()
 {
     const QString dead = bus_->DeadAddress();
     SingleInstance alone(offtide::linux_port::BusAt(dead));
-    QCOMPARE(ClaimOf(alone, {"reboot", "0", "1"}), std::optional(Role::Alone));
+    bool heard = true;
+    QCOMPARE(ClaimOf(alone, {"reboot", "0", "1"}, &heard), std::optional(Role::Alone));
+    QVERIFY(!heard);
     QVERIFY(!alone.TimedOut());
     // The same through the session bus of a later start.
     QCOMPARE(RunPeer(dead, {}), kPeerAlone);
@@ -658,7 +670,11 @@ void DesktopTest::silentSessionBusRunsAloneWithinTheBound()
     const QString started = silent.Start();
     QVERIFY2(started.isEmpty(), qPrintable(started));
     SingleInstance instance(offtide::linux_port::BusAt(silent.Address()));
-    QCOMPARE(ClaimOf(instance, {"reboot", "0", "1"}), std::optional(Role::Alone));
+    // Nothing that would block on the bus (the accessibility bridge) is let
+    // in before the claim gives up on it.
+    bool heard = true;
+    QCOMPARE(ClaimOf(instance, {"reboot", "0", "1"}, &heard), std::optional(Role::Alone));
+    QVERIFY(!heard);
     QVERIFY(instance.TimedOut());
 }
 
