@@ -7,7 +7,7 @@
 
 #include <utility>
 
-CaptionWidget::CaptionWidget(QImage picture, QString text, QWidget* parent)
+CaptionWidget::CaptionWidget(std::function<QImage()> picture, QString text, QWidget* parent)
     : ImageWidget(std::move(picture), parent), text_(std::move(text))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);

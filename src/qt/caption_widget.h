@@ -10,7 +10,8 @@ class CaptionWidget : public ImageWidget {
     Q_OBJECT
 
 public:
-    CaptionWidget(QImage picture, QString text, QWidget* parent = nullptr);
+    // picture is made at the first paint at 1x (see ImageWidget).
+    CaptionWidget(std::function<QImage()> picture, QString text, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,16 +6,23 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 class ImageWidget : public QWidget {
     Q_OBJECT
 
 public:
     explicit ImageWidget(QImage image, QWidget* parent = nullptr);
-    const QImage& Image() const { return image_; }
+    // The picture is decoded when first wanted, at the latest for the first
+    // paint: after the window is on the screen, not before.
+    ImageWidget(std::function<QImage()> decode, QWidget* parent);
+    const QImage& Image() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage image_;
+    // Decoded on first use, from a const accessor too.
+    mutable std::function<QImage()> decode_;
+    mutable QImage image_;
 };

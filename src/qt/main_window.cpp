@@ -49,7 +49,7 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
     setAttribute(Qt::WA_AlwaysShowToolTips);
 
     // Created bottom to top: later siblings are drawn over earlier ones.
-    background_ = new ImageWidget(ResourcePicture(QStringLiteral(":/background.bmp")), this);
+    background_ = new ImageWidget([] { return ResourcePicture(QStringLiteral(":/background.bmp")); }, this);
     background_->setObjectName(QStringLiteral("background"));
     background_->setGeometry(rect());
 
@@ -66,7 +66,7 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
 
     // The caption comes drawn: in Chinese at 1x the window shows it in its
     // first frame without setting up fonts first (see CaptionWidget).
-    timeLeftLabel_ = new CaptionWidget(CaptionImage(), FromUtf8(offtide::kTimeLeftCaption), this);
+    timeLeftLabel_ = new CaptionWidget(CaptionImage, FromUtf8(offtide::kTimeLeftCaption), this);
     timeLeftLabel_->setObjectName(QStringLiteral("timeLeftLabel"));
     timeLeftLabel_->setGeometry(ToRect(place::kTimeLeftLabel));
 
