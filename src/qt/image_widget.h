@@ -1,4 +1,4 @@
-// The main window's background and the About box's icon: a picture drawn unscaled
+// The About box's icon: a picture drawn unscaled
 // at the top-left corner. Painted directly, on this thread alone, so nothing
 // is decoded or scaled in the background.
 #pragma once
@@ -6,23 +6,16 @@
 #include <QImage>
 #include <QWidget>
 
-#include <functional>
-
 class ImageWidget : public QWidget {
     Q_OBJECT
 
 public:
     explicit ImageWidget(QImage image, QWidget* parent = nullptr);
-    // The picture is decoded when first wanted, at the latest for the first
-    // paint: after the window is on the screen, not before.
-    ImageWidget(std::function<QImage()> decode, QWidget* parent);
-    const QImage& Image() const;
+    const QImage& Image() const { return image_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Decoded on first use, from a const accessor too.
-    mutable std::function<QImage()> decode_;
-    mutable QImage image_;
+    QImage image_;
 };

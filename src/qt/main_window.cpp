@@ -1,14 +1,12 @@
 #include "main_window.h"
 
 #include "caption_image.h"
-#include "caption_widget.h"
 #include "captions.h"
 #include "window_common.h"
-#include "image_widget.h"
 #include "instance.h"
 #include "layout.h"
 #include "lcd_image.h"
-#include "lcd_widget.h"
+#include "panel_parts.h"
 #include "messages.h"
 #include "set_time_dialog.h"
 #include "spoken.h"
@@ -19,6 +17,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QWindow>
 
@@ -42,33 +42,13 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
     QPalette silver = palette();
     silver.setColor(QPalette::Window, QColor::fromRgb(place::kBackgroundColour));
     setPalette(silver);
-    setAutoFillBackground(true);
+    // Every pixel is drawn by paintEvent, the silver around the picture too.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     // The window sits beside the user's work and is seldom the active one;
     // what its tooltip says (the end time) is wanted all the same, as the
     // Windows program's tooltip shows whichever window is active.
     setAttribute(Qt::WA_AlwaysShowToolTips);
-
-    // Created bottom to top: later siblings are drawn over earlier ones.
-    background_ = new ImageWidget([] { return ResourcePicture(QStringLiteral(":/background.bmp")); }, this);
-    background_->setObjectName(QStringLiteral("background"));
-    background_->setGeometry(rect());
-
-    secondsDisplay_ = new LcdWidget([this](int w, int h) { return offtide::RenderSeconds(countdown_.Seconds(), w, h); },
-                           ToRect(place::kSecondsDisplay).size(), this);
-    secondsDisplay_->setObjectName(QStringLiteral("secondsDisplay"));
-    secondsDisplay_->move(place::kSecondsDisplay.x, place::kSecondsDisplay.y);
-
-    clockDisplay_ = new LcdWidget(
-        [this](int w, int h) { return offtide::RenderClock(countdown_.Clock(), w, h); },
-        ToRect(place::kClockDisplay).size(), this);
-    clockDisplay_->setObjectName(QStringLiteral("clockDisplay"));
-    clockDisplay_->move(place::kClockDisplay.x, place::kClockDisplay.y);
-
-    // The caption comes drawn: in Chinese at 1x the window shows it in its
-    // first frame without setting up fonts first (see CaptionWidget).
-    timeLeftLabel_ = new CaptionWidget(CaptionImage, FromUtf8(offtide::kTimeLeftCaption), this);
-    timeLeftLabel_->setObjectName(QStringLiteral("timeLeftLabel"));
-    timeLeftLabel_->setGeometry(ToRect(place::kTimeLeftLabel));
+    captionText_ = FromUtf8(offtide::kTimeLeftCaption);
 
     // The items exist from the start, as the countdown sets them; the menu
     // that shows them is made at the first right-click.
@@ -220,8 +200,8 @@ QMenu* MainWindow::Menu()
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event)
 {
-    // Every child leaves the event to this window, so a right-click anywhere
-    // opens the menu. From the keyboard (the Menu key) it opens at the
+    // The window is all one surface, so a right-click anywhere opens the
+    // menu. From the keyboard (the Menu key) it opens at the
     // window, wherever the pointer is.
     const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
     Menu()->popup(keyboard ? mapToGlobal(QPoint(0, 0)) : event->globalPos());
@@ -241,21 +221,42 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 
 void MainWindow::paintEvent(QPaintEvent* event)
 {
-    // The icon is only for the window manager's task list, and the caption's
-    // name only for a screen reader (setting it has Qt's accessibility build
-    // its view of every child, about a millisecond): both follow the first
-    // frame instead of holding it up. A zero-time timer runs once the event
-    // loop is back, after this paint has been sent to the display. Neither
+    // The icon is only for the window manager's task list, and the time
+    // left's words only for a screen reader: both follow the first frame
+    // instead of holding it up. A zero-time timer runs once the event loop
+    // is back, after this paint has been sent to the display. Neither
     // changes what the window shows, so it is not drawn again for them.
     if (!std::exchange(painted_, true)) {
         QTimer::singleShot(0, this, [this] {
             setWindowIcon(ResourceIcon(QStringLiteral("offtide")));
-            timeLeftLabel_->setAccessibleName(FromUtf8(offtide::kTimeLeftCaption));
             FollowSpoken();
             emit firstFrameShown();
         });
     }
-    QWidget::paintEvent(event);
+    // Only what the event asks for: a tick asks for the two displays, which
+    // cover what lies under them.
+    const QRegion& dirty = event->region();
+    const qreal ratio = devicePixelRatioF();
+    const QRect seconds = ToRect(place::kSecondsDisplay);
+    const QRect clock = ToRect(place::kClockDisplay);
+    const QRect caption = ToRect(place::kTimeLeftLabel);
+    QPainter painter(this);
+    const QRegion ground = dirty - seconds - clock - caption;
+    if (!ground.isEmpty() && background_.isNull())
+        background_ = ResourcePicture(QStringLiteral(":/background.bmp"));
+    for (const QRect& part : ground) {
+        painter.fillRect(part, palette().window());
+        DrawPicture(painter, QPoint(0, 0), background_, part);
+    }
+    if (dirty.intersects(seconds))
+        DrawLcd(painter, seconds, offtide::RenderSeconds(countdown_.Seconds(), seconds.width(), seconds.height()), ratio);
+    if (dirty.intersects(clock))
+        DrawLcd(painter, clock, offtide::RenderClock(countdown_.Clock(), clock.width(), clock.height()), ratio);
+    if (dirty.intersects(caption)) {
+        if (caption_.isNull() && ratio == 1.0)
+            caption_ = CaptionImage();
+        DrawCaption(painter, caption, caption_, captionText_, ratio, dirty.boundingRect());
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -270,8 +271,8 @@ void MainWindow::Follow()
 {
     // Drawn with the next frame: one paint per tick, however often the
     // state changes within it.
-    clockDisplay_->update();
-    secondsDisplay_->update();
+    update(ToRect(place::kClockDisplay));
+    update(ToRect(place::kSecondsDisplay));
 
     if (!countdown_.TimerEnabled())
         tickTimer_->stop();
@@ -300,25 +301,23 @@ void MainWindow::Follow()
 
 void MainWindow::FollowSpoken()
 {
-    // Not before the first frame, which naming would hold up (see
-    // paintEvent). The words change once a minute at most while counting,
-    // so a screen reader is told of a change no more often; asked, it
-    // reads the name as it is.
+    // Not before the first frame (see paintEvent). The words change once a
+    // minute at most while counting, so a screen reader is told of a change
+    // no more often; asked, it reads them as they are.
     if (!painted_)
         return;
     std::string spoken = offtide::SpokenTimeLeft(countdown_);
     if (spoken == spoken_)
         return;
     spoken_ = std::move(spoken);
-    for (LcdWidget* display : {clockDisplay_, secondsDisplay_})
-        display->setAccessibleName(FromUtf8(spoken_));
+    // The window's description: its name stays the program's title.
+    setAccessibleDescription(FromUtf8(spoken_));
 }
 
 void MainWindow::FollowTooltip()
 {
     // The window has no visible control: it says where the commands are,
-    // and what happens when. The children have no tooltip of their own, so
-    // theirs comes here. Its words change at an arming, a pause, a resume
+    // and what happens when. Its words change at an arming, a pause, a resume
     // or a new choice, not with a tick.
     std::string tooltip = offtide::WindowTooltip(countdown_);
     if (tooltip == tooltip_)

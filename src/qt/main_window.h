@@ -6,6 +6,8 @@
 #include "countdown.h"
 #include "local_clock.h"
 
+#include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -18,8 +20,6 @@ class QMenu;
 class QTimer;
 class SetTimeDialog;
 class AboutBox;
-class ImageWidget;
-class LcdWidget;
 
 class MainWindow : public QWidget, private offtide::CountdownObserver {
     Q_OBJECT
@@ -77,7 +77,7 @@ private:
     // Brings the displays, the timer, the menu and the window's place in
     // the stack in line with the countdown.
     void Follow();
-    // The displays' names for a screen reader, when their words change.
+    // The time left in words for a screen reader, when the words change.
     void FollowSpoken();
     // What resting the pointer says, when its words change.
     void FollowTooltip();
@@ -98,10 +98,11 @@ private:
     std::string spoken_;
     std::string tooltip_;
 
-    ImageWidget* background_;
-    LcdWidget* secondsDisplay_;
-    LcdWidget* clockDisplay_;
-    ImageWidget* timeLeftLabel_;
+    // The window's parts are drawn by the window itself (see panel_parts.h);
+    // the pictures are decoded for the first frame, after the window is mapped.
+    QImage background_;
+    QImage caption_;
+    QString captionText_;
     QMenu* menu_ = nullptr;
     QAction* setTimeItem_;
     QAction* aboutItem_;

@@ -36,11 +36,11 @@ struct Program : MainWindowFixture {
     QMenu* Menu() const { return mainWindow.findChild<QMenu*>(QStringLiteral("menu")); }
 };
 
-// What a screen reader reads as a widget's name.
-QString AccessibleName(QWidget* widget)
+// What a screen reader reads of a widget: its name, or its description.
+QString AccessibleText(QWidget* widget, QAccessible::Text text = QAccessible::Name)
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
-    return face ? face->text(QAccessible::Name) : QString();
+    return face ? face->text(text) : QString();
 }
 
 }  // namespace
@@ -53,9 +53,9 @@ private slots:
     void keyboardOpensTheMenuAtTheWindow();
     void keyboardArmsThroughMenuAndDialog();
     void keyboardClosesTheAboutBox();
-    void displaysSayTheTimeLeft_data();
-    void displaysSayTheTimeLeft();
-    void displaysTellOfAChangeOnceAMinute();
+    void windowSaysTheTimeLeft_data();
+    void windowSaysTheTimeLeft();
+    void timeLeftToldOfOnceAMinute();
     void fieldsAreNamedByTheirLabels();
     void everyCaptionFitsInEachLanguage_data();
     void everyCaptionFitsInEachLanguage();
@@ -139,7 +139,7 @@ void AccessTest::keyboardClosesTheAboutBox()
     }
 }
 
-void AccessTest::displaysSayTheTimeLeft_data()
+void AccessTest::windowSaysTheTimeLeft_data()
 {
     QTest::addColumn<Args>("args");
     QTest::addColumn<int>("ticks");
@@ -168,7 +168,7 @@ void AccessTest::displaysSayTheTimeLeft_data()
                               << QStringLiteral("en");
 }
 
-void AccessTest::displaysSayTheTimeLeft()
+void AccessTest::windowSaysTheTimeLeft()
 {
     QFETCH(Args, args);
     QFETCH(int, ticks);
@@ -183,11 +183,12 @@ void AccessTest::displaysSayTheTimeLeft()
     p.Ticks(ticks);
     if (pause)
         p.mainWindow.OnPause();
-    for (const char* name : {"clockDisplay", "secondsDisplay"})
-        QCOMPARE(AccessibleName(p.Find<QWidget>(p.mainWindow, name)), said);
+    QCOMPARE(AccessibleText(&p.mainWindow, QAccessible::Description), said);
+    // Its name stays the program's.
+    QCOMPARE(AccessibleText(&p.mainWindow), p.mainWindow.windowTitle());
 }
 
-void AccessTest::displaysTellOfAChangeOnceAMinute()
+void AccessTest::timeLeftToldOfOnceAMinute()
 {
     // What a screen reader would be told, looked at after every event
     // (Qt reports a name change to the platform only while a screen reader
@@ -196,13 +197,10 @@ void AccessTest::displaysTellOfAChangeOnceAMinute()
     Program p({"shut", "1", "30"});
     QVERIFY(p.Show());
     p.Ticks(1);  // 01:29 59
-    QWidget* clock = p.Find<QWidget>(p.mainWindow, "clockDisplay");
-    QWidget* seconds = p.Find<QWidget>(p.mainWindow, "secondsDisplay");
-    QStringList told{clock->accessibleName()};
+    QStringList told{p.mainWindow.accessibleDescription()};
     const auto look = [&] {
-        QCOMPARE(seconds->accessibleName(), clock->accessibleName());
-        if (clock->accessibleName() != told.last())
-            told.append(clock->accessibleName());
+        if (p.mainWindow.accessibleDescription() != told.last())
+            told.append(p.mainWindow.accessibleDescription());
     };
     for (int i = 0; i < 120; ++i) {  // through 01:28 and 01:27
         p.Ticks(1);
@@ -225,8 +223,8 @@ void AccessTest::fieldsAreNamedByTheirLabels()
         LanguageScope inLanguage(language);
         Program p({});
         SetTimeDialog& dialog = p.mainWindow.TimeDialog();
-        QCOMPARE(AccessibleName(p.Find<QLineEdit>(dialog, "hoursEdit")), hours);
-        QCOMPARE(AccessibleName(p.Find<QLineEdit>(dialog, "minutesEdit")), minutes);
+        QCOMPARE(AccessibleText(p.Find<QLineEdit>(dialog, "hoursEdit")), hours);
+        QCOMPARE(AccessibleText(p.Find<QLineEdit>(dialog, "minutesEdit")), minutes);
     }
 }
 

@@ -219,7 +219,7 @@ void UiTest::firstFrameOnThisThreadAlone()
     QCOMPARE(PooledThreads(), 0);
     QVERIFY(!mainWindow.windowIcon().isNull());
     QVERIFY(!ImagePluginLoaded());
-    QCOMPARE(mainWindow.findChild<QWidget*>(QStringLiteral("timeLeftLabel"))->accessibleName(), QStringLiteral("剩余时间 :"));
+    QCOMPARE(mainWindow.accessibleDescription(), QStringLiteral("剩余 1 小时 30 分钟"));
     mainWindow.repaint();
     QCoreApplication::processEvents();
     QCOMPARE(afterFrame.count(), 1);
@@ -284,28 +284,28 @@ void UiTest::pauseItemFollowsCountdown()
 
 void UiTest::rightClickAnywhereOpensMenu_data()
 {
-    QTest::addColumn<QString>("child");
-    for (const char* name : {"", "background", "timeLeftLabel", "clockDisplay", "secondsDisplay"})
-        QTest::newRow(*name ? name : "window") << QString::fromLatin1(name);
+    namespace place = offtide::layout;
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("corner") << QPoint(2, 2);
+    QTest::newRow("caption") << ToRect(place::kTimeLeftLabel).center();
+    QTest::newRow("clock display") << ToRect(place::kClockDisplay).center();
+    QTest::newRow("seconds display") << ToRect(place::kSecondsDisplay).center();
+    QTest::newRow("bottom right") << QPoint(place::kMainClient.width - 2, place::kMainClient.height - 2);
 }
 
 void UiTest::rightClickAnywhereOpensMenu()
 {
-    QFETCH(QString, child);
+    QFETCH(QPoint, at);
     Program p({});
     QVERIFY(p.Show());
-    QWidget* target = child.isEmpty() ? &p.mainWindow : p.mainWindow.findChild<QWidget*>(child);
-    QVERIFY(target);
 
-    const QPoint pos(2, 2);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
-    QApplication::sendEvent(target, &event);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, p.mainWindow.mapToGlobal(at));
+    QApplication::sendEvent(&p.mainWindow, &event);
     QVERIFY(p.Menu()->isVisible());
     p.Menu()->hide();
 
-    // And the way a user's click comes: through the window, to whatever
-    // lies under the pointer.
-    QTest::mouseClick(p.mainWindow.windowHandle(), Qt::RightButton, {}, target->mapTo(&p.mainWindow, pos));
+    // And the way a user's click comes: through the window's native window.
+    QTest::mouseClick(p.mainWindow.windowHandle(), Qt::RightButton, {}, at);
     QTRY_VERIFY(p.Menu()->isVisible());
     p.Menu()->hide();
 }
@@ -694,7 +694,6 @@ void UiTest::dialogsAreMadeOnFirstUse()
     mainWindow.OnSetTime();
     QVERIFY(mainWindow.HasTimeDialog());
     QVERIFY(!mainWindow.HasAbout());
-    QVERIFY(mainWindow.findChild<QWidget*>() != nullptr);
     auto* radio4 = mainWindow.TimeDialog().findChild<QRadioButton*>(QStringLiteral("logRadio"));
     QVERIFY(radio4 && radio4->isChecked());  // the choice of the moment, made before it existed
     mainWindow.OnAbout();

@@ -1,0 +1,29 @@
+// How the main window draws its parts: the background picture, the two LCD
+// displays and the "time left" caption. The window draws them itself, in
+// one paint, rather than through a child widget each: a window without
+// children is on the screen before Qt's accessibility starts (a child
+// shown first would start it before the window is mapped).
+#pragma once
+
+#include "lcd.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+// What of picture, its top-left corner at origin, lies inside where.
+void DrawPicture(QPainter& painter, QPoint origin, const QImage& picture, const QRect& where);
+
+// LCD pixels the core rendered at where's size, each a whole number of
+// device pixels at the device pixel ratio given.
+void DrawLcd(QPainter& painter, const QRect& where, const offtide::Pixmap& pixels, qreal ratio);
+
+// The caption: the 1x picture at 1x, where it is exact and needs no font set
+// up for the first frame. At any other ratio the picture would be
+// pixel-doubled or smeared, so the text is drawn with the caption font at
+// the device's own resolution.
+// Only what lies inside dirty is drawn of the picture.
+void DrawCaption(QPainter& painter, const QRect& where, const QImage& picture, const QString& text, qreal ratio,
+                 const QRect& dirty);
