@@ -29,7 +29,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -135,24 +134,26 @@ void EndOnSignals(QObject* context)
 // is made: as the event loop starts (QGuiApplication::exec sets the
 // accessibility root) or at the first window shown. On a session bus that
 // does not answer that would freeze the program for Qt's 25-second limit.
-// So the root waits until the session bus has taken the claim's request, or
-// the claim was given up on; when the session bus stayed silent, AT-SPI's
-// own variable names the screen reader's bus directly, pointed nowhere: the
+// So the root waits until the claim has been answered or given up on, and no
+// window is shown before; when the session bus stayed silent, AT-SPI's own
+// variable names the screen reader's bus directly, pointed nowhere: the
 // bridge stays off at once, as it would be anyway with nobody answering on
-// the session bus. Set while the claim's answer is on its way, the bridge's
-// own round trips take the time the window would wait for that answer
-// anyway: the window maps about 0.7 ms sooner (bench/RESULTS.md). It can go once
-// Qt's bridge asks asynchronously: then the end-to-end test of a silent
-// session bus (tests/qt/desktop/e2e_edges.py) starts in time without it.
+// the session bus. It can go once Qt's bridge asks asynchronously: then the
+// end-to-end test of a silent session bus (tests/qt/desktop/e2e_edges.py)
+// starts in time without it.
 void HoldAccessibilityBack()
 {
     QAccessible::installRootObjectHandler([](QObject*) {});
 }
 
-void LetAccessibilityIn(bool sessionBusSilent)
+void KeepAccessibilityOffTheBus()
 {
-    if (sessionBusSilent && qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
+    if (qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
         qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/offtide-session-bus-silent");
+}
+
+void LetAccessibilityIn()
+{
     QAccessible::installRootObjectHandler(nullptr);
     QAccessible::setRootObject(qApp);
 }
@@ -210,11 +211,6 @@ int main(int argc, char* argv[])
     Running running(systemBus, sessionBus);
     QTranslator qtTexts;
     MainWindow& mainWindow = running.mainWindow;
-    bool accessibilityIn = false;
-    QObject::connect(&instance, &SingleInstance::busHeard, &app, [&accessibilityIn] {
-        accessibilityIn = true;
-        LetAccessibilityIn(false);
-    });
     QObject::connect(&instance, &SingleInstance::claimed, &app, [&](SingleInstance::Role role) {
         const offtide::AfterClaim after = offtide::AfterInstanceClaim(role, instance.HandOverAnswer());
         if (!after.run) {
@@ -223,10 +219,10 @@ int main(int argc, char* argv[])
             QCoreApplication::exit(after.exitStatus);
             return;
         }
-        if (instance.TimedOut())
+        if (instance.TimedOut()) {
             PrintError(offtide::kInstanceBusSilentMessage);
-        if (!std::exchange(accessibilityIn, true))
-            LetAccessibilityIn(instance.TimedOut());
+            KeepAccessibilityOffTheBus();
+        }
         // Later starts are judged by the running countdown; what they get
         // wrong is theirs to say.
         instance.SetJudge([&mainWindow](const std::vector<std::string>& handed) { return mainWindow.HandOver(handed); });
@@ -240,6 +236,11 @@ int main(int argc, char* argv[])
         QTimer::singleShot(kSleepBlockLatestMs, &running.sleep, &offtide::linux_port::LinuxSleepBlock::Begin);
         QObject::connect(&mainWindow, &MainWindow::firstFrameShown, &app, [&qtTexts] { TranslateQtsOwnTexts(qtTexts); });
         mainWindow.show();
+        // Once the window is on the screen: the bridge's round trips on the
+        // session bus then follow its map instead of holding it up (about
+        // 0.7 ms, more on a busy machine; bench/RESULTS.md), and a screen
+        // reader learns of the program as its window appears.
+        LetAccessibilityIn();
     });
     const int status = app.exec();
     // What the desktop shows of us goes with us; the sleep block is given

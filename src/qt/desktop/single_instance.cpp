@@ -2,7 +2,9 @@
 
 #include "dbus_names.h"
 
+#include <QDBusContext>
 #include <QDBusMessage>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -50,11 +52,11 @@ QDBusMessage NameRequest()
 
 // What the first start shows on the bus: one method taking a later start's
 // command line and answering what became of it.
-class InstanceEndpoint : public QObject {
+class InstanceEndpoint : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.example.Offtide")
 public:
-    explicit InstanceEndpoint(SingleInstance& owner) : QObject(&owner), owner_(owner) {}
+    explicit InstanceEndpoint(SingleInstance& owner) : owner_(&owner) {}
 
 public slots:
     Q_SCRIPTABLE QString HandOver(const QStringList& args, const QDBusMessage& message)
@@ -62,8 +64,13 @@ public slots:
         // The session bus is our user's alone, but it need not be the only
         // one who can reach it: only our own user may re-arm us. The answer
         // waits for the bus to name the caller's user, without blocking.
+        if (!owner_) {
+            // Its start ended while the bus opener still held it.
+            sendErrorReply(QDBusError::UnknownObject, QStringLiteral("this start has ended"));
+            return {};
+        }
         message.setDelayedReply(true);
-        QDBusConnection bus = owner_.connection_;
+        QDBusConnection bus = owner_->connection_;
         auto refuse = [bus, message]() mutable {
             bus.send(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not this session's user")));
         };
@@ -78,7 +85,7 @@ public slots:
                 utf8.reserve(std::size_t(args.size()));
                 for (const QString& arg : args)
                     utf8.push_back(arg.toStdString());
-                const std::string why = owner_.judge_ ? owner_.judge_(utf8) : std::string();
+                const std::string why = owner_ && owner_->judge_ ? owner_->judge_(utf8) : std::string();
                 bus.send(message.createReply(QString::fromStdString(why)));
             },
             [refuse](const QDBusError&) mutable { refuse(); });
@@ -86,7 +93,7 @@ public slots:
     }
 
 private:
-    SingleInstance& owner_;
+    QPointer<SingleInstance> owner_;
 };
 
 SingleInstance::SingleInstance(offtide::linux_port::BusOpener bus, QObject* parent, int busBoundMs)
@@ -126,10 +133,26 @@ void SingleInstance::Claim(const std::vector<std::string>& args)
         QTimer::singleShot(0, this, [this] { Finish(Role::Alone); });
         return;
     }
-    bus_->Get(this, [this](const QDBusConnection& bus) { Connected(bus); });
+    // The name is asked for on the bus opener's thread, as soon as the
+    // connection is made there, while this thread connects to the display
+    // and builds the windows: the answer comes with the connection. Asked
+    // from this thread, it was the last thing the window waited for (about
+    // 0.3 ms of work here and the round trip's two thread hops; more when
+    // the machine is busy, bench/RESULTS.md).
+    MakeEndpoint();
+    const std::shared_ptr<InstanceEndpoint> endpoint = endpoint_;
+    const int boundMs = busBoundMs_;
+    const auto askFirst = [endpoint, boundMs](const QDBusConnection& bus) {
+        QDBusConnection connection = bus;
+        // The method before the name, as in RequestName.
+        if (!connection.registerObject(kObjectPath, endpoint.get(), QDBusConnection::ExportScriptableSlots))
+            return QDBusMessage::createError(QDBusError::Failed, QStringLiteral("the hand-over was not exported"));
+        return connection.call(NameRequest(), QDBus::Block, boundMs);
+    };
+    bus_->Get(this, askFirst, [this](const QDBusConnection& bus, const QDBusMessage& answer) { Connected(bus, answer); });
 }
 
-void SingleInstance::Connected(const QDBusConnection& bus)
+void SingleInstance::Connected(const QDBusConnection& bus, const QDBusMessage& answer)
 {
     connection_ = bus;
     // Without a session bus there is nobody to ask. A bus that would not
@@ -139,19 +162,27 @@ void SingleInstance::Connected(const QDBusConnection& bus)
         Finish(Role::Alone);
         return;
     }
-    RequestName();
-    if (!done_)
-        emit busHeard();
+    // The connection was up before this claim: asked from here.
+    if (answer.type() == QDBusMessage::InvalidMessage) {
+        RequestName();
+        return;
+    }
+    Answered(answer);
+}
+
+void SingleInstance::MakeEndpoint()
+{
+    Unexport();
+    endpoint_ = std::shared_ptr<InstanceEndpoint>(new InstanceEndpoint(*this),
+                                                  [](InstanceEndpoint* endpoint) { endpoint->deleteLater(); });
 }
 
 bool SingleInstance::Export()
 {
-    Unexport();
-    endpoint_ = new InstanceEndpoint(*this);
-    if (connection_.registerObject(kObjectPath, endpoint_, QDBusConnection::ExportScriptableSlots))
+    MakeEndpoint();
+    if (connection_.registerObject(kObjectPath, endpoint_.get(), QDBusConnection::ExportScriptableSlots))
         return true;
-    delete endpoint_;
-    endpoint_ = nullptr;
+    endpoint_.reset();
     return false;
 }
 
@@ -161,8 +192,7 @@ void SingleInstance::Unexport()
         return;
     if (connection_.isConnected())
         connection_.unregisterObject(kObjectPath);
-    delete endpoint_;
-    endpoint_ = nullptr;
+    endpoint_.reset();
 }
 
 void SingleInstance::RequestName()

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,14 +65,12 @@ public:
 
 signals:
     void claimed(SingleInstance::Role role);
-    // Once at most, before claimed: the session bus took our connection and
-    // has the claim's request. It answers, so what waits only for a live
-    // session bus can go ahead while the answer is on its way.
-    void busHeard();
 
 private:
     friend class InstanceEndpoint;
-    void Connected(const QDBusConnection& bus);
+    void Connected(const QDBusConnection& bus, const QDBusMessage& answer);
+    // A new endpoint; the last one, if any, unexported first.
+    void MakeEndpoint();
     bool Export();
     void Unexport();
     void RequestName();
@@ -84,7 +83,9 @@ private:
 
     offtide::linux_port::BusOpener bus_;
     QDBusConnection connection_{QString()};
-    InstanceEndpoint* endpoint_ = nullptr;
+    // Shared with the bus opener's thread, which exports it on a connection
+    // it has just made; deleted from the event loop once neither holds it.
+    std::shared_ptr<InstanceEndpoint> endpoint_;
     QTimer* bound_ = nullptr;
     QElapsedTimer started_;
     QTimer* retry_ = nullptr;

@@ -105,6 +105,8 @@ private slots:
     void noBus();
 
     void firstOwnsName();
+    void claimOnAConnectionAlreadyOpen();
+    void claimLeftBeforeItsAnswerServesNobody();
     void laterStartHandsOver_data();
     void laterStartHandsOver();
     void laterStartAloneIsFirst();
@@ -139,9 +141,7 @@ private:
     // What the peer printed comes back in said.
     int RunPeer(const QString& address, const QStringList& args, bool serve = true, QString* said = nullptr);
     // Claims for instance and waits for its one answer.
-    // busHeard, when given: whether the bus was heard before the answer.
-    std::optional<Role> ClaimOf(SingleInstance& instance, const std::vector<std::string>& args,
-                                bool* busHeard = nullptr);
+    std::optional<Role> ClaimOf(SingleInstance& instance, const std::vector<std::string>& args);
 
     std::unique_ptr<PrivateBus> bus_;
     offtide::linux_port::BusOpener warningBus_;
@@ -529,15 +529,11 @@ int DesktopTest::RunPeer(const QString& address, const QStringList& args, bool s
     return peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
 }
 
-std::optional<Role> DesktopTest::ClaimOf(SingleInstance& instance, const std::vector<std::string>& args,
-                                         bool* busHeard)
+std::optional<Role> DesktopTest::ClaimOf(SingleInstance& instance, const std::vector<std::string>& args)
 {
     std::vector<Role> roles;
-    int heard = 0;
     QObject context;
     connect(&instance, &SingleInstance::claimed, &context, [&roles](Role role) { roles.push_back(role); });
-    // Heard only before the answer, and once.
-    connect(&instance, &SingleInstance::busHeard, &context, [&] { heard += roles.empty() ? 1 : 100; });
     instance.Claim(args);
     // Never from inside Claim: the caller connects and then claims.
     if (!roles.empty())
@@ -547,10 +543,8 @@ std::optional<Role> DesktopTest::ClaimOf(SingleInstance& instance, const std::ve
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     // Once: a second answer would start a second countdown.
     QCoreApplication::processEvents();
-    if (roles.size() != 1 || heard > 1)
+    if (roles.size() != 1)
         return std::nullopt;
-    if (busHeard)
-        *busHeard = heard == 1;
     return roles.front();
 }
 
@@ -558,13 +552,41 @@ void DesktopTest::firstOwnsName()
 {
     const auto bus = offtide::linux_port::BusAt(bus_->Address());
     SingleInstance first(bus, nullptr, kLongBoundMs);
-    bool heard = false;
-    QCOMPARE(ClaimOf(first, {"shut", "0", "30"}, &heard), std::optional(Role::First));
-    QVERIFY(heard);
+    QCOMPARE(ClaimOf(first, {"shut", "0", "30"}), std::optional(Role::First));
     const QDBusReply<QString> owner =
         bus_->Connect(QStringLiteral("probe")).interface()->serviceOwner(SingleInstance::kServiceName);
     QVERIFY2(owner.isValid(), qPrintable(owner.error().message()));
     QCOMPARE(owner.value(), bus->Current().baseService());
+}
+
+// The claim usually rides on the connection being made; one made earlier
+// for something else is asked from the UI thread.
+void DesktopTest::claimOnAConnectionAlreadyOpen()
+{
+    const auto bus = offtide::linux_port::BusAt(bus_->Address());
+    QObject context;
+    bus->Get(&context, [](const QDBusConnection&) {});
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Current().isConnected(), kWaitMs);
+    SingleInstance first(bus, nullptr, kLongBoundMs);
+    first.SetJudge([](const std::vector<std::string>&) { return std::string(); });
+    QCOMPARE(ClaimOf(first, {}), std::optional(Role::First));
+    QCOMPARE(RunPeer(bus_->Address(), {QStringLiteral("reboot"), QStringLiteral("0"), QStringLiteral("1")}),
+             kPeerHandedOver);
+}
+
+// A start that ends while the bus opener's thread still makes its claim:
+// the claim goes on without it, and a later start that finds the name is
+// told that nobody takes its line, never that it was taken.
+void DesktopTest::claimLeftBeforeItsAnswerServesNobody()
+{
+    const auto bus = offtide::linux_port::BusAt(bus_->Address());
+    {
+        SingleInstance gone(bus, nullptr, kLongBoundMs);
+        gone.Claim({});
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Current().isConnected(), kWaitMs);
+    QCOMPARE(RunPeer(bus_->Address(), {QStringLiteral("reboot"), QStringLiteral("0"), QStringLiteral("1")}),
+             kPeerNoAnswer);
 }
 
 void DesktopTest::laterStartHandsOver_data()
@@ -654,9 +676,7 @@ void DesktopTest::noSessionBusRunsAlone()
 {
     const QString dead = bus_->DeadAddress();
     SingleInstance alone(offtide::linux_port::BusAt(dead));
-    bool heard = true;
-    QCOMPARE(ClaimOf(alone, {"reboot", "0", "1"}, &heard), std::optional(Role::Alone));
-    QVERIFY(!heard);
+    QCOMPARE(ClaimOf(alone, {"reboot", "0", "1"}), std::optional(Role::Alone));
     QVERIFY(!alone.TimedOut());
     // The same through the session bus of a later start.
     QCOMPARE(RunPeer(dead, {}), kPeerAlone);
@@ -670,11 +690,7 @@ void DesktopTest::silentSessionBusRunsAloneWithinTheBound()
     const QString started = silent.Start();
     QVERIFY2(started.isEmpty(), qPrintable(started));
     SingleInstance instance(offtide::linux_port::BusAt(silent.Address()));
-    // Nothing that would block on the bus (the accessibility bridge) is let
-    // in before the claim gives up on it.
-    bool heard = true;
-    QCOMPARE(ClaimOf(instance, {"reboot", "0", "1"}, &heard), std::optional(Role::Alone));
-    QVERIFY(!heard);
+    QCOMPARE(ClaimOf(instance, {"reboot", "0", "1"}), std::optional(Role::Alone));
     QVERIFY(instance.TimedOut());
 }
 
