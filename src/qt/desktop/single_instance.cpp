@@ -70,7 +70,9 @@ public slots:
             return {};
         }
         message.setDelayedReply(true);
-        QDBusConnection bus = owner_->connection_;
+        // The connection the call came on: the claim's, which this thread
+        // may not have heard of yet (the bus opener made it).
+        QDBusConnection bus = connection();
         auto refuse = [bus, message]() mutable {
             bus.send(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not this session's user")));
         };
@@ -81,12 +83,20 @@ public slots:
                     refuse();
                     return;
                 }
-                std::vector<std::string> utf8;
-                utf8.reserve(std::size_t(args.size()));
-                for (const QString& arg : args)
-                    utf8.push_back(arg.toStdString());
-                const std::string why = owner_ && owner_->judge_ ? owner_->judge_(utf8) : std::string();
-                bus.send(message.createReply(QString::fromStdString(why)));
+                auto judge = [this, bus, args, message]() mutable {
+                    std::vector<std::string> utf8;
+                    utf8.reserve(std::size_t(args.size()));
+                    for (const QString& arg : args)
+                        utf8.push_back(arg.toStdString());
+                    const std::string why = owner_ && owner_->judge_ ? owner_->judge_(utf8) : std::string();
+                    bus.send(message.createReply(QString::fromStdString(why)));
+                };
+                // A line that comes before this thread has heard the claim's
+                // answer waits for it: the judge comes with the answer.
+                if (owner_ && !owner_->done_)
+                    connect(owner_, &SingleInstance::claimed, this, judge, Qt::SingleShotConnection);
+                else
+                    judge();
             },
             [refuse](const QDBusError&) mutable { refuse(); });
         return {};
