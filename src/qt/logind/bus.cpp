@@ -373,12 +373,20 @@ void Bus::Attempted(const QDBusConnection& connection, bool silent, const Answer
     }
     if (connection.isConnected()) {
         current_ = connection;
-        // Told by libdbus itself when the daemon goes away.
+        emit opened(current_);
+        const QPointer<Bus> self(this);
+        Deliver(current_);
+        if (!self || current_.name() != connection.name())
+            return;
+        // Told by libdbus itself when the daemon goes away. Subscribed after
+        // those waiting are served, as it costs a blocking hop to Qt's D-Bus
+        // thread and a start's window waits for its claim's answer; a loss
+        // before it took hold is looked for once it has.
         current_.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
                          QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
                          SLOT(OnDisconnected()));
-        emit opened(current_);
-        Deliver(current_);
+        if (!current_.isConnected())
+            OnDisconnected();
         return;
     }
     if (silent) {
@@ -403,7 +411,9 @@ void Bus::Deliver(const QDBusConnection& connection)
 
 void Bus::OnDisconnected()
 {
-    if (current_.isConnected())
+    // Still up, or already known lost (told twice when the loss came just
+    // as the subscription took hold).
+    if (current_.isConnected() || current_.name().isEmpty())
         return;
     const QString name = current_.name();
     current_ = QDBusConnection(QString());
