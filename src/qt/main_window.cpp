@@ -270,9 +270,15 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::Follow()
 {
     // Drawn with the next frame: one paint per tick, however often the
-    // state changes within it.
-    update(ToRect(place::kClockDisplay));
-    update(ToRect(place::kSecondsDisplay));
+    // state changes within it, of the displays whose digits changed.
+    if (std::string clock = countdown_.Clock().Text(); clock != clockShown_) {
+        clockShown_ = std::move(clock);
+        update(ToRect(place::kClockDisplay));
+    }
+    if (std::string seconds = countdown_.Seconds().Text(); seconds != secondsShown_) {
+        secondsShown_ = std::move(seconds);
+        update(ToRect(place::kSecondsDisplay));
+    }
 
     if (!countdown_.TimerEnabled())
         tickTimer_->stop();

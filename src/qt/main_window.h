@@ -103,6 +103,10 @@ private:
     QImage background_;
     QImage caption_;
     QString captionText_;
+    // What the displays were last asked to show: only one that changes is
+    // drawn again (the clock once a minute, the seconds each tick).
+    std::string clockShown_;
+    std::string secondsShown_;
     QMenu* menu_ = nullptr;
     QAction* setTimeItem_;
     QAction* aboutItem_;

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -118,6 +119,21 @@ offtide::Pixmap Bmp(const char* name)
     return offtide::DecodeBmp(std::string_view(bytes.constData(), std::size_t(bytes.size()))).value_or(offtide::Pixmap());
 }
 
+// The regions of a widget's paint events, as they come.
+class PaintRecorder : public QObject {
+public:
+    PaintRecorder(QWidget& widget, std::vector<QRegion>& regions) : regions_(regions) { widget.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions_.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+
+private:
+    std::vector<QRegion>& regions_;
+};
+
 QRgb PixelAt(const QImage& image, int x, int y)
 {
     return image.pixel(x, y) | 0xFF000000u;
@@ -171,6 +187,7 @@ private slots:
     void clockTimeOnTheCommandLine_data();
     void clockTimeOnTheCommandLine();
     void clockTextHasNoSeconds();
+    void tickDrawsWhatChanged();
     void lcdPixelsOnTheWindow();
     void crispAtTheDevicePixelRatio();
     void windowsSizesAndFrames();
@@ -1077,6 +1094,32 @@ void UiTest::crispAtTheDevicePixelRatio()
     QVERIFY(icon->Image().width() >= qCeil(offtide::layout::kAboutIconSize * ratio));
     QCOMPARE(icon->Image().deviceIndependentSize(), QSizeF(32, 32));
     QVERIFY(!ImagePluginLoaded());
+}
+
+// A tick draws the displays whose digits changed, in one paint, and no more.
+void UiTest::tickDrawsWhatChanged()
+{
+    namespace place = offtide::layout;
+    Program p({"shut", "0", "2"});
+    QSignalSpy afterFrame(&p.mainWindow, &MainWindow::firstFrameShown);
+    p.mainWindow.show();
+    QVERIFY(afterFrame.wait());
+    std::vector<QRegion> painted;
+    PaintRecorder recorder(p.mainWindow, painted);
+    const QRegion seconds(ToRect(place::kSecondsDisplay));
+    const QRegion both = seconds + ToRect(place::kClockDisplay);
+    for (const auto& [ticks, drawn] : {std::pair{1, both},           // 00:01 59
+                                       std::pair{1, seconds},        // 00:01 58
+                                       std::pair{58, seconds},       // 00:01 00
+                                       std::pair{1, both}}) {        // 00:00 59
+        painted.clear();
+        p.Ticks(ticks);
+        QTRY_VERIFY(!painted.empty());
+        QCoreApplication::processEvents();
+        QCOMPARE(painted.size(), std::size_t(1));
+        QCOMPARE(painted.front(), drawn);
+    }
+    QCOMPARE(p.Shown(), "00:00 59");
 }
 
 void UiTest::lcdPixelsOnTheWindow()
