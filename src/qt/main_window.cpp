@@ -201,8 +201,8 @@ QMenu* MainWindow::Menu()
 void MainWindow::contextMenuEvent(QContextMenuEvent* event)
 {
     // The window is all one surface, so a right-click anywhere opens the
-    // menu. From the keyboard (the Menu key) it opens at the
-    // window, wherever the pointer is.
+    // menu. From the keyboard (the Menu key) it opens at the window,
+    // wherever the pointer is.
     const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
     Menu()->popup(keyboard ? mapToGlobal(QPoint(0, 0)) : event->globalPos());
 }
@@ -323,8 +323,8 @@ void MainWindow::FollowSpoken()
 void MainWindow::FollowTooltip()
 {
     // The window has no visible control: it says where the commands are,
-    // and what happens when. Its words change at an arming, a pause, a resume
-    // or a new choice, not with a tick.
+    // and what happens when. Its words change at an arming, a pause, a
+    // resume or a new choice, not with a tick.
     std::string tooltip = offtide::WindowTooltip(countdown_);
     if (tooltip == tooltip_)
         return;

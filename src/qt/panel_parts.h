@@ -1,8 +1,9 @@
 // How the main window draws its parts: the background picture, the two LCD
 // displays and the "time left" caption. The window draws them itself, in
 // one paint, rather than through a child widget each: a window without
-// children is on the screen before Qt's accessibility starts (a child
-// shown first would start it before the window is mapped).
+// children is on the screen before Qt's accessibility starts (with Qt 6.4 a
+// child shown with it starts it first, its blocking calls before the map:
+// 0.5 to 1 ms, bench/RESULTS.md).
 #pragma once
 
 #include "lcd.h"
