@@ -271,14 +271,14 @@ void MainWindow::Follow()
 {
     // Drawn with the next frame: one paint per tick, however often the
     // state changes within it, of the displays whose digits changed.
-    if (std::string clock = countdown_.Clock().Text(); clock != clockShown_) {
-        clockShown_ = std::move(clock);
-        update(ToRect(place::kClockDisplay));
-    }
-    if (std::string seconds = countdown_.Seconds().Text(); seconds != secondsShown_) {
-        secondsShown_ = std::move(seconds);
-        update(ToRect(place::kSecondsDisplay));
-    }
+    const auto redrawIfChanged = [this](std::string digits, std::string& shown, const place::Box& where) {
+        if (digits != shown) {
+            shown = std::move(digits);
+            update(ToRect(where));
+        }
+    };
+    redrawIfChanged(countdown_.Clock().Text(), clockShown_, place::kClockDisplay);
+    redrawIfChanged(countdown_.Seconds().Text(), secondsShown_, place::kSecondsDisplay);
 
     if (!countdown_.TimerEnabled())
         tickTimer_->stop();

@@ -48,6 +48,13 @@ QDBusMessage NameRequest()
     return BusDaemonCall(QStringLiteral("RequestName")) << SingleInstance::kServiceName << kDoNotQueue;
 }
 
+// The hand-over method, put in place before the name is asked for, so no
+// caller finds the name without it.
+bool ExportEndpoint(QDBusConnection connection, QObject* endpoint)
+{
+    return connection.registerObject(SingleInstance::kObjectPath, endpoint, QDBusConnection::ExportScriptableSlots);
+}
+
 }  // namespace
 
 // What the first start shows on the bus: one method taking a later start's
@@ -153,11 +160,9 @@ void SingleInstance::Claim(const std::vector<std::string>& args)
     const std::shared_ptr<InstanceEndpoint> endpoint = endpoint_;
     const int boundMs = busBoundMs_;
     const auto askFirst = [endpoint, boundMs](const QDBusConnection& bus) {
-        QDBusConnection connection = bus;
-        // The method before the name, as in RequestName.
-        if (!connection.registerObject(kObjectPath, endpoint.get(), QDBusConnection::ExportScriptableSlots))
+        if (!ExportEndpoint(bus, endpoint.get()))
             return QDBusMessage::createError(QDBusError::Failed, QStringLiteral("the hand-over was not exported"));
-        return connection.call(NameRequest(), QDBus::Block, boundMs);
+        return bus.call(NameRequest(), QDBus::Block, boundMs);
     };
     bus_->Get(this, askFirst, [this](const QDBusConnection& bus, const QDBusMessage& answer) { Connected(bus, answer); });
 }
@@ -190,7 +195,7 @@ void SingleInstance::MakeEndpoint()
 bool SingleInstance::Export()
 {
     MakeEndpoint();
-    if (connection_.registerObject(kObjectPath, endpoint_.get(), QDBusConnection::ExportScriptableSlots))
+    if (ExportEndpoint(connection_, endpoint_.get()))
         return true;
     endpoint_.reset();
     return false;
@@ -207,8 +212,6 @@ void SingleInstance::Unexport()
 
 void SingleInstance::RequestName()
 {
-    // In place before the name is ours, so no caller finds the name without
-    // the method.
     if (!Export()) {
         Finish(passes_ == 1 ? Role::Alone : Role::NoAnswer);
         return;
