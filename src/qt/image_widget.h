@@ -1,6 +1,6 @@
-// The About box's icon: a picture drawn unscaled
-// at the top-left corner. Painted directly, on this thread alone, so nothing
-// is decoded or scaled in the background.
+// The About box's icon: a picture drawn unscaled at the top-left corner.
+// Painted directly, on this thread alone, so nothing is decoded or scaled
+// in the background.
 #pragma once
 
 #include <QImage>
