@@ -305,7 +305,10 @@ void LinuxSleepBlockTest::desktopInhibitors()
     block->Hold(kWhy);
     if (ending == Ending::ReleaseBeforeAnswer) {
         // Seen by the desktop, its answer not yet taken in: released now.
+        // logind is asked on a bus of its own, which may open later; it is
+        // waited for too, so that its block is one taken and given back.
         QTRY_COMPARE(MockCalls(desktop, service, path), QStringList{inhibit});
+        QTRY_COMPARE(InhibitCalls().size(), 1);
         QVERIFY(block->Waiting());
         block->Release();
         QTRY_VERIFY(!block->Waiting());
