@@ -11,9 +11,9 @@ std::string Amount(int n, Text one, Text many)
     return Format(n == 1 ? one : many, {std::to_string(n)});
 }
 
-std::string HoursAndMinutes(const ClockDisplay& clock)
+std::string HoursAndMinutes(const WordsSource& source)
 {
-    const int hours = clock.Hours(), minutes = clock.Minutes();
+    const int hours = source.hours, minutes = source.minutes;
     if (hours == 0 && minutes == 0)
         return std::string(kSpokenUnderAMinute);
     std::string text;
@@ -29,27 +29,43 @@ std::string HoursAndMinutes(const ClockDisplay& clock)
 
 // The clock time alone would read as today's: a countdown past midnight
 // says which day.
-std::string EndWhen(const Countdown& countdown)
+std::string EndWhen(const WordsSource& source)
 {
-    const int days = countdown.EndDays();
+    const int days = source.endDays;
     if (days <= 0)
-        return Format(kEndToday, {countdown.EndShown()});
+        return Format(kEndToday, {source.endShown});
     if (days == 1)
-        return Format(kEndTomorrow, {countdown.EndShown()});
-    return Format(kEndInDays, {countdown.EndShown(), std::to_string(days)});
+        return Format(kEndTomorrow, {source.endShown});
+    return Format(kEndInDays, {source.endShown, std::to_string(days)});
 }
 
 }  // namespace
 
+WordsSource WordsSourceOf(const Countdown& countdown)
+{
+    return {countdown.State(), countdown.Clock().Hours(), countdown.Clock().Minutes(),
+            countdown.Choice(), countdown.EndShown(), countdown.EndDays()};
+}
+
 std::string SpokenTimeLeft(const Countdown& countdown)
 {
-    switch (countdown.State()) {
+    return SpokenTimeLeft(WordsSourceOf(countdown));
+}
+
+std::string WindowTooltip(const Countdown& countdown)
+{
+    return WindowTooltip(WordsSourceOf(countdown));
+}
+
+std::string SpokenTimeLeft(const WordsSource& source)
+{
+    switch (source.state) {
     case CountdownState::Idle:
         return std::string(kSpokenIdle);
     case CountdownState::Running:
-        return Format(kSpokenLeft, { HoursAndMinutes(countdown.Clock())});
+        return Format(kSpokenLeft, {HoursAndMinutes(source)});
     case CountdownState::Paused:
-        return Format(kSpokenPaused, { HoursAndMinutes(countdown.Clock())});
+        return Format(kSpokenPaused, {HoursAndMinutes(source)});
     case CountdownState::Requesting:
         return std::string(kSpokenWaiting);
     case CountdownState::Expired:
@@ -58,13 +74,13 @@ std::string SpokenTimeLeft(const Countdown& countdown)
     return std::string(kSpokenExpired);
 }
 
-std::string WindowTooltip(const Countdown& countdown)
+std::string WindowTooltip(const WordsSource& source)
 {
-    switch (countdown.State()) {
+    switch (source.state) {
     case CountdownState::Running:
-        if (countdown.EndShown().empty())
+        if (source.endShown.empty())
             break;
-        return Format(kTooltipWithState, {Format(Facts(countdown.Choice()).endsAt, {EndWhen(countdown)})});
+        return Format(kTooltipWithState, {Format(Facts(source.choice).endsAt, {EndWhen(source)})});
     case CountdownState::Paused:
         return Format(kTooltipWithState, {kTooltipPaused});
     case CountdownState::Idle:

@@ -10,15 +10,33 @@
 
 namespace offtide {
 
+// All that the window's words below are made of. Equal sources give equal
+// words, so a front end compares these, a few numbers, on each tick, and
+// builds the words only when they can have changed: once a minute at most
+// while counting.
+struct WordsSource {
+    CountdownState state = CountdownState::Idle;
+    int hours = 0;
+    int minutes = 0;
+    PowerAction choice = PowerAction::Shutdown;
+    std::string endShown;
+    int endDays = 0;
+
+    bool operator==(const WordsSource&) const = default;
+};
+WordsSource WordsSourceOf(const Countdown& countdown);
+
 // "1 hour 29 minutes left", "Paused, 5 minutes left", "Waiting for the
 // system" ... in words of hours and minutes only, so it changes at most
 // once a minute while counting, and at each change of state.
+std::string SpokenTimeLeft(const WordsSource& source);
 std::string SpokenTimeLeft(const Countdown& countdown);
 
 // The main window's tooltip: while counting, the action and the clock time
 // it comes at ("Restart at 23:40 — right-click for the menu"); paused, that
 // it is paused (its end is not fixed then); otherwise where the commands
 // are. It changes at arming, pause, resume and a new choice, never by a tick.
+std::string WindowTooltip(const WordsSource& source);
 std::string WindowTooltip(const Countdown& countdown);
 
 // A label's caption as the name of the field it stands for: without the

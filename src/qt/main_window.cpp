@@ -289,8 +289,12 @@ void MainWindow::Follow()
     pauseItem_->setEnabled(countdown_.PauseEnabled());
     pauseItem_->setChecked(countdown_.PauseChecked());
     snoozeItem_->setEnabled(countdown_.SnoozeEnabled());
-    FollowSpoken();
-    FollowTooltip();
+    // Not built again on a tick that changes only the seconds.
+    if (auto words = offtide::WordsSourceOf(countdown_); words != words_) {
+        words_ = std::move(words);
+        FollowSpoken();
+        FollowTooltip();
+    }
 
     const bool onTop = countdown_.WarningShown();
     if (onTop != onTop_) {

@@ -5,12 +5,14 @@
 
 #include "countdown.h"
 #include "local_clock.h"
+#include "spoken.h"
 
 #include <QImage>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +97,7 @@ private:
     std::uint32_t timerPhase_ = 0;
     bool onTop_ = false;
     bool painted_ = false;
+    std::optional<offtide::WordsSource> words_;
     std::string spoken_;
     std::string tooltip_;
 

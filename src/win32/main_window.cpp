@@ -220,8 +220,12 @@ void MainWindow::Follow()
     if (!hwnd_)
         return;
     RepaintDisplays();
-    FollowSpoken();
-    FollowTooltip();
+    // Not built again on a tick that changes only the seconds.
+    if (auto words = WordsSourceOf(countdown_); words != words_) {
+        words_ = std::move(words);
+        FollowSpoken();
+        FollowTooltip();
+    }
     FollowTimer();
     FollowMenu();
     FollowTopmost();

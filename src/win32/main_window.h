@@ -8,6 +8,7 @@
 #include "lcd_view.h"
 #include "local_clock.h"
 #include "message_window.h"
+#include "spoken.h"
 #include "ui.h"
 
 #include <cstdint>
@@ -109,6 +110,7 @@ private:
     std::uint32_t tickTimerPhase_ = 0;
     bool shown_ = false;
     int dpi_ = 96;
+    std::optional<WordsSource> words_;
     std::string spoken_;
     std::string tooltipText_;
 };
