@@ -1,5 +1,6 @@
 #include "lcd.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -92,15 +93,20 @@ std::array<Rect, 7> SegmentRects(const LcdCellSize& c)
 
 void FillRect(Pixmap& p, int ox, int oy, const Rect& r, bool lit)
 {
-    for (int y = oy + r.y0; y < oy + r.y1; ++y) {
-        for (int x = ox + r.x0; x < ox + r.x1; ++x) {
-            if (x < 0 || y < 0 || x >= p.width || y >= p.height)
-                continue;
-            if (lit)
-                p.Set(x, y, kDigitColour);
-            else if ((x + y) % 2 == 0)  // dotted ghost of an unlit segment
-                p.Set(x, y, kUnlitSegmentColour);
+    // Clipped to the pixmap once, not at each pixel: this runs every second.
+    const int x0 = std::max(ox + r.x0, 0), x1 = std::min(ox + r.x1, p.width);
+    const int y0 = std::max(oy + r.y0, 0), y1 = std::min(oy + r.y1, p.height);
+    if (x0 >= x1)
+        return;
+    for (int y = y0; y < y1; ++y) {
+        Rgb* row = p.pixels.data() + std::size_t(y) * std::size_t(p.width);
+        if (lit) {
+            std::fill(row + x0, row + x1, kDigitColour);
+            continue;
         }
+        // The dotted ghost of an unlit segment: the pixels where x + y is even.
+        for (int x = x0 + ((x0 + y) & 1); x < x1; x += 2)
+            row[x] = kUnlitSegmentColour;
     }
 }
 

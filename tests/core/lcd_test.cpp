@@ -126,6 +126,43 @@ TEST(LcdRenderTest, UnlitSegmentsAreADottedGhostOnBlack)
     EXPECT_GT(black, 0);
 }
 
+// A control of any size, smaller than its row of digits too: the digits are
+// cut at its edges, never drawn past them, and the ghost's dots keep to the
+// control's even squares wherever a segment is cut.
+TEST(LcdRenderTest, AnySizeIsCutAtItsEdges)
+{
+    offtide::ClockDisplay clock;
+    clock.SetHours(10);
+    clock.SetMinutes(7);
+    offtide::SecondsDisplay seconds;
+    seconds.SetValue(41);
+    const struct {
+        int width, height;
+    } sizes[] = {{0, 0}, {1, 1}, {5, 30}, {80, 10}, {20, 20}, {73, 26}, {25, 17}, {120, 40}};
+    for (const auto& size : sizes) {
+        for (const Pixmap& p : {offtide::RenderClock(clock, size.width, size.height),
+                                offtide::RenderSeconds(seconds, size.width, size.height)}) {
+            ASSERT_EQ(p.width, size.width);
+            ASSERT_EQ(p.height, size.height);
+            ASSERT_EQ(p.pixels.size(), std::size_t(size.width) * size.height);
+            int lit = 0;
+            for (int y = 0; y < p.height; ++y) {
+                for (int x = 0; x < p.width; ++x) {
+                    const auto c = p.At(x, y);
+                    ASSERT_TRUE(c == kDigitColour || c == kUnlitSegmentColour || c == kLcdGroundColour)
+                        << size.width << 'x' << size.height << " at " << x << ',' << y;
+                    EXPECT_FALSE(c == kUnlitSegmentColour && (x + y) % 2 != 0)
+                        << size.width << 'x' << size.height << " at " << x << ',' << y;
+                    lit += c == kDigitColour;
+                }
+            }
+            if (size.width >= 20 && size.height >= 20) {
+                EXPECT_GT(lit, 0) << size.width << 'x' << size.height;
+            }
+        }
+    }
+}
+
 TEST(LcdRenderTest, ColonIsTwoLitDotsAndGapsStayBlack)
 {
     const Pixmap p = offtide::RenderClock(offtide::ClockDisplay{});
