@@ -9,6 +9,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <utility>
 
 void DrawPicture(QPainter& painter, QPoint origin, const QImage& picture, const QRect& where)
 {
@@ -29,10 +30,10 @@ void DrawPicture(QPainter& painter, QPoint origin, const QImage& picture, const 
     }
 }
 
-void DrawLcd(QPainter& painter, const QRect& where, const offtide::Pixmap& pixels, qreal ratio)
+void DrawLcd(QPainter& painter, const QRect& where, offtide::Pixmap pixels, qreal ratio)
 {
     if (ratio == 1.0) {
-        painter.drawImage(where.topLeft(), ToImage(pixels));
+        painter.drawImage(where.topLeft(), ToImage(std::move(pixels)));
         return;
     }
     // Drawn at the device's resolution: each LCD pixel a whole number of

@@ -18,8 +18,9 @@ class QPainter;
 void DrawPicture(QPainter& painter, QPoint origin, const QImage& picture, const QRect& where);
 
 // LCD pixels the core rendered at where's size, each a whole number of
-// device pixels at the device pixel ratio given.
-void DrawLcd(QPainter& painter, const QRect& where, const offtide::Pixmap& pixels, qreal ratio);
+// device pixels at the device pixel ratio given. Taken by value: at 1x the
+// image adopts them without a copy.
+void DrawLcd(QPainter& painter, const QRect& where, offtide::Pixmap pixels, qreal ratio);
 
 // The caption: the 1x picture at 1x, where it is exact and needs no font set
 // up for the first frame. At any other ratio the picture would be
