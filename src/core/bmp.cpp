@@ -1,5 +1,6 @@
 #include "bmp.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -72,6 +73,30 @@ std::optional<Dib> ReadInfo(std::string_view data, std::size_t at, int heightPar
     return dib;
 }
 
+// One row of an indexed picture into `to`; returns its highest index. The
+// leftmost pixel is in a byte's highest bits. With the depth fixed at
+// compile time the shifts are constants: the background is read so before
+// the window's first frame.
+template <unsigned Bits>
+unsigned ReadIndexedRow(const unsigned char* from, int width, const std::array<Rgb, 256>& palette, Rgb* to)
+{
+    constexpr int kPerByte = int(8 / Bits);
+    constexpr unsigned kMask = (1u << Bits) - 1;
+    unsigned highest = 0;
+    const auto pixel = [&](unsigned byte, int k) {
+        const unsigned index = (byte >> (8 - Bits * unsigned(k + 1))) & kMask;
+        highest = std::max(highest, index);
+        *to++ = palette[index];
+    };
+    int x = 0;
+    for (; x + kPerByte <= width; x += kPerByte, ++from)
+        for (int k = 0; k < kPerByte; ++k)
+            pixel(*from, k);
+    for (int k = 0; x < width; ++k, ++x)  // the first pixels of the last byte
+        pixel(*from, k);
+    return highest;
+}
+
 // The pixels, which start at `offset`, after the colour table.
 std::optional<Pixmap> ReadPixels(std::string_view data, const Dib& dib, std::size_t offset)
 {
@@ -86,6 +111,7 @@ std::optional<Pixmap> ReadPixels(std::string_view data, const Dib& dib, std::siz
 
     Pixmap picture(dib.width, dib.rows, 0);
     Rgb* to = picture.pixels.data();
+    unsigned highest = 0;
     for (int y = 0; y < picture.height; ++y) {
         const int stored = dib.bottomUp ? picture.height - 1 - y : y;
         const auto* from = reinterpret_cast<const unsigned char*>(data.data()) + offset + std::size_t(stored) * dib.stride;
@@ -94,16 +120,23 @@ std::optional<Pixmap> ReadPixels(std::string_view data, const Dib& dib, std::siz
                 *to++ = Rgb(from[0]) | Rgb(from[1]) << 8 | Rgb(from[2]) << 16;
             continue;
         }
-        // The leftmost pixel is in a byte's highest bits.
-        const unsigned mask = (1u << dib.bits) - 1;
-        for (int x = 0; x < picture.width; ++x) {
-            const std::size_t bit = std::size_t(x) * dib.bits;
-            const unsigned index = (from[bit / 8] >> (8 - dib.bits - bit % 8)) & mask;
-            if (index >= dib.entries)
-                return std::nullopt;
-            *to++ = palette[index];
+        switch (dib.bits) {
+        case 1:
+            highest = std::max(highest, ReadIndexedRow<1>(from, picture.width, palette, to));
+            break;
+        case 4:
+            highest = std::max(highest, ReadIndexedRow<4>(from, picture.width, palette, to));
+            break;
+        default:
+            highest = std::max(highest, ReadIndexedRow<8>(from, picture.width, palette, to));
+            break;
         }
+        to += picture.width;
     }
+    // An index past the colour table is no picture; the table has room for
+    // any index, so the check can wait until every row is read.
+    if (dib.bits != 24 && highest >= dib.entries)
+        return std::nullopt;
     return picture;
 }
 
