@@ -57,17 +57,17 @@ std::uint8_t SegmentsOf(int digit)
 
 namespace {
 
-std::vector<int> RowOrigins(int controlWidth, const std::vector<int>& widths)
+template <std::size_t N>
+std::array<int, N> RowOrigins(int controlWidth, const std::array<int, N>& widths)
 {
-    int total = 0;
+    int total = kCellSpacing * int(N - 1);
     for (int w : widths)
         total += w;
-    total += kCellSpacing * int(widths.size() - 1);
-    std::vector<int> origins;
+    std::array<int, N> origins{};
     int x = (controlWidth - total) / 2;
-    for (int w : widths) {
-        origins.push_back(x);
-        x += w + kCellSpacing;
+    for (std::size_t i = 0; i < N; ++i) {
+        origins[i] = x;
+        x += widths[i] + kCellSpacing;
     }
     return origins;
 }
@@ -130,15 +130,15 @@ void DrawColon(Pixmap& p, int ox, int oy)
 
 }  // namespace
 
-std::vector<int> ClockCellOrigins(int controlWidth)
+std::array<int, 5> ClockCellOrigins(int controlWidth)
 {
     const int d = kLargeCell.width;
-    return RowOrigins(controlWidth, {d, d, kColonWidth, d, d});
+    return RowOrigins<5>(controlWidth, {d, d, kColonWidth, d, d});
 }
 
-std::vector<int> SecondsCellOrigins(int controlWidth)
+std::array<int, 2> SecondsCellOrigins(int controlWidth)
 {
-    return RowOrigins(controlWidth, {kSmallCell.width, kSmallCell.width});
+    return RowOrigins<2>(controlWidth, {kSmallCell.width, kSmallCell.width});
 }
 
 int CellTop(int controlHeight, const LcdCellSize& cell)

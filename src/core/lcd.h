@@ -2,6 +2,7 @@
 // are given, and their pixels. Front ends only copy the pixels to the screen.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -77,8 +78,8 @@ std::uint8_t SegmentsOf(int digit);
 
 // The left edges of the cells of a row of cells centred in a control of the
 // given width (offsets rounded down), and the row's top edge.
-std::vector<int> ClockCellOrigins(int controlWidth);  // H, H, colon, M, M
-std::vector<int> SecondsCellOrigins(int controlWidth);    // tens, units
+std::array<int, 5> ClockCellOrigins(int controlWidth);  // H, H, colon, M, M
+std::array<int, 2> SecondsCellOrigins(int controlWidth);  // tens, units
 int CellTop(int controlHeight, const LcdCellSize& cell);
 
 // Draws a control at any size; the main window uses kWidth x kHeight.

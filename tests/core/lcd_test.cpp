@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -45,9 +46,9 @@ TEST(SecondsDisplayTest, ShowsMagnitudeUpTo99WithLeadingZero)
 
 TEST(LcdLayoutTest, CellsAreCentredWithOffsetsRoundedDown)
 {
-    EXPECT_EQ(offtide::ClockCellOrigins(73), (std::vector<int>{3, 18, 33, 41, 56}));
+    EXPECT_EQ(offtide::ClockCellOrigins(73), (std::array<int, 5>{3, 18, 33, 41, 56}));
     EXPECT_EQ(offtide::CellTop(26, offtide::kLargeCell), 1);
-    EXPECT_EQ(offtide::SecondsCellOrigins(25), (std::vector<int>{4, 13}));
+    EXPECT_EQ(offtide::SecondsCellOrigins(25), (std::array<int, 2>{4, 13}));
     EXPECT_EQ(offtide::CellTop(17, offtide::kSmallCell), 2);
 }
 
