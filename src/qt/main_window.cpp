@@ -233,20 +233,24 @@ void MainWindow::paintEvent(QPaintEvent* event)
             emit firstFrameShown();
         });
     }
-    // Only what the event asks for: a tick asks for the two displays, which
-    // cover what lies under them.
+    // Only what the event asks for. A tick asks for the displays whose
+    // digits changed, which cover what lies under them; most ticks, the
+    // seconds alone, need no sums of regions at all.
     const QRegion& dirty = event->region();
     const qreal ratio = devicePixelRatioF();
     const QRect seconds = ToRect(place::kSecondsDisplay);
     const QRect clock = ToRect(place::kClockDisplay);
     const QRect caption = ToRect(place::kTimeLeftLabel);
     QPainter painter(this);
-    const QRegion ground = dirty - seconds - clock - caption;
-    if (!ground.isEmpty() && background_.isNull())
-        background_ = ResourcePicture(QStringLiteral(":/background.bmp"));
-    for (const QRect& part : ground) {
-        painter.fillRect(part, palette().window());
-        DrawPicture(painter, QPoint(0, 0), background_, part);
+    const QRect bounds = dirty.boundingRect();
+    if (!seconds.contains(bounds) && !clock.contains(bounds)) {
+        const QRegion ground = dirty - seconds - clock - caption;
+        if (!ground.isEmpty() && background_.isNull())
+            background_ = ResourcePicture(QStringLiteral(":/background.bmp"));
+        for (const QRect& part : ground) {
+            painter.fillRect(part, palette().window());
+            DrawPicture(painter, QPoint(0, 0), background_, part);
+        }
     }
     if (dirty.intersects(seconds))
         DrawLcd(painter, seconds, offtide::RenderSeconds(countdown_.Seconds(), seconds.width(), seconds.height()), ratio);
