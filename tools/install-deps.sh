@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages Offtide needs. Usage:
 #   tools/install-deps.sh run    what building (without the tests) and starting the Linux program needs
 #   tools/install-deps.sh test   everything the whole test suite needs (both builds)
-#   tools/install-deps.sh bench  everything bench/run.sh needs (both builds, X tools)
+#   tools/install-deps.sh bench  everything bench/ needs (both builds, X tools, valgrind)
 # Packages already present are skipped, so a second run only checks.
 set -euo pipefail
 
@@ -21,9 +21,9 @@ test_pkgs=("${run_pkgs[@]}" libgtest-dev googletest clang libclang-rt-14-dev
     g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xdotool
     weston sway grim help2man dpkg-dev lintian)
 # The benchmark: a headless X server, the X measuring tool's headers, strace
-# for the files a start opens.
+# for the files a start opens, valgrind for the instructions a tick costs.
 bench_pkgs=("${run_pkgs[@]}" dbus-daemon python3 python3-dbus python3-dbusmock
-    g++-mingw-w64-i686 binutils-mingw-w64-i686 gcc xvfb libx11-dev libxdamage-dev strace)
+    g++-mingw-w64-i686 binutils-mingw-w64-i686 gcc xvfb libx11-dev libxdamage-dev strace valgrind)
 
 case $what in
     run) pkgs=("${run_pkgs[@]}") ;;
