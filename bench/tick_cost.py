@@ -79,8 +79,8 @@ def main():
         b.start_xvfb()
         b.start_bus()
         print(f'instructions in user space a tick, over {args.seconds:g} s of counting (callgrind)')
-        for spec in args.programs:
-            name, command = spec.split('=', 1)
+        for entry in args.programs:
+            name, command = entry.split("=", 1)
             total, ticks = measure(b, name, command.split(), args.seconds, args.warm_up)
             each = f'{total / ticks:,.0f}' if ticks else '–'
             print(f'{name}: {each} a tick ({total:,} over {ticks} timeouts)', flush=True)
