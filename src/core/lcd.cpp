@@ -91,21 +91,38 @@ std::array<Rect, 7> SegmentRects(const LcdCellSize& c)
     return {top, upperRight, lowerRight, bottom, lowerLeft, upperLeft, middle};
 }
 
-void FillRect(Pixmap& p, int ox, int oy, const Rect& r, bool lit)
+enum class Ink { kGround, kLit, kGhost };
+
+// r moved by (ox, oy), in the pixmap's pixels: clipped once, not at each
+// pixel, since this runs every second.
+Rect Clipped(const Pixmap& p, int ox, int oy, const Rect& r)
 {
-    // Clipped to the pixmap once, not at each pixel: this runs every second.
-    const int x0 = std::max(ox + r.x0, 0), x1 = std::min(ox + r.x1, p.width);
-    const int y0 = std::max(oy + r.y0, 0), y1 = std::min(oy + r.y1, p.height);
-    if (x0 >= x1)
+    return {std::max(ox + r.x0, 0), std::max(oy + r.y0, 0), std::min(ox + r.x1, p.width), std::min(oy + r.y1, p.height)};
+}
+
+bool IsEmpty(const Rect& r)
+{
+    return r.x0 >= r.x1 || r.y0 >= r.y1;
+}
+
+Rgb* RowAt(Pixmap& p, int y)
+{
+    return p.pixels.data() + std::size_t(y) * std::size_t(p.width);
+}
+
+void FillRect(Pixmap& p, int ox, int oy, const Rect& r, Ink ink)
+{
+    const Rect c = Clipped(p, ox, oy, r);
+    if (IsEmpty(c))
         return;
-    for (int y = y0; y < y1; ++y) {
-        Rgb* row = p.pixels.data() + std::size_t(y) * std::size_t(p.width);
-        if (lit) {
-            std::fill(row + x0, row + x1, kDigitColour);
+    for (int y = c.y0; y < c.y1; ++y) {
+        Rgb* row = RowAt(p, y);
+        if (ink != Ink::kGhost) {
+            std::fill(row + c.x0, row + c.x1, ink == Ink::kLit ? kDigitColour : kLcdGroundColour);
             continue;
         }
         // The dotted ghost of an unlit segment: the pixels where x + y is even.
-        for (int x = x0 + ((x0 + y) & 1); x < x1; x += 2)
+        for (int x = c.x0 + ((c.x0 + y) & 1); x < c.x1; x += 2)
             row[x] = kUnlitSegmentColour;
     }
 }
@@ -115,7 +132,7 @@ void DrawDigit(Pixmap& p, int ox, int oy, const LcdCellSize& cell, int digit)
     const std::uint8_t on = SegmentsOf(digit);
     const auto rects = SegmentRects(cell);
     for (int s = 0; s < 7; ++s)
-        FillRect(p, ox, oy, rects[std::size_t(s)], (on >> s) & 1);
+        FillRect(p, ox, oy, rects[std::size_t(s)], (on >> s) & 1 ? Ink::kLit : Ink::kGhost);
 }
 
 void DrawColon(Pixmap& p, int ox, int oy)
@@ -124,8 +141,8 @@ void DrawColon(Pixmap& p, int ox, int oy)
     const int x = (kColonWidth - t) / 2;
     const int upper = kLargeCell.height / 3 - t / 2;
     const int lower = kLargeCell.height * 2 / 3 - t / 2;
-    FillRect(p, ox, oy, {x, upper, x + t, upper + t}, true);
-    FillRect(p, ox, oy, {x, lower, x + t, lower + t}, true);
+    FillRect(p, ox, oy, {x, upper, x + t, upper + t}, Ink::kLit);
+    FillRect(p, ox, oy, {x, lower, x + t, lower + t}, Ink::kLit);
 }
 
 }  // namespace
@@ -161,12 +178,43 @@ Pixmap RenderClock(const ClockDisplay& clock, int width, int height)
 
 Pixmap RenderSeconds(const SecondsDisplay& num, int width, int height)
 {
-    Pixmap p(width, height, kLcdGroundColour);
-    const auto xs = SecondsCellOrigins(width);
-    const int y = CellTop(height, kSmallCell);
-    DrawDigit(p, xs[0], y, kSmallCell, num.Shown() / 10);
-    DrawDigit(p, xs[1], y, kSmallCell, num.Shown() % 10);
-    return p;
+    SecondsPicture picture(width, height);
+    picture.Show(num);
+    return picture.Pixels();
+}
+
+SecondsPicture::SecondsPicture(int width, int height) : pixmap_(width, height, kLcdGroundColour) {}
+
+const Pixmap& SecondsPicture::Show(const SecondsDisplay& num)
+{
+    const auto xs = SecondsCellOrigins(pixmap_.width);
+    const int top = CellTop(pixmap_.height, kSmallCell);
+    const std::array<int, 2> digits{num.Shown() / 10, num.Shown() % 10};
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        const int digit = digits[i];
+        if (digit == drawn_[i])
+            continue;
+        drawn_[i] = digit;
+        // Cells never overlap, and a digit's segments stay inside its cell:
+        // the cell's pixels are all a digit changes.
+        const Rect cell = Clipped(pixmap_, xs[i], top, {0, 0, kSmallCell.width, kSmallCell.height});
+        if (IsEmpty(cell))
+            continue;
+        const auto width = std::size_t(cell.x1 - cell.x0);
+        std::vector<Rgb>& cut = cells_[i][std::size_t(digit)];
+        if (cut.empty()) {
+            // A digit's first time in this cell: drawn, and its pixels kept.
+            FillRect(pixmap_, 0, 0, cell, Ink::kGround);
+            DrawDigit(pixmap_, xs[i], top, kSmallCell, digit);
+            for (int y = cell.y0; y < cell.y1; ++y)
+                cut.insert(cut.end(), RowAt(pixmap_, y) + cell.x0, RowAt(pixmap_, y) + cell.x0 + width);
+            continue;
+        }
+        const Rgb* from = cut.data();
+        for (int y = cell.y0; y < cell.y1; ++y, from += width)
+            std::copy(from, from + width, RowAt(pixmap_, y) + cell.x0);
+    }
+    return pixmap_;
 }
 
 }  // namespace offtide

@@ -9,13 +9,14 @@
 
 namespace offtide {
 
-// 0x00RRGGBB, the layout of a 32-bit top-down Windows DIB and, with the top
-// byte set, of QImage::Format_RGB32.
+// 0xAARRGGBB: red, green and blue in the layout of a 32-bit top-down
+// Windows DIB, whose top byte GDI does not use. The LCD's colours are opaque
+// (0xFF on top), which makes its pixels QImage::Format_RGB32 as they stand.
 using Rgb = std::uint32_t;
 
-inline constexpr Rgb kLcdGroundColour = 0x000000;
-inline constexpr Rgb kDigitColour = 0x00FF00;
-inline constexpr Rgb kUnlitSegmentColour = 0x008000;
+inline constexpr Rgb kLcdGroundColour = 0xFF000000;
+inline constexpr Rgb kDigitColour = 0xFF00FF00;
+inline constexpr Rgb kUnlitSegmentColour = 0xFF008000;
 
 struct Pixmap {
     int width = 0;
@@ -85,5 +86,23 @@ int CellTop(int controlHeight, const LcdCellSize& cell);
 // Draws a control at any size; the main window uses kWidth x kHeight.
 Pixmap RenderClock(const ClockDisplay& clock, int width = ClockDisplay::kWidth, int height = ClockDisplay::kHeight);
 Pixmap RenderSeconds(const SecondsDisplay& num, int width = SecondsDisplay::kWidth, int height = SecondsDisplay::kHeight);
+
+// The seconds display's picture kept from one frame to the next: a new value
+// changes only the cells whose digit changed, most seconds one of two, and
+// a digit is drawn once in each cell, then copied there (20 cells' pixels at
+// most, 7 kB). What it shows is always what RenderSeconds draws.
+class SecondsPicture {
+public:
+    explicit SecondsPicture(int width = SecondsDisplay::kWidth, int height = SecondsDisplay::kHeight);
+    // The buffer stays where it is for the picture's life, so a front end
+    // may show it without copying.
+    const Pixmap& Show(const SecondsDisplay& num);
+    const Pixmap& Pixels() const { return pixmap_; }
+
+private:
+    Pixmap pixmap_;
+    std::array<int, 2> drawn_{-1, -1};  // the digit in each cell; -1, none yet
+    std::array<std::array<std::vector<Rgb>, 10>, 2> cells_;  // each cell's pixels for each digit
+};
 
 }  // namespace offtide

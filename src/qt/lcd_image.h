@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QString>
 
-// A core pixmap (0x00RRGGBB) as an opaque RGB32 image of the same size. The
+// A core pixmap (0xAARRGGBB) as an opaque RGB32 image of the same size. The
 // image takes the pixmap's pixels over instead of copying them.
 QImage ToImage(offtide::Pixmap pixmap);
 

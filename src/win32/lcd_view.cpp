@@ -36,7 +36,8 @@ void LcdView::Paint(HDC dc) const
     Pixmap pixmap = render_();
     if (factor_ != 1 || pixmap.width != client.right || pixmap.height != client.bottom)
         pixmap = ScaleIntoBox(pixmap, factor_, client.right, client.bottom);
-    // Pixmap rows are 0x00RRGGBB from the top: a 32-bit top-down DIB.
+    // Pixmap rows are 0xAARRGGBB from the top: a 32-bit top-down DIB, whose
+    // top byte GDI does not use.
     const BITMAPINFO bmi = TopDownRgb32(pixmap.width, pixmap.height);
     SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(pixmap.width), static_cast<DWORD>(pixmap.height),
                       0, 0, 0, static_cast<UINT>(pixmap.height), pixmap.pixels.data(), &bmi,

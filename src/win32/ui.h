@@ -40,7 +40,7 @@ private:
 inline constexpr std::string_view kMainFace = kCaptionFace;
 inline constexpr int kMainFontHeight = -layout::kFontPixels;
 
-// The layout's 0x00RRGGBB as GDI's 0x00BBGGRR.
+// The layout's 0x00RRGGBB (any top byte) as GDI's 0x00BBGGRR.
 constexpr COLORREF ToColorRef(Rgb rgb)
 {
     return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -119,7 +119,7 @@ SIZE OuterSize(DWORD style, DWORD exStyle, int width, int height);
 // 96-DPI units) at dpi, in place.
 void SizeClientForDpi(HWND hwnd, DWORD style, DWORD exStyle, const layout::Size& client, int dpi);
 
-// A 32-bit top-down DIB of width x height, its rows 0x00RRGGBB as the
+// A 32-bit top-down DIB of width x height, its rows 0xAARRGGBB as the
 // core's pixmaps are.
 BITMAPINFO TopDownRgb32(int width, int height);
 

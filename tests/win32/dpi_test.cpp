@@ -57,11 +57,6 @@ Capture UnscaledBackground()
     return c;
 }
 
-Capture FromPixmap(const Pixmap& p)
-{
-    return {p.width, p.height, p.pixels};
-}
-
 // Every pixel of shot is the reference's pixel under it, each reference
 // pixel a factor x factor square; returns the first that is not.
 std::string FirstMismatch(const Capture& shot, const Capture& reference, int factor)
@@ -122,11 +117,11 @@ TEST_F(DpiTest, MainWindowIsTheLayoutScaledPixelForPixel)
     ClockDisplay clock;
     clock.SetHours(1);
     clock.SetMinutes(30);
-    EXPECT_EQ(FirstMismatch(PrintClient(Item(Main(), IDC_MAIN_CLOCK)), FromPixmap(RenderClock(clock)), factor),
+    EXPECT_EQ(FirstMismatch(PrintClient(Item(Main(), IDC_MAIN_CLOCK)), AsCaptured(RenderClock(clock)), factor),
               "")
         << "clock";
     EXPECT_EQ(FirstMismatch(PrintClient(Item(Main(), IDC_MAIN_SECONDS)),
-                            FromPixmap(RenderSeconds(SecondsDisplay())), factor),
+                            AsCaptured(RenderSeconds(SecondsDisplay())), factor),
               "")
         << "seconds";
 }

@@ -31,6 +31,10 @@ SecondsDisplay NumAt(int value)
     return num;
 }
 
+constexpr std::uint32_t kLit = ColourOf(kDigitColour);
+constexpr std::uint32_t kGhost = ColourOf(kUnlitSegmentColour);
+constexpr std::uint32_t kBlack = ColourOf(kLcdGroundColour);
+
 // The capture must be the core's pixels, 1:1 and the right way up.
 void ExpectShows(HWND view, const Pixmap& expected)
 {
@@ -40,9 +44,9 @@ void ExpectShows(HWND view, const Pixmap& expected)
     int wrong = 0;
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x)
-            if (shot.At(x, y) != expected.At(x, y) && wrong++ < 5)
+            if (shot.At(x, y) != ColourOf(expected.At(x, y)) && wrong++ < 5)
                 ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << shot.At(x, y)
-                              << ", expected " << expected.At(x, y);
+                              << ", expected " << ColourOf(expected.At(x, y));
     EXPECT_EQ(wrong, 0);
 }
 
@@ -145,26 +149,26 @@ TEST_F(UiTest, DisplayCellsAreLitGhostOrBlackWhereTheLayoutSays)
     Start({"shut", "1", "30"});  // 01:30 and 00
     const Capture clock = PrintClient(Item(Main(), IDC_MAIN_CLOCK));
     // Cells at x = 3, 18 (hours), 33 (colon), 41, 56 (minutes), y = 1.
-    EXPECT_EQ(clock.At(3 + 6, 1), kDigitColour) << "top of the hours' 0";
-    EXPECT_EQ(clock.At(18 + 12, 1 + 6), kDigitColour) << "upper right of the 1";
-    EXPECT_NE(clock.At(18 + 6, 1), kDigitColour) << "top of the 1 is unlit";
-    EXPECT_EQ(clock.At(56 + 6, 1 + 23), kDigitColour) << "bottom of the minutes' 0";
-    EXPECT_EQ(clock.At(2, 12), kLcdGroundColour) << "left of the first cell";
-    EXPECT_EQ(clock.At(16, 12), kLcdGroundColour) << "between the hour cells";
+    EXPECT_EQ(clock.At(3 + 6, 1), kLit) << "top of the hours' 0";
+    EXPECT_EQ(clock.At(18 + 12, 1 + 6), kLit) << "upper right of the 1";
+    EXPECT_NE(clock.At(18 + 6, 1), kLit) << "top of the 1 is unlit";
+    EXPECT_EQ(clock.At(56 + 6, 1 + 23), kLit) << "bottom of the minutes' 0";
+    EXPECT_EQ(clock.At(2, 12), kBlack) << "left of the first cell";
+    EXPECT_EQ(clock.At(16, 12), kBlack) << "between the hour cells";
     // The colon: two lit dots in a 6-wide cell, nothing lit between them.
     int colonLit = 0;
     for (int y = 1; y < 25; ++y)
         for (int x = 33; x < 39; ++x)
-            colonLit += clock.At(x, y) == kDigitColour;
+            colonLit += clock.At(x, y) == kLit;
     EXPECT_GT(colonLit, 0);
-    EXPECT_NE(clock.At(35, 13), kDigitColour);
+    EXPECT_NE(clock.At(35, 13), kLit);
     // The middle bar of the hours' 0 is a dotted ghost: ghost and black, never lit.
     int ghost = 0, black = 0, lit = 0;
     for (int x = 3 + 2; x < 3 + 11; ++x) {
         const auto p = clock.At(x, 1 + 11);
-        ghost += p == kUnlitSegmentColour;
-        black += p == kLcdGroundColour;
-        lit += p == kDigitColour;
+        ghost += p == kGhost;
+        black += p == kBlack;
+        lit += p == kLit;
     }
     EXPECT_GT(ghost, 0);
     EXPECT_GT(black, 0);
@@ -172,9 +176,9 @@ TEST_F(UiTest, DisplayCellsAreLitGhostOrBlackWhereTheLayoutSays)
 
     // The seconds' cells at x = 4 and 13, y = 2: 00 after the start.
     const Capture num = PrintClient(Item(Main(), IDC_MAIN_SECONDS));
-    EXPECT_EQ(num.At(4 + 3, 2), kDigitColour) << "top of the tens' 0";
-    EXPECT_EQ(num.At(13 + 3, 2 + 12), kDigitColour) << "bottom of the units' 0";
-    EXPECT_EQ(num.At(11, 8), kLcdGroundColour) << "between the cells";
+    EXPECT_EQ(num.At(4 + 3, 2), kLit) << "top of the tens' 0";
+    EXPECT_EQ(num.At(13 + 3, 2 + 12), kLit) << "bottom of the units' 0";
+    EXPECT_EQ(num.At(11, 8), kBlack) << "between the cells";
 }
 
 TEST_F(UiTest, EachEventRepaintsAndThe61stAsksOnce)

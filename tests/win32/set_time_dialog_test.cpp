@@ -19,8 +19,8 @@ Pixmap ClockPixels(int hours, int minutes)
 
 bool SamePixels(const Capture& shot, const Pixmap& expected)
 {
-    return shot.width == expected.width && shot.height == expected.height &&
-           shot.pixels == expected.pixels;
+    const Capture captured = AsCaptured(expected);
+    return shot.width == captured.width && shot.height == captured.height && shot.pixels == captured.pixels;
 }
 
 // The keyboard as the message loop hands it over.

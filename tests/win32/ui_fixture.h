@@ -69,6 +69,22 @@ struct Capture {
 
 inline constexpr std::uint32_t kUnpainted = 0xFF00FF;
 
+// A colour as a capture holds it: GDI keeps no top byte of a pixel, where
+// the core's LCD colours carry their alpha.
+constexpr std::uint32_t ColourOf(Rgb rgb)
+{
+    return rgb & 0xFFFFFF;
+}
+
+// The core's pixels as a capture of them would be.
+inline Capture AsCaptured(const Pixmap& p)
+{
+    Capture c{p.width, p.height, p.pixels};
+    for (auto& pixel : c.pixels)
+        pixel = ColourOf(pixel);
+    return c;
+}
+
 inline Capture PrintClient(HWND hwnd)
 {
     RECT client{};
