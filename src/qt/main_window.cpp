@@ -33,7 +33,9 @@ MainWindow::MainWindow(offtide::Countdown& countdown, const std::vector<std::str
 }
 
 MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), countdown_(countdown)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      countdown_(countdown),
+      secondsView_(ToRect(place::kSecondsDisplay).size())
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(FromUtf8(offtide::kProgramTitle));
@@ -253,7 +255,7 @@ void MainWindow::paintEvent(QPaintEvent* event)
         }
     }
     if (dirty.intersects(seconds))
-        DrawLcd(painter, seconds, offtide::RenderSeconds(countdown_.Seconds(), seconds.width(), seconds.height()), ratio);
+        secondsView_.Draw(painter, seconds, countdown_.Seconds(), ratio);
     if (dirty.intersects(clock))
         DrawLcd(painter, clock, offtide::RenderClock(countdown_.Clock(), clock.width(), clock.height()), ratio);
     if (dirty.intersects(caption)) {

@@ -5,6 +5,7 @@
 
 #include "countdown.h"
 #include "local_clock.h"
+#include "panel_parts.h"
 #include "spoken.h"
 
 #include <QImage>
@@ -106,6 +107,7 @@ private:
     QImage background_;
     QImage caption_;
     QString captionText_;
+    SecondsView secondsView_;
     // What the displays were last asked to show: only one that changes is
     // drawn again (the clock once a minute, the seconds each tick).
     std::string clockShown_;

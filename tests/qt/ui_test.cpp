@@ -1193,6 +1193,22 @@ void UiTest::lcdPixelsOnTheWindow()
     QVERIFY(afterFrame.wait());
     QVERIFY(p.mainWindow.isEnabled());
     QCOMPARE(p.mainWindow.grab().toImage().convertToFormat(QImage::Format_RGB32), window);
+
+    // The seconds' picture is kept between frames: each tick's frame shows
+    // the new value, one digit changed (58) and both (48).
+    for (int ticks : {1, 10}) {
+        p.Ticks(ticks);
+        const QImage later = p.mainWindow.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const offtide::Pixmap now = offtide::RenderSeconds(p.countdown.Seconds());
+        for (int y = 0; y < now.height; ++y)
+            for (int x = 0; x < now.width; ++x)
+                if (PixelAt(later, 104 + x, 56 + y) != now.At(x, y))
+                    QFAIL(qPrintable(QStringLiteral("seconds pixel differs at %1,%2 showing %3")
+                                         .arg(104 + x)
+                                         .arg(56 + y)
+                                         .arg(QString::fromStdString(p.countdown.Seconds().Text()))));
+    }
+    QCOMPARE(p.countdown.Seconds().Text(), "48");
 }
 
 void UiTest::windowsSizesAndFrames()
