@@ -178,9 +178,13 @@ Pixmap RenderClock(const ClockDisplay& clock, int width, int height)
 
 Pixmap RenderSeconds(const SecondsDisplay& num, int width, int height)
 {
-    SecondsPicture picture(width, height);
-    picture.Show(num);
-    return picture.Pixels();
+    // Drawn afresh, without the cells a kept picture collects for later.
+    Pixmap p(width, height, kLcdGroundColour);
+    const auto xs = SecondsCellOrigins(width);
+    const int y = CellTop(height, kSmallCell);
+    DrawDigit(p, xs[0], y, kSmallCell, num.Shown() / 10);
+    DrawDigit(p, xs[1], y, kSmallCell, num.Shown() % 10);
+    return p;
 }
 
 SecondsPicture::SecondsPicture(int width, int height) : pixmap_(width, height, kLcdGroundColour) {}
