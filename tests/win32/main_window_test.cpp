@@ -36,17 +36,18 @@ constexpr std::uint32_t kGhost = ColourOf(kUnlitSegmentColour);
 constexpr std::uint32_t kBlack = ColourOf(kLcdGroundColour);
 
 // The capture must be the core's pixels, 1:1 and the right way up.
-void ExpectShows(HWND view, const Pixmap& expected)
+void ExpectShows(HWND view, const Pixmap& pixmap)
 {
     const Capture shot = PrintClient(view);
+    const Capture expected = AsCaptured(pixmap);
     ASSERT_EQ(shot.width, expected.width);
     ASSERT_EQ(shot.height, expected.height);
     int wrong = 0;
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x)
-            if (shot.At(x, y) != ColourOf(expected.At(x, y)) && wrong++ < 5)
+            if (shot.At(x, y) != expected.At(x, y) && wrong++ < 5)
                 ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << shot.At(x, y)
-                              << ", expected " << ColourOf(expected.At(x, y));
+                              << ", expected " << expected.At(x, y);
     EXPECT_EQ(wrong, 0);
 }
 
