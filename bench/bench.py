@@ -35,6 +35,7 @@ of a dbus-daemon started here, on which python3-dbusmock plays logind.
 """
 
 import argparse
+import contextlib
 import os
 import platform
 import random
@@ -47,6 +48,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 
 import dbus
 
@@ -365,6 +367,22 @@ class Bench:
         if self.daemon is not None:
             self.daemon.stdout.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+@contextlib.contextmanager
+def private_session():
+    """For the counting tools: a Bench with its Xvfb and private bus (the
+    mock logind on it) running, the repository's bus configuration, all
+    stopped on leaving."""
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    b = Bench(types.SimpleNamespace(dbus_daemon='dbus-daemon',
+                                    bus_config=os.path.join(root, 'tools/dbus/private-system-bus.conf')))
+    try:
+        b.start_xvfb()
+        b.start_bus()
+        yield b
+    finally:
+        b.close()
 
 
 def exe_facts(objdump, exe):

@@ -20,7 +20,6 @@ import os
 import re
 import subprocess
 import sys
-import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bench  # noqa: E402
@@ -68,19 +67,13 @@ def main():
     args = parser.parse_args()
     if not os.path.exists(args.stop):
         sys.exit(f'{args.stop} is missing: build bench/ first (bench/run.sh does)')
-    b = bench.Bench(types.SimpleNamespace(dbus_daemon='dbus-daemon',
-                                          bus_config=os.path.join(ROOT, 'tools/dbus/private-system-bus.conf')))
-    try:
-        b.start_xvfb()
-        b.start_bus()
+    with bench.private_session() as b:
         print('instructions in user space from exec to the window\'s map request (callgrind)')
         for entry in args.programs:
             name, command = entry.split('=', 1)
             main_thread, loading, others = measure(b, name, command.split(), os.path.abspath(args.stop))
             print(f'{name}: main thread {main_thread:,}, of it the loader {loading:,}; other threads {others:,}',
                   flush=True)
-    finally:
-        b.close()
 
 
 if __name__ == '__main__':

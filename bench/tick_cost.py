@@ -19,12 +19,9 @@ import re
 import subprocess
 import sys
 import time
-import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bench  # noqa: E402
-
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def timeouts(annotated):
@@ -73,19 +70,13 @@ def main():
     parser.add_argument('--warm-up', type=float, default=8)
     parser.add_argument('programs', nargs='+', metavar='NAME=COMMAND')
     args = parser.parse_args()
-    b = bench.Bench(types.SimpleNamespace(dbus_daemon='dbus-daemon',
-                                          bus_config=os.path.join(ROOT, 'tools/dbus/private-system-bus.conf')))
-    try:
-        b.start_xvfb()
-        b.start_bus()
+    with bench.private_session() as b:
         print(f'instructions in user space a tick, over {args.seconds:g} s of counting (callgrind)')
         for entry in args.programs:
-            name, command = entry.split("=", 1)
+            name, command = entry.split('=', 1)
             total, ticks = measure(b, name, command.split(), args.seconds, args.warm_up)
             each = f'{total / ticks:,.0f}' if ticks else '–'
             print(f'{name}: {each} a tick ({total:,} over {ticks} timeouts)', flush=True)
-    finally:
-        b.close()
 
 
 if __name__ == '__main__':
