@@ -17,7 +17,6 @@
 #include <QDBusConnection>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QTranslator>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -209,7 +208,6 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("offtide"));
 
     Running running(systemBus, sessionBus);
-    QTranslator qtTexts;
     MainWindow& mainWindow = running.mainWindow;
     QObject::connect(&instance, &SingleInstance::claimed, &app, [&](SingleInstance::Role role) {
         const offtide::AfterClaim after = offtide::AfterInstanceClaim(role, instance.HandOverAnswer());
@@ -234,7 +232,6 @@ int main(int argc, char* argv[])
         QObject::connect(&mainWindow, &MainWindow::firstFrameShown, &running.sleep,
                          &offtide::linux_port::LinuxSleepBlock::Begin);
         QTimer::singleShot(kSleepBlockLatestMs, &running.sleep, &offtide::linux_port::LinuxSleepBlock::Begin);
-        QObject::connect(&mainWindow, &MainWindow::firstFrameShown, &app, [&qtTexts] { TranslateQtsOwnTexts(qtTexts); });
         mainWindow.show();
         // Once the window is on the screen: the bridge's round trips on the
         // session bus then follow its map instead of holding it up (about

@@ -90,9 +90,20 @@ MainWindow::~MainWindow()
     countdown_.SetClock(nullptr);
 }
 
+void MainWindow::ReadQtsOwnTexts()
+{
+    // Not with this window: a catalogue installed tells every window that
+    // the language changed, and Qt draws each of them again, this one's
+    // whole frame just after its first (bench/RESULTS.md). The first
+    // dialog or box is drawn for the first time anyway.
+    if (!std::exchange(qtTextsRead_, true))
+        TranslateQtsOwnTexts(qtTexts_);
+}
+
 SetTimeDialog& MainWindow::TimeDialog()
 {
     if (!timeDialog_) {
+        ReadQtsOwnTexts();
         timeDialog_ = std::make_unique<SetTimeDialog>(countdown_);
         connect(timeDialog_.get(), &SetTimeDialog::timeConfirmed, this, &MainWindow::Follow);
     }
@@ -101,8 +112,10 @@ SetTimeDialog& MainWindow::TimeDialog()
 
 AboutBox& MainWindow::About()
 {
-    if (!aboutBox_)
+    if (!aboutBox_) {
+        ReadQtsOwnTexts();
         aboutBox_ = std::make_unique<AboutBox>();
+    }
     return *aboutBox_;
 }
 
@@ -166,6 +179,7 @@ void MainWindow::CountdownChanged()
 
 void MainWindow::ShowFailure(const offtide::Message& message)
 {
+    ReadQtsOwnTexts();
     ShowMessage(this, message);
 }
 

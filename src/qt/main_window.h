@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QTranslator>
 #include <QWidget>
 
 #include <memory>
@@ -89,10 +90,16 @@ private:
     QAction* MenuItem(std::string_view caption, const char* name, void (MainWindow::*click)());
     // The popup menu, made when it is first wanted.
     QMenu* Menu();
+    // Qt's own words (a field's context menu, "Show Details..."), read
+    // before the first window that shows them is made.
+    void ReadQtsOwnTexts();
 
     offtide::Countdown& countdown_;
     QtLocalClock clock_;
     offtide::StartupOutcome startup_;
+    // Made before the windows that show its words, gone after them.
+    QTranslator qtTexts_;
+    bool qtTextsRead_ = false;
     std::unique_ptr<SetTimeDialog> timeDialog_;
     std::unique_ptr<AboutBox> aboutBox_;
     std::uint32_t timerPhase_ = 0;

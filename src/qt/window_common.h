@@ -60,5 +60,5 @@ QMessageBox* ShowMessage(QWidget* parent, const offtide::Message& message);
 // Qt's own words in our windows (a message box's "Show Details...", a
 // field's context menu) in the program's language, from Qt's catalogue
 // (Debian's qt6-translations-l10n); false where there is none, and they
-// stay English. translator must live as long as the application.
+// stay English. translator must outlive the windows that show them.
 bool TranslateQtsOwnTexts(QTranslator& translator);

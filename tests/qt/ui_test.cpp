@@ -673,29 +673,39 @@ void UiTest::reasonIsPlainTextAndTheBoxFits()
 void UiTest::qtsOwnWordsInTheProgramsLanguage_data()
 {
     QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("about");  // opened first: the about box, or the set-time dialog
     QTest::addColumn<bool>("translated");
-    QTest::newRow("Chinese") << QStringLiteral("zh_CN") << true;
+    QTest::newRow("Chinese, set-time dialog") << QStringLiteral("zh_CN") << false << true;
+    QTest::newRow("Chinese, about box") << QStringLiteral("zh_CN") << true << true;
     // Qt's words are English already.
-    QTest::newRow("English") << QStringLiteral("en") << false;
+    QTest::newRow("English") << QStringLiteral("en") << false << false;
 }
 
-// A Chinese user's failure box says "Show Details..." in Chinese too, once
-// Qt's catalogue is read (after the first frame, in the program).
+// A Chinese user's failure box says "Show Details..." in Chinese too. Qt's
+// catalogue is read with the first window that shows its words, never with
+// the main window: installing it makes Qt draw every window again.
 void UiTest::qtsOwnWordsInTheProgramsLanguage()
 {
     QFETCH(QString, language);
+    QFETCH(bool, about);
     QFETCH(bool, translated);
     offtide::testing_support::LanguageScope scope(language.toStdString());
     const QString english = QStringLiteral("Show Details...");
+    const auto shown = [] { return QCoreApplication::translate("QMessageBox", "Show Details..."); };
     {
-        QTranslator qtTexts;
-        const bool read = TranslateQtsOwnTexts(qtTexts);
-        QVERIFY2(read || !translated, "no Qt catalogue for Chinese (package qt6-translations-l10n)");
-        const QString shown = QCoreApplication::translate("QMessageBox", "Show Details...");
-        QCOMPARE(shown != english, translated);
+        RecordingPower power;
+        offtide::Countdown countdown(power);
+        MainWindow mainWindow(countdown, {"shut", "0", "30"});
+        QSignalSpy afterFrame(&mainWindow, &MainWindow::firstFrameShown);
+        mainWindow.show();
+        QVERIFY(afterFrame.wait());
+        QCOMPARE(shown(), english);
+        about ? mainWindow.OnAbout() : mainWindow.OnSetTime();
+        QVERIFY2((shown() != english) == translated,
+                 "with no Qt catalogue for Chinese, install the package qt6-translations-l10n");
     }
-    // Gone with the translator.
-    QCOMPARE(QCoreApplication::translate("QMessageBox", "Show Details..."), english);
+    // Gone with the windows.
+    QCOMPARE(shown(), english);
 }
 
 // ---- windows made when needed, found again when lost ----
