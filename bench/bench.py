@@ -26,7 +26,8 @@ the table gives the median of those, and below it their quartiles and a
   CPU ms/s                       CPU time of all threads (schedstat) per second
                                  in the same windows; compared with a bare
                                  window that redraws itself once a second, as
-                                 Offtide redraws its displays
+                                 Offtide redraws its displays; below the
+                                 table also per round, with the interval
   failed openat                  in one start of 3 s under strace, and how many
                                  of those looked in the current directory
 
@@ -549,6 +550,20 @@ def main():
             cells.append(f'{title} ' + ratio_summary(paired(results[name], results[bare], k), rng) +
                          f'; {medians[name][k] / medians[bare][k]:.3f}×')
         print(f'- {name}: ' + '; '.join(cells))
+    # The pooled CPU figure above, taken apart by round: how far one long
+    # start strays from the baseline's beside it, and how well the middle
+    # of those is known. A rng of its own leaves the intervals after it as
+    # they were.
+    print()
+    print("CPU while counting over the redrawing baseline's (per footprint round: median [95 % interval "
+          'of the median], quartiles):')
+    cpu_rng = random.Random(2)
+    for name, _ in programs:
+        if name == bare:
+            continue
+        ratios = [(r['cpu_ms'] / r['seconds']) / (b['cpu_ms'] / b['seconds'])
+                  for r, b in zip(footprints[name], footprints[redrawing])]
+        print(f'- {name}: ' + ratio_summary(ratios, cpu_rng))
     if windows:
         print()
         print(f'Windows, under Wine {windows["wine"]} on the same Xvfb (a prefix of its own, its wineserver '
