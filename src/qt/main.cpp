@@ -9,7 +9,6 @@
 #include "single_instance.h"
 #include "main_window.h"
 #include "version.h"
-#include "window_common.h"
 
 #include <QAccessible>
 #include <QApplication>
