@@ -1,7 +1,7 @@
 #include "main_window.h"
 
 #include "captions.h"
-#include "desktop_win32.h"
+#include "ports/warning.h"
 #include "dpi.h"
 #include "scale.h"
 #include "set_time_dialog.h"
@@ -9,7 +9,7 @@
 #include "instance.h"
 #include "messages.h"
 #include "resource.h"
-#include "single_instance.h"
+#include "ports/single_instance.h"
 #include "spoken.h"
 #include "text.h"
 
