@@ -20,7 +20,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # libgcc and libstdc++ linked in, so an .exe needs only Windows' own DLLs.
 # Built for size: each function and datum in a section of its own, so the
 # linker can drop what nothing refers to; release programs stripped.
-set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
+# Without exceptions, the program's and the tests' code alike: none of it
+# catches any, so an error the library raises ends in std::terminate
+# either way; no unwind tables either, since nothing of ours unwinds.
+set(CMAKE_CXX_FLAGS_INIT
+    "-ffunction-sections -fdata-sections -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables")
 # A cache entry, since CMake adds its -O3 to a _RELEASE_INIT value.
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags of release builds: optimised for size")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
