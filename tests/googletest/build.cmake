@@ -19,8 +19,12 @@ if(NOT EXISTS ${GTest_ROOT}/lib/cmake/GTest/GTestConfig.cmake
                 -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
                 -DCMAKE_INSTALL_PREFIX=${GTest_ROOT}
                 -DCMAKE_PROJECT_INCLUDE=${CMAKE_CURRENT_LIST_DIR}/project.cmake
-                # Optimised at the link like the tests (its CMake version
-                # predates that policy).
+                # Workaround: optimised at the link like the tests (its
+                # CMake version predates that policy), since MinGW's ld
+                # fails on an LTO object beside a plain one that defines the
+                # same template member ("multiple definition ... symbol from
+                # plugin", as in mingw-w64 bug 829 on SourceForge). It can
+                # go once such a mixed link succeeds.
                 -DCMAKE_POLICY_DEFAULT_CMP0069=NEW
                 -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=ON
         OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
