@@ -20,12 +20,25 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # libgcc and libstdc++ linked in, so an .exe needs only Windows' own DLLs.
 # Built for size: each function and datum in a section of its own, so the
 # linker can drop what nothing refers to; release programs stripped.
-set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
+# Without exceptions, the program's and the tests' code alike: none of it
+# catches any, so an error the library raises ends in std::terminate
+# either way; no unwind tables either, since nothing of ours unwinds.
+set(CMAKE_CXX_FLAGS_INIT
+    "-ffunction-sections -fdata-sections -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables")
 # A cache entry, since CMake adds its -O3 to a _RELEASE_INIT value.
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags of release builds: optimised for size")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
-set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-s")
+# Release programs are also optimised as a whole at the link (LTO).
+set(CMAKE_INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
+set(CMAKE_INTERPROCEDURAL_OPTIMIZATION_MINSIZEREL ON)
+# Workaround: GCC 12's LTO for MinGW stops with an internal compiler error
+# (in binds_to_current_def_p, during the alias and dse passes) on the core's
+# tests when it splits the program into partitions; the same error is
+# reported for MinGW GCC 10 to 12 at -Os in msys2/MINGW-packages#11726 (no
+# GCC bug number found). One partition avoids it. Remove once the MinGW GCC
+# links core_tests.exe without it.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s -flto-partition=one")
+set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-s -flto-partition=one")
 
 # ctest runs target programs through Wine, in a throwaway prefix of this
 # build directory (made on first use), never in ~/.wine.

@@ -85,12 +85,13 @@ void AboutBox::LayOutLabels()
         SetWindowPos(label, nullptr, x, y, toTheEdge ? room : s.cx, s.cy, SWP_NOZORDER | SWP_NOACTIVATE);
         return RectInParent(label);
     };
-    // The two upper lines mix Chinese and Latin text, whose glyphs may come
-    // from a fallback font wider than the one measured (Wine 8.0's font
-    // replacement does this): they get the room to the right edge, where
-    // nothing else stands, so their last glyph is never wrapped out of sight.
-    // Harmless where the measure is right, so it stays: a font that measures
-    // true gives the same lines either way.
+    // Workaround: the two upper lines mix Chinese and Latin text, whose
+    // glyphs may come from a fallback font wider than the one measured
+    // (Wine 8.0's font replacement does this; no Wine bug report for it was
+    // found): they get the room to the right edge, where nothing else
+    // stands, so their last glyph is never wrapped out of sight. It may go
+    // once Wine draws with the font it measures, but need not: a font that
+    // measures true gives the same lines either way.
     const RECT credit = size(IDC_ABOUT_VERSION, ScaleToDpi(layout::kVersionLine, dpi), true);
     // The copyright line goes below the credit when the credit wrapped.
     const layout::Point copyright = ScaleToDpi(layout::kCopyrightLine, dpi);

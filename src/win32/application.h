@@ -4,7 +4,7 @@
 #pragma once
 
 #include "countdown.h"
-#include "desktop_win32.h"
+#include "ports/warning.h"
 #include "main_window.h"
 #include "set_time_dialog.h"
 #include "about_box.h"

@@ -29,9 +29,8 @@ int SystemDpi()
 }  // namespace
 
 // The newer functions are looked up at each call, not kept in function-local
-// statics: those would link the runtime's thread-safe guard and with it the
-// exception machinery (about 50 kB) into a program built without it. The
-// lookups are cheap, and only made when a window is placed.
+// statics, which would bring the runtime's thread-safe guard into the
+// program: the lookups are cheap, and only made when a window is placed.
 int WindowDpi(HWND hwnd)
 {
     using GetDpiForWindowFn = UINT(WINAPI*)(HWND);

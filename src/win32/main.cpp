@@ -2,24 +2,26 @@
 // line over and ends, saying why when the running one did not use it or did
 // not answer), the command line, the three windows, the message loop.
 #include "application.h"
-#include "desktop_win32.h"
 #include "instance.h"
-#include "power_win32.h"
-#include "single_instance.h"
+#include "ports/power.h"
+#include "ports/single_instance.h"
+#include "ports/sleep_block.h"
+#include "ports/warning.h"
 #include "ui_language.h"
 
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
+namespace offtide::win32 {
+namespace {
+
+int Main(int showCommand)
 {
-    using namespace offtide::win32;
     // The user's language, before anything is said.
     ChooseUiLanguage();
     const auto args = ArgumentsOf(GetCommandLineW());
     InstanceLock lock;
     const Claimed claimed = ClaimInstance(lock, args);
-    if (const offtide::AfterClaim after = offtide::AfterInstanceClaim(claimed.claim, claimed.answer);
-        !after.run) {
+    if (const AfterClaim after = AfterInstanceClaim(claimed.claim, claimed.answer); !after.run) {
         // No countdown window here: the message is all this start shows,
         // in the window a first start's messages come in, and it ends with it.
         if (!after.message.empty()) {
@@ -40,4 +42,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
     if (!app.Create(args))
         return 1;
     return app.Run(showCommand);
+}
+
+}  // namespace
+}  // namespace offtide::win32
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
+{
+    return offtide::win32::Main(showCommand);
 }

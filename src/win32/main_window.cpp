@@ -1,7 +1,7 @@
 #include "main_window.h"
 
 #include "captions.h"
-#include "desktop_win32.h"
+#include "ports/warning.h"
 #include "dpi.h"
 #include "scale.h"
 #include "set_time_dialog.h"
@@ -9,7 +9,7 @@
 #include "instance.h"
 #include "messages.h"
 #include "resource.h"
-#include "single_instance.h"
+#include "ports/single_instance.h"
 #include "spoken.h"
 #include "text.h"
 
@@ -316,6 +316,10 @@ void MainWindow::PopUpMenu(int screenX, int screenY)
         screenY = origin.y;
     }
     FollowMenu();
+    // The window in front before the menu, and a message posted after it:
+    // otherwise the menu stays open when the user clicks outside it, and
+    // the next one may close at once (Microsoft documents this under
+    // TrackPopupMenu's remarks). Needed as long as TrackPopupMenu is.
     SetForegroundWindow(hwnd_);
     TrackPopupMenu(menu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screenX, screenY, 0,
                    hwnd_, nullptr);
@@ -411,8 +415,11 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_KEYUP:
-        // The Menu key: Wine 8.0's DefWindowProc makes no WM_CONTEXTMENU of
-        // it, where Windows' does. Handled here for both, so it opens once.
+        // Workaround: the Menu key. Wine 8.0's DefWindowProc makes no
+        // WM_CONTEXTMENU of it, where Windows' does on its key-up, so the
+        // key-up opens the menu here on both, and DefWindowProc never sees
+        // it: the menu opens once. No Wine bug report for it was found; it
+        // can go once Wine's DefWindowProc does what Windows' does.
         if (wParam == VK_APPS) {
             PopUpMenu(-1, -1);
             return 0;

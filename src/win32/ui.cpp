@@ -225,14 +225,16 @@ void SetTopmost(HWND hwnd, bool topmost)
     PlaceInZOrder(hwnd, topmost ? HWND_TOPMOST : HWND_NOTOPMOST);
     if (!topmost || IsTopmost(hwnd))
         return;
-    // Lost under Wine (8.0; its window code today still does this) when
-    // the window owns a popup above it, as its tooltip is: SetWindowPos
-    // moves the owned popups to the top first and then puts the window
-    // just after the last of them, and the server makes a window put
-    // after a topmost one topmost only when the window after it is topmost
-    // too. With a topmost window of ours just above, that one follows it:
-    // asked again, the request holds. Windows honours the first request,
-    // so this runs only where the fault is and goes with it.
+    // Workaround: Wine (8.0, and its window code still does it) loses the
+    // request when the window owns a popup above it, as its tooltip is:
+    // SetWindowPos moves the owned popups to the top first and then puts
+    // the window just after the last of them, and the server makes a
+    // window put after a topmost one topmost only when the window after it
+    // is topmost too. With a topmost window of ours just above, that one
+    // follows it: asked again, the request holds. No Wine bug report for it
+    // was found. Windows honours the first request, so this runs only where
+    // the fault shows; it can go once Wine keeps the first request
+    // (TopmostWindow.HoldsOverItsOwnedPopupsEachTime passes without it).
     const HWND follower = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"STATIC", nullptr, WS_POPUP, 0, 0,
                                           0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     PlaceInZOrder(hwnd, HWND_TOPMOST);

@@ -4,7 +4,7 @@
 // not exactly one main window, or no such message window comes. With the
 // argument "running", the message window is the running Offtide's own.
 #include "message_window.h"
-#include "single_instance.h"
+#include "ports/single_instance.h"
 #include "text.h"
 
 #include <windows.h>
@@ -15,9 +15,8 @@
 #include <cstdio>
 #include <string>
 
+namespace offtide::win32 {
 namespace {
-
-using namespace offtide::win32;
 
 struct Search {
     bool own = false;  // the running one's message, not another process's
@@ -47,9 +46,7 @@ BOOL CALLBACK Look(HWND window, LPARAM param)
     return TRUE;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Main(bool own)
 {
     const HWND running = FindRunningMainWindow();
     if (!running) {
@@ -57,7 +54,7 @@ int main(int argc, char** argv)
         return 1;
     }
     Search search;
-    search.own = argc == 2 && std::string(argv[1]) == "running";
+    search.own = own;
     GetWindowThreadProcessId(running, &search.runningProcess);
     // The second start shows its message once the running one answered.
     for (int attempt = 0; attempt < 600 && !search.message; ++attempt) {
@@ -86,4 +83,12 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     PostMessageW(search.message, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return 0;
+}
+
+}  // namespace
+}  // namespace offtide::win32
+
+int main(int argc, char** argv)
+{
+    return offtide::win32::Main(argc == 2 && std::string(argv[1]) == "running");
 }

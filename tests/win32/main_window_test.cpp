@@ -1,11 +1,13 @@
 // MainWindow: the menu across the countdown's states, the timer, the displays'
-// pixels, the background, the right-click menu and the ways out.
+// pixels, the background, the right-click menu, the ways out and the tooltip.
 #include "ui_fixture.h"
 
 #include "bmp.h"
 #include "language_scope.h"
 
 #include "lcd.h"
+
+#include <commctrl.h>
 
 #include <fstream>
 #include <sstream>
@@ -474,6 +476,132 @@ INSTANTIATE_TEST_SUITE_P(Ways, Exit, ::testing::Values(
     ExitCase{"ExitItem", [](HWND mainWindow) { SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(IDM_EXIT, 0), 0); }},
     ExitCase{"CloseMessage", [](HWND mainWindow) { SendMessageW(mainWindow, WM_CLOSE, 0, 0); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The main window's tooltip -------------------------------------------
+
+class Tooltip : public UiTest {
+protected:
+    // The tooltip's text over a tool: the window or one of its displays.
+    std::wstring TextOver(HWND tool)
+    {
+        wchar_t text[128] = {};
+        TTTOOLINFOW info{};
+        info.cbSize = TTTOOLINFOW_V2_SIZE;
+        info.hwnd = Main();
+        info.uId = reinterpret_cast<UINT_PTR>(tool);
+        info.lpszText = text;
+        SendMessageW(app_->Main().Tooltip(), TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&info));
+        return text;
+    }
+    // The same over all three, or "(differs)".
+    std::wstring Shown()
+    {
+        const std::wstring text = TextOver(Main());
+        for (const HWND tool : {Item(Main(), IDC_MAIN_CLOCK), Item(Main(), IDC_MAIN_SECONDS)})
+            if (TextOver(tool) != text)
+                return L"(differs)";
+        return text;
+    }
+    static SYSTEMTIME Now()
+    {
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        return now;
+    }
+    // When the window says the action comes, seconds after a reading: the
+    // clock minute in the user's format, and the day when not today.
+    static std::wstring EndAfter(SYSTEMTIME reading, int seconds)
+    {
+        const int from = reading.wHour * 3600 + reading.wMinute * 60 + reading.wSecond + seconds;
+        const int of = from % 86400;
+        reading.wHour = WORD(of / 3600);
+        reading.wMinute = WORD(of / 60 % 60);
+        reading.wSecond = 0;
+        wchar_t text[64] = {};
+        GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, TIME_NOSECONDS, &reading, nullptr, text, 64);
+        const int days = from / 86400;
+        const offtide::Text when = days == 0 ? kEndToday : days == 1 ? kEndTomorrow : kEndInDays;
+        return Widen(Format(when, {Narrow(text), std::to_string(days)}));
+    }
+    // The end time named when the tooltip reads before + end + after with
+    // the clock minute seconds after one of two readings (a minute may turn
+    // between them); else empty.
+    std::wstring EndNamed(const std::wstring& before, const std::wstring& after, SYSTEMTIME first,
+                          SYSTEMTIME second, int seconds)
+    {
+        const std::wstring shown = Shown();
+        for (const SYSTEMTIME& reading : {first, second})
+            if (shown == before + EndAfter(reading, seconds) + after)
+                return EndAfter(reading, seconds);
+        ADD_FAILURE() << Narrow(shown);
+        return {};
+    }
+};
+
+TEST_F(Tooltip, NamesTheMenuOverTheDisplaysToo)
+{
+    Start();
+    ASSERT_TRUE(app_->Main().Tooltip());
+    EXPECT_EQ(SendMessageW(app_->Main().Tooltip(), TTM_GETTOOLCOUNT, 0, 0), 3);
+    EXPECT_EQ(Shown(), Widen(kMainWindowTooltip));
+}
+
+// What happens at what clock time: fixed at arming and resume, not moved
+// by a tick; paused it says so; a new choice in the dialog changes the word.
+TEST_F(Tooltip, SaysWhatAndWhenInTheUsersClockFormat)
+{
+    offtide::testing_support::LanguageScope english("en");
+    const std::wstring tail = L" — right-click for the menu";
+    SYSTEMTIME before = Now();
+    Start({"reboot", "0", "20"});
+    SYSTEMTIME after = Now();
+    const std::wstring armed = EndNamed(L"Restart ", tail, before, after, 20 * 60);
+    Tick(3);
+    EXPECT_EQ(Shown(), L"Restart " + armed + tail);
+
+    Menu(IDM_PAUSE);
+    EXPECT_EQ(Shown(), L"Paused" + tail);
+    before = Now();
+    Menu(IDM_PAUSE);  // 19:57 left
+    after = Now();
+    const std::wstring resumed = EndNamed(L"Restart ", tail, before, after, 20 * 60 - 3);
+
+    Menu(IDM_SETTIME);
+    Click(TimeDialog(), IDC_SETTIME_FIRST_ACTION + int(PowerAction::PowerOff));
+    EXPECT_EQ(Shown(), L"Power off " + resumed + tail);
+
+    Tick(20 * 60 - 3 + 1);
+    EXPECT_EQ(power.requests, std::vector<PowerAction>{PowerAction::PowerOff});
+    EXPECT_EQ(Shown(), L"Right-click for the menu");
+}
+
+// "offtide.exe shut 23:30": the whole minutes to the next 23:30, in
+// Chinese by its own words.
+TEST_F(Tooltip, ClockTimeOnTheCommandLine)
+{
+    offtide::testing_support::LanguageScope chinese("zh_CN");
+    const struct {
+        int ahead;  // minutes from now
+        int minutes, minuteTurned;  // armed, and armed when a minute turns first
+    } cases[] = {{90, 90, 89}, {-15, 1425, 1424}, {0, 1440, 1439}};
+    for (const auto& c : cases) {
+        const SYSTEMTIME now = Now();
+        const int at = ((now.wHour * 60 + now.wMinute + c.ahead) % 1440 + 1440) % 1440;
+        Start({"shut", std::to_string(at / 60) + ":" + (at % 60 < 10 ? "0" : "") + std::to_string(at % 60)});
+        const int armed = Model().LeftHours() * 60 + Model().LeftMinutes();
+        EXPECT_TRUE(armed == c.minutes || armed == c.minuteTurned) << armed;
+        EXPECT_EQ(Model().LeftSeconds(), 0);
+        EXPECT_TRUE(messages.shown.empty());
+        SYSTEMTIME end = now;
+        end.wSecond = 0;
+        EXPECT_EQ(Shown(), L"将于" + EndAfter(end, c.minutes * 60) + L"关机 — 右击窗口打开菜单") << c.ahead;
+        TearDown();
+    }
+    Start({"shut", "7:60"});
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].message.text, "无效的时刻“7:60”：请用 H:MM 或 HH:MM，0:00 到 23:59");
+    EXPECT_EQ(Model().State(), CountdownState::Idle);
+}
 
 }  // namespace
 }  // namespace offtide::win32::testing_support

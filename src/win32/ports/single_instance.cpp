@@ -1,4 +1,4 @@
-#include "single_instance.h"
+#include "ports/single_instance.h"
 
 #include "countdown.h"
 #include "text.h"

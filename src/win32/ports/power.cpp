@@ -1,4 +1,4 @@
-#include "power_win32.h"
+#include "ports/power.h"
 
 #include "base_window.h"
 #include "messages.h"

@@ -6,7 +6,9 @@
 // runs on a thread of its own, and its answer comes through the message loop.
 #pragma once
 
-#include "power.h"
+// The core's power.h: in angle brackets, which do not look beside this
+// file, where "power.h" is this port.
+#include <power.h>
 
 #include <windows.h>
 

@@ -1,0 +1,55 @@
+// The last minute's warning on the Windows desktop: the window to the
+// front and a balloon in the notification area. Shell_NotifyIconW sits
+// behind a small interface, so tests see what would be asked without
+// asking it.
+#pragma once
+
+#include <power.h>  // the core's, as in ports/power.h
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <functional>
+
+namespace offtide::win32 {
+
+// Shell_NotifyIconW.
+class NotifyCalls {
+public:
+    virtual ~NotifyCalls() = default;
+    virtual bool NotifyIcon(DWORD message, const NOTIFYICONDATAW& data) = 0;
+};
+
+class SystemNotifyCalls final : public NotifyCalls {
+public:
+    bool NotifyIcon(DWORD message, const NOTIFYICONDATAW& data) override;
+};
+
+// The last minute: the countdown window comes to the front (the main
+// window keeps itself on top while the core says so), and a balloon from a
+// notification-area icon that is there only for that minute. A balloon has
+// no button, so its text says how to pause; a click on it brings the
+// window forward, where the menu is.
+class Win32Warning final : public Warning {
+public:
+    static constexpr UINT kIconId = 1;
+    // What happens to the icon and its balloon comes to the window as this
+    // message, the event (NIN_BALLOONUSERCLICK ...) in lParam.
+    static constexpr UINT kIconMessage = WM_APP + 1;
+
+    Win32Warning(std::function<HWND()> window, NotifyCalls& calls)
+        : window_(std::move(window)), calls_(calls)
+    {
+    }
+    ~Win32Warning() override { Withdraw(); }
+    void Show(PowerAction action, std::int64_t secondsLeft) override;
+    void Withdraw() override;
+
+private:
+    std::function<HWND()> window_;
+    NotifyCalls& calls_;
+    // The window the icon was added for: the icon is named by it.
+    HWND iconWindow_ = nullptr;
+};
+
+}  // namespace offtide::win32

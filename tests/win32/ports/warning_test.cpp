@@ -1,0 +1,171 @@
+// The last minute: the balloon and the topmost window, and what a click on
+// the balloon brings.
+#include "win32/ui_fixture.h"
+
+#include "ports/warning.h"
+
+namespace offtide::win32::testing_support {
+namespace {
+
+bool Topmost(HWND window)
+{
+    return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+TEST_F(UiTest, LastMinuteBalloonAndTopmostWhileRunning)
+{
+    Start({"reboot", "0", "2"});
+    Tick(59);
+    EXPECT_TRUE(notify.calls.empty());
+    EXPECT_FALSE(Topmost(Main()));
+    Tick();  // 00:01 00
+    ASSERT_EQ(notify.calls.size(), 1u);
+    EXPECT_EQ(notify.calls[0].message, DWORD(NIM_ADD));
+    EXPECT_EQ(notify.calls[0].window, Main());
+    EXPECT_TRUE(notify.calls[0].flags & NIF_INFO);
+    EXPECT_EQ(notify.calls[0].info, Widen(WarningText(PowerAction::Reboot, false)));
+    EXPECT_TRUE(Topmost(Main()));
+    EXPECT_EQ(GetForegroundWindow(), Main());
+
+    Menu(IDM_PAUSE);
+    ASSERT_EQ(notify.calls.size(), 2u);
+    EXPECT_EQ(notify.calls[1].message, DWORD(NIM_DELETE));
+    EXPECT_EQ(notify.calls[1].window, Main());
+    EXPECT_EQ(notify.calls[1].id, notify.calls[0].id);
+    EXPECT_FALSE(Topmost(Main()));
+
+    // Going on inside the last minute warns again, and brings the window
+    // forward from wherever the user had gone.
+    Menu(IDM_ABOUT);
+    ASSERT_EQ(GetForegroundWindow(), About());
+    Menu(IDM_PAUSE);
+    ASSERT_EQ(notify.calls.size(), 3u);
+    EXPECT_EQ(notify.calls[2].message, DWORD(NIM_ADD));
+    EXPECT_EQ(notify.calls[2].info, Widen(WarningText(PowerAction::Reboot, false)));
+    EXPECT_TRUE(Topmost(Main()));
+    EXPECT_EQ(GetForegroundWindow(), Main());
+}
+
+// "15 more minutes" in the last minute: the balloon goes, the window is no
+// longer on top and counts on from 00:15 40; the balloon comes again at the
+// new last minute. Paused, the time grows and the countdown stays paused.
+TEST_F(UiTest, SnoozeEndsTheBalloonUntilTheNewLastMinute)
+{
+    Start({"reboot", "0", "1"});
+    ASSERT_EQ(notify.calls.size(), 1u);
+    Tick(20);
+    Menu(IDM_SNOOZE);
+    EXPECT_EQ(Model().Clock().Text() + " " + Model().Seconds().Text(), "00:15 40");
+    ASSERT_EQ(notify.calls.size(), 2u);
+    EXPECT_EQ(notify.calls[1].message, DWORD(NIM_DELETE));
+    EXPECT_FALSE(Topmost(Main()));
+    EXPECT_EQ(Text(GetDlgItem(Main(), IDC_MAIN_CLOCK)), L"剩余 15 分钟");
+    Tick(15 * 60 - 21);
+    EXPECT_EQ(notify.calls.size(), 2u);
+    Tick();  // 00:01 00
+    ASSERT_EQ(notify.calls.size(), 3u);
+    EXPECT_EQ(notify.calls[2].message, DWORD(NIM_ADD));
+    EXPECT_TRUE(Topmost(Main()));
+
+    Menu(IDM_PAUSE);
+    Menu(IDM_SNOOZE);
+    EXPECT_EQ(Model().Clock().Text() + " " + Model().Seconds().Text(), "00:16 00");
+    EXPECT_EQ(Model().State(), CountdownState::Paused);
+    EXPECT_FALSE(TickTimerIsSetThenKill());
+}
+
+// The balloon has no buttons: a click on it, or on its icon, brings the
+// window forward, restored if it was minimised; its going by itself, or
+// the pointer passing over the icon, does nothing.
+TEST_F(UiTest, BalloonOrIconClickBringsTheWindowForward)
+{
+    Start({"reboot", "0", "1"});
+    ASSERT_EQ(notify.calls.size(), 1u);
+    EXPECT_TRUE(notify.calls[0].flags & NIF_MESSAGE);
+    const UINT iconMessage = notify.calls[0].callback;
+    const auto balloon = [&](UINT event) {
+        SendMessageW(notify.calls[0].window, iconMessage, notify.calls[0].id, event);
+    };
+    Menu(IDM_ABOUT);
+    ASSERT_EQ(GetForegroundWindow(), About());
+    balloon(NIN_BALLOONTIMEOUT);
+    EXPECT_EQ(GetForegroundWindow(), About());
+    balloon(NIN_BALLOONUSERCLICK);
+    EXPECT_EQ(GetForegroundWindow(), Main());
+
+    ShowWindow(Main(), SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(Main()));
+    balloon(NIN_BALLOONUSERCLICK);
+    EXPECT_FALSE(IsIconic(Main()));
+    EXPECT_EQ(GetForegroundWindow(), Main());
+    EXPECT_EQ(Model().State(), CountdownState::Running) << "a click only shows the window";
+
+    // The icon itself, clicked, does the same.
+    Menu(IDM_ABOUT);
+    ASSERT_EQ(GetForegroundWindow(), About());
+    balloon(WM_MOUSEMOVE);
+    EXPECT_EQ(GetForegroundWindow(), About());
+    balloon(WM_LBUTTONUP);
+    EXPECT_EQ(GetForegroundWindow(), Main());
+}
+
+TEST_F(UiTest, WarningAtStartUpAndGoneAtExpiryAndReArming)
+{
+    Start({"shut", "0", "1"});  // a minute or less: warned at once
+    ASSERT_EQ(notify.calls.size(), 1u);
+    EXPECT_TRUE(Topmost(Main()));
+    Tick(61);
+    ASSERT_EQ(notify.calls.size(), 2u);
+    EXPECT_EQ(notify.calls[1].message, DWORD(NIM_DELETE));
+    EXPECT_FALSE(Topmost(Main()));
+
+    Menu(IDM_SETTIME);
+    SetEdits(L"0", L"1");
+    Click(TimeDialog(), IDC_SETTIME_OK);
+    EXPECT_EQ(notify.calls.size(), 3u) << "a new arming has a last minute of its own";
+    SetEdits(L"0", L"5");
+    Click(TimeDialog(), IDC_SETTIME_OK);
+    ASSERT_EQ(notify.calls.size(), 4u);
+    EXPECT_EQ(notify.calls[3].message, DWORD(NIM_DELETE));
+    EXPECT_FALSE(Topmost(Main()));
+}
+
+BOOL CALLBACK CountWindow(HWND, LPARAM count)
+{
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// A window whose owned popups lie above it (its tooltip, a message window)
+// and no other topmost window of the program: topmost when asked, again
+// after it went back among the others, and no helper window left behind.
+TEST(TopmostWindow, HoldsOverItsOwnedPopupsEachTime)
+{
+    InitControlClasses();
+    const HINSTANCE module = GetModuleHandleW(nullptr);
+    const HWND window = CreateWindowExW(WS_EX_APPWINDOW, L"STATIC", L"owner", WS_POPUP, 0, 0, 50, 50, nullptr,
+                                        nullptr, module, nullptr);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(MakeTooltip(window));
+    const HWND popup = CreateWindowExW(0, L"STATIC", L"owned", WS_POPUP | WS_CAPTION, 60, 0, 50, 50, window,
+                                       nullptr, module, nullptr);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    ShowWindow(popup, SW_SHOWNOACTIVATE);
+    const auto windows = [] {
+        int n = 0;
+        EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&n));
+        return n;
+    };
+    const int before = windows();
+    for (int round = 1; round <= 2; ++round) {
+        SetTopmost(window, true);
+        EXPECT_TRUE(Topmost(window)) << "round " << round;
+        EXPECT_EQ(windows(), before);
+        SetTopmost(window, false);
+        EXPECT_FALSE(Topmost(window)) << "round " << round;
+    }
+    DestroyWindow(window);  // and what it owns
+}
+
+}  // namespace
+}  // namespace offtide::win32::testing_support
