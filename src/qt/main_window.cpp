@@ -2,6 +2,7 @@
 
 #include "caption_image.h"
 #include "captions.h"
+#include "command_line.h"
 #include "window_common.h"
 #include "instance.h"
 #include "layout.h"
@@ -77,11 +78,12 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
     Follow();
 }
 
-const offtide::StartupOutcome& MainWindow::Begin(const std::vector<std::string>& args)
+std::string MainWindow::Begin(const std::vector<std::string>& args)
 {
-    startup_ = countdown_.Begin(args);
+    offtide::ParsedArguments parsed = offtide::ParseArguments(args, &clock_);
+    countdown_.Begin(parsed.request);
     Follow();
-    return startup_;
+    return std::move(parsed.diagnostic);
 }
 
 MainWindow::~MainWindow()
@@ -162,7 +164,7 @@ std::string MainWindow::HandOver(const std::vector<std::string>& args)
 {
     // A refused line is the later start's to report; this window stays as
     // it is.
-    std::string why = offtide::TakeHandedOver(countdown_, args);
+    std::string why = offtide::TakeHandedOver(countdown_, args, &clock_);
     if (!why.empty())
         return why;
     Follow();

@@ -39,8 +39,8 @@ public:
 
     // Runs the countdown's start-up with the arguments after the program's
     // own path, before the window is first shown, so it shows the armed time.
-    const offtide::StartupOutcome& Begin(const std::vector<std::string>& args);
-    const offtide::StartupOutcome& Startup() const { return startup_; }
+    // Returns why the line was not used (empty when there is nothing to say).
+    std::string Begin(const std::vector<std::string>& args);
 
     // The set-time dialog and the About box, made when first needed.
     SetTimeDialog& TimeDialog();
@@ -96,7 +96,6 @@ private:
 
     offtide::Countdown& countdown_;
     QtLocalClock clock_;
-    offtide::StartupOutcome startup_;
     // Made before the windows that show its words, gone after them.
     QTranslator qtTexts_;
     bool qtTextsRead_ = false;

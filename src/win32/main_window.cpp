@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "captions.h"
+#include "command_line.h"
 #include "desktop_win32.h"
 #include "dpi.h"
 #include "scale.h"
@@ -178,7 +179,9 @@ void MainWindow::FollowTooltip()
 
 void MainWindow::OnCreate()
 {
-    startupDiagnostic_ = countdown_.Begin(args_).diagnostic;
+    ParsedArguments parsed = ParseArguments(args_, &clock_);
+    countdown_.Begin(parsed.request);
+    startupDiagnostic_ = std::move(parsed.diagnostic);
     Follow();
 }
 
@@ -239,7 +242,7 @@ void MainWindow::FollowTopmost()
 
 std::string MainWindow::ArgumentsHandedOver(const std::vector<std::string>& args)
 {
-    std::string answer = TakeHandedOver(countdown_, args);
+    std::string answer = TakeHandedOver(countdown_, args, &clock_);
     // Refused: nothing changed, and the window stays behind the message
     // the start shows.
     if (!answer.empty())

@@ -1,7 +1,9 @@
 #include "actions.h"
 #include "captions.h"
+#include "command_line.h"
 #include "countdown.h"
 #include "recording_power.h"
+#include "start_with.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,7 +25,8 @@ using offtide::Countdown;
 using offtide::CountdownState;
 using offtide::PowerAction;
 using offtide::PowerResult;
-using offtide::StartupOutcome;
+using offtide::testing_support::Started;
+using offtide::testing_support::StartWith;
 using offtide::TickOutcome;
 using Args = std::vector<std::string>;
 using Actions = std::vector<PowerAction>;
@@ -40,7 +44,7 @@ public:
 class CountdownTest : public testing::Test {
 protected:
     CountdownTest() { countdown.SetObserver(&observer); }
-    StartupOutcome Start(const Args& args = {}) { return countdown.Begin(args); }
+    Started Start(const Args& args = {}) { return StartWith(countdown, args); }
 
     // Ticks until something is fired, at most `limit` times; returns the
     // number of events it took.
@@ -162,6 +166,8 @@ TEST_F(CountdownTest, ArmingAgainReplacesTheTimeAndLeavesPause)
     EXPECT_EQ(Shown(), "01:30 00");
 }
 
+// The command line read, then begun with: what it asks for (the keyword's
+// choice, the minutes) and what the countdown makes of it.
 TEST_F(CountdownTest, StartupArguments)
 {
     struct Case {
@@ -169,50 +175,55 @@ TEST_F(CountdownTest, StartupArguments)
         bool armed;
         CountdownState state;
         std::string shown;
-        std::string actionWord;
+        std::optional<PowerAction> asked;  // the choice the line names
         PowerAction choice;
         bool diagnostic;
     };
     const auto idle = CountdownState::Idle;
     const auto running = CountdownState::Running;
     const auto shut = PowerAction::Shutdown;
+    const std::optional<PowerAction> none;
     const std::vector<Case> cases{
-        {{}, false, idle, "00:00 00", "", shut, false},
-        {{"shut"}, false, idle, "00:00 00", "", shut, true},
-        {{"shut", "1"}, false, idle, "00:00 00", "shut", shut, true},
-        {{"shut", "1", "30", "x"}, false, idle, "00:00 00", "", shut, true},
-        {{"shut", "1", "30"}, true, running, "01:30 00", "shut", shut, false},
-        {{"reboot", "0", "30"}, true, running, "00:30 00", "reboot", PowerAction::Reboot, false},
-        {{"power", "$A", "2x"}, true, running, "10:02 00", "power", PowerAction::PowerOff, false},
-        {{"log", "0", "0"}, false, idle, "00:00 00", "log", PowerAction::Logoff, false},
-        {{"sleep", "0", "45"}, true, running, "00:45 00", "sleep", PowerAction::Sleep, false},
-        {{"hibernate", "2", "0"}, true, running, "02:00 00", "hibernate", PowerAction::Hibernate, false},
-        {{"Sleep", "0", "5"}, false, idle, "00:00 00", "Sleep", shut, true},
-        {{"suspend", "0", "5"}, false, idle, "00:00 00", "suspend", shut, true},
-        {{"Shut", "0", "5"}, false, idle, "00:00 00", "Shut", shut, true},
-        {{"shut ", "0", "5"}, false, idle, "00:00 00", "shut ", shut, true},
-        {{"halt", "1", "0"}, false, idle, "00:00 00", "halt", shut, true},
-        {{"shut", "-1", "30"}, false, idle, "00:00 00", "shut", shut, true},
-        {{"shut", "0", "-5"}, false, idle, "00:00 00", "shut", shut, true},
-        {{"shut", "100", "0"}, false, idle, "00:00 00", "shut", shut, true},
-        {{"shut", "0", "6000"}, false, idle, "00:00 00", "shut", shut, true},
-        {{"shut", "0", "5999"}, true, running, "99:59 00", "shut", shut, false},
-        {{"shut", "99999999999", "99999999999"}, false, idle, "00:00 00", "shut", shut, true},
+        {{}, false, idle, "00:00 00", none, shut, false},
+        {{"shut"}, false, idle, "00:00 00", none, shut, true},
+        {{"shut", "1"}, false, idle, "00:00 00", none, shut, true},
+        {{"shut", "1", "30", "x"}, false, idle, "00:00 00", none, shut, true},
+        {{"shut", "1", "30"}, true, running, "01:30 00", shut, shut, false},
+        {{"reboot", "0", "30"}, true, running, "00:30 00", PowerAction::Reboot, PowerAction::Reboot, false},
+        {{"power", "$A", "2x"}, true, running, "10:02 00", PowerAction::PowerOff, PowerAction::PowerOff, false},
+        {{"log", "0", "0"}, false, idle, "00:00 00", PowerAction::Logoff, PowerAction::Logoff, false},
+        {{"sleep", "0", "45"}, true, running, "00:45 00", PowerAction::Sleep, PowerAction::Sleep, false},
+        {{"hibernate", "2", "0"}, true, running, "02:00 00", PowerAction::Hibernate, PowerAction::Hibernate, false},
+        {{"Sleep", "0", "5"}, false, idle, "00:00 00", none, shut, true},
+        {{"suspend", "0", "5"}, false, idle, "00:00 00", none, shut, true},
+        {{"Shut", "0", "5"}, false, idle, "00:00 00", none, shut, true},
+        {{"shut ", "0", "5"}, false, idle, "00:00 00", none, shut, true},
+        {{"halt", "1", "0"}, false, idle, "00:00 00", none, shut, true},
+        {{"shut", "-1", "30"}, false, idle, "00:00 00", shut, shut, true},
+        {{"shut", "0", "-5"}, false, idle, "00:00 00", shut, shut, true},
+        {{"shut", "100", "0"}, false, idle, "00:00 00", shut, shut, true},
+        // Out of range, the keyword still preselects at a start.
+        {{"reboot", "100", "0"}, false, idle, "00:00 00", PowerAction::Reboot, PowerAction::Reboot, true},
+        {{"shut", "0", "6000"}, false, idle, "00:00 00", shut, shut, true},
+        {{"shut", "0", "5999"}, true, running, "99:59 00", shut, shut, false},
+        {{"shut", "99999999999", "99999999999"}, false, idle, "00:00 00", shut, shut, true},
     };
     for (const Case& c : cases) {
-        RecordingPower p;
-        Countdown cd(p);
-        const StartupOutcome out = cd.Begin(c.args);
         std::string label;
         for (const auto& a : c.args)
             label += "[" + a + "]";
-        EXPECT_EQ(out.armed, c.armed) << label;
+        const offtide::ParsedArguments parsed = offtide::ParseArguments(c.args, nullptr);
+        EXPECT_EQ(parsed.request.choice, c.asked) << label;
+        EXPECT_EQ(parsed.request.minutes.has_value(), c.armed) << label;
+        EXPECT_EQ(!parsed.diagnostic.empty(), c.diagnostic) << label << ": " << parsed.diagnostic;
+        EXPECT_EQ(parsed.diagnostic.find('\n'), std::string::npos) << label;
+
+        RecordingPower p;
+        Countdown cd(p);
+        EXPECT_EQ(cd.Begin(parsed.request), c.armed) << label;
         EXPECT_EQ(cd.State(), c.state) << label;
         EXPECT_EQ(cd.Clock().Text() + " " + cd.Seconds().Text(), c.shown) << label;
-        EXPECT_EQ(cd.ActionWord(), c.actionWord) << label;
         EXPECT_EQ(cd.Choice(), c.choice) << label;
-        EXPECT_EQ(!out.diagnostic.empty(), c.diagnostic) << label << ": " << out.diagnostic;
-        EXPECT_EQ(out.diagnostic.find('\n'), std::string::npos) << label;
     }
 }
 
@@ -251,7 +262,7 @@ TEST_F(CountdownTest, EchoedKeywordIsSafeAndShortOnATerminal)
         {"cut counts characters", std::string(50, 'x') + "关", std::string(40, 'x') + "…"},
     };
     for (const Case& c : cases) {
-        const StartupOutcome out = Start({c.keyword, "1", "0"});
+        const Started out = Start({c.keyword, "1", "0"});
         EXPECT_EQ(out.diagnostic, "unknown action \"" + c.echoed + "\": use shut, reboot, power, log, sleep or hibernate")
             << c.name;
     }
@@ -279,7 +290,7 @@ TEST_F(CountdownTest, OneRequestPerExpiryForTheChoiceCheckedThen)
     for (const Case& c : cases) {
         RecordingPower p;
         Countdown cd(p);
-        cd.Begin(c.args);
+        StartWith(cd, c.args);
         if (cd.State() == CountdownState::Idle) {
             ASSERT_EQ(cd.ConfirmTime("0", "1"), ConfirmOutcome::Armed) << c.name;
         }
@@ -374,7 +385,7 @@ TEST(CancelledRequestTest, IsNoFailureAndCanBeArmedAgain)
         cd.SetObserver(&o);
         p.answer = PowerResult::Cancelled();
         p.hold = later;
-        cd.Begin({"reboot", "0", "1"});
+        StartWith(cd, {"reboot", "0", "1"});
         for (int i = 0; i < 61; ++i)
             cd.Tick();
         ASSERT_EQ(p.requests, Actions{PowerAction::Reboot});
@@ -422,7 +433,7 @@ TEST(CountdownLifetimeTest, AnAnswerAfterTheCountdownIsGoneIsDropped)
     power.hold = true;
     {
         Countdown countdown(power);
-        countdown.Begin({"shut", "0", "1"});
+        StartWith(countdown, {"shut", "0", "1"});
         for (int i = 0; i < 61; ++i)
             countdown.Tick();
     }
@@ -603,7 +614,7 @@ TEST_F(CountdownTest, SnoozeAddsFifteenMinutesWhileCountingOrPaused)
         RecordingPower p;
         p.hold = c.holdAnswer;
         Countdown countdown(p);
-        countdown.Begin(c.args);
+        StartWith(countdown, c.args);
         for (int i = 0; i < c.ticks; ++i)
             countdown.Tick();
         if (c.pause)
@@ -680,9 +691,9 @@ TEST_F(CountdownTest, CommandLineHandedOverByASecondStart)
         {"valid re-arms", {"power", "0", "5"}, true, false, "00:05 00", PowerAction::PowerOff},
     };
     for (const Case& c : cases) {
-        const StartupOutcome out = countdown.Arguments(c.args);
-        EXPECT_EQ(out.armed, c.armed) << c.name;
-        EXPECT_EQ(!out.diagnostic.empty(), c.diagnostic) << c.name;
+        const offtide::ParsedArguments parsed = offtide::ParseArguments(c.args, nullptr);
+        EXPECT_EQ(!parsed.diagnostic.empty(), c.diagnostic) << c.name;
+        EXPECT_EQ(countdown.Apply(parsed.request), c.armed) << c.name;
         EXPECT_EQ(Shown(), c.shown) << c.name;
         EXPECT_EQ(countdown.Choice(), c.choice) << c.name;
         EXPECT_EQ(countdown.State(), CountdownState::Running) << c.name;
@@ -718,7 +729,7 @@ TEST(SleepBlockTest, HeldExactlyWhileRunningOrRequesting)
     RecordingSleep sleep;
     {
         Countdown countdown(power, &sleep);
-        countdown.Begin({"reboot", "0", "1"});
+        StartWith(countdown, {"reboot", "0", "1"});
         EXPECT_EQ(sleep.log, Log{"hold Counting down to restart"});
         countdown.PauseToggle();
         countdown.PauseToggle();
@@ -742,8 +753,8 @@ TEST(SleepBlockTest, HeldExactlyWhileRunningOrRequesting)
     RecordingSleep idle;
     {
         Countdown countdown(power, &idle);
-        countdown.Begin({});
-        countdown.Begin({"log", "0", "0"});
+        StartWith(countdown, {});
+        StartWith(countdown, {"log", "0", "0"});
     }
     EXPECT_TRUE(idle.log.empty()) << "never held while idle";
 }
@@ -785,7 +796,7 @@ TEST(SleepBlockTest, GivenBackBeforeASleepIsAskedFor)
         } power(log);
         power.hold = true;
         Countdown countdown(power, &sleep);
-        countdown.Begin({c.keyword, "0", "1"});
+        StartWith(countdown, {c.keyword, "0", "1"});
         for (int i = 0; i < 60; ++i)
             countdown.Tick();
         log.clear();
@@ -899,7 +910,7 @@ TEST(WarningTest, UpWhileRunningInTheLastMinute)
         Log atExit;
         {
             Countdown countdown(power, nullptr, &warning);
-            countdown.Begin({"reboot", "0", "0"});
+            StartWith(countdown, {"reboot", "0", "0"});
             c.run(countdown);
             EXPECT_EQ(warning.log, c.expected) << c.name;
             EXPECT_EQ(countdown.WarningShown(), c.onTopAfter) << c.name;
@@ -928,7 +939,7 @@ TEST(WarningTest, SaysOnlyTheTimeThereIs)
     RecordingPower power;
     RecordingWarning warning;
     Countdown countdown(power, nullptr, &warning);
-    countdown.Begin({"reboot", "0", "1"});
+    StartWith(countdown, {"reboot", "0", "1"});
     for (int i = 0; i < 40; ++i)
         countdown.Tick();
     countdown.PauseToggle();
@@ -1012,7 +1023,7 @@ TEST_F(CountdownTest, DialogConfirmation)
     for (const Case& c : cases) {
         RecordingPower p;
         Countdown cd(p);
-        cd.Begin({"shut", "0", "3"});
+        StartWith(cd, {"shut", "0", "3"});
         for (int i = 0; i < 43; ++i)
             cd.Tick();
         EXPECT_EQ(cd.ConfirmTime(c.hours, c.minutes), c.outcome) << c.hours << '|' << c.minutes;
