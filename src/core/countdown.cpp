@@ -3,6 +3,8 @@
 #include "actions.h"
 #include "read_number.h"
 
+#include <algorithm>
+
 namespace offtide {
 
 TimeCheck CheckTime(std::int32_t hours, std::int32_t minutes)
@@ -31,7 +33,7 @@ Countdown::~Countdown()
 
 bool Countdown::Begin(const CountdownRequest& request)
 {
-    leftHours_ = leftMinutes_ = leftSeconds_ = 0;
+    secondsLeft_ = 0;
     SetState(CountdownState::Idle);
     return Apply(request);
 }
@@ -69,9 +71,7 @@ bool Countdown::Arm(std::int32_t hours, std::int32_t minutes, const std::optiona
     if (CheckTime(hours, minutes) != TimeCheck::Valid)
         return false;
     const std::int32_t total = hours * 60 + minutes;  // checked: fits
-    leftHours_ = total / 60;
-    leftMinutes_ = total % 60;
-    leftSeconds_ = 0;
+    secondsLeft_ = total * 60;
     ++timerPhase_;
     // A new arming has a last minute of its own.
     if (warningShown_ && warning_)
@@ -88,15 +88,8 @@ TickOutcome Countdown::Tick()
     // when the countdown paused must not take a second off.
     if (state_ != CountdownState::Running)
         return TickOutcome::Nothing;
-    if (leftHours_ != 0 || leftMinutes_ != 0 || leftSeconds_ != 0) {
-        if (--leftSeconds_ == -1) {
-            leftSeconds_ = 59;
-            --leftMinutes_;
-        }
-        if (leftMinutes_ == -1) {
-            --leftHours_;
-            leftMinutes_ = 59;
-        }
+    if (secondsLeft_ != 0) {
+        --secondsLeft_;
         UpdateWarning();
         // Reaching zero is not expiry yet: that is the next event.
         return TickOutcome::Stepped;
@@ -172,13 +165,8 @@ bool Countdown::Snooze()
 {
     if (!SnoozeEnabled())
         return false;
-    const std::int64_t most = std::int64_t(kMaxTotalMinutes) * 60;
-    std::int64_t left = SecondsLeft() + std::int64_t(kSnoozeMinutes) * 60;
-    if (left > most)
-        left = most;
-    leftHours_ = std::int32_t(left / 3600);
-    leftMinutes_ = std::int32_t(left / 60 % 60);
-    leftSeconds_ = std::int32_t(left % 60);
+    // Both at most 99:59 00: the sum fits.
+    secondsLeft_ = std::min(secondsLeft_ + kSnoozeMinutes * 60, kMaxTotalMinutes * 60);
     // The timer keeps its rhythm: the seconds go on as they were. The end
     // moves with the time left; a paused one has none to show until resumed.
     UpdateWarning();
@@ -223,11 +211,6 @@ void Countdown::SetState(CountdownState state)
     }
     sleepHeld_ = wantSleepBlock;
     UpdateWarning();
-}
-
-std::int64_t Countdown::SecondsLeft() const
-{
-    return std::int64_t(leftHours_) * 3600 + std::int64_t(leftMinutes_) * 60 + leftSeconds_;
 }
 
 void Countdown::UpdateWarning()

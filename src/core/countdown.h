@@ -146,9 +146,11 @@ public:
     // Whether the window stays on top of others: the last minute's warning.
     bool WarningShown() const { return warningShown_; }
 
-    std::int32_t LeftHours() const { return leftHours_; }
-    std::int32_t LeftMinutes() const { return leftMinutes_; }
-    std::int32_t LeftSeconds() const { return leftSeconds_; }
+    // The time left, in seconds, and as the displays split it.
+    std::int32_t SecondsLeft() const { return secondsLeft_; }
+    std::int32_t LeftHours() const { return secondsLeft_ / 3600; }
+    std::int32_t LeftMinutes() const { return secondsLeft_ / 60 % 60; }
+    std::int32_t LeftSeconds() const { return secondsLeft_ % 60; }
 
     // While running, the clock time the time left runs out at, in the
     // clock's format: fixed at arming and at resume from the clock read
@@ -158,18 +160,18 @@ public:
     int EndDays() const { return endDays_; }
 
     // The displays, made from the time left whenever they are drawn: the
-    // countdown's counters are the one place that time is held.
+    // countdown's one counter is the one place that time is held.
     ClockDisplay Clock() const
     {
         ClockDisplay clock;
-        clock.SetHours(leftHours_);
-        clock.SetMinutes(leftMinutes_);
+        clock.SetHours(LeftHours());
+        clock.SetMinutes(LeftMinutes());
         return clock;
     }
     SecondsDisplay Seconds() const
     {
         SecondsDisplay seconds;
-        seconds.SetValue(leftSeconds_);
+        seconds.SetValue(LeftSeconds());
         return seconds;
     }
 
@@ -181,7 +183,6 @@ private:
     void RequestFinished(std::uint32_t serial, PowerAction action, const PowerResult& result);
     void SetState(CountdownState state);
     void UpdateWarning();
-    std::int64_t SecondsLeft() const;
 
     PowerControl& power_;
     SleepBlock* sleep_;
@@ -189,9 +190,8 @@ private:
     CountdownObserver* observer_ = nullptr;
     LocalClock* clock_ = nullptr;
     CountdownState state_ = CountdownState::Idle;
-    std::int32_t leftHours_ = 0;
-    std::int32_t leftMinutes_ = 0;
-    std::int32_t leftSeconds_ = 0;
+    // At most kMaxTotalMinutes * 60.
+    std::int32_t secondsLeft_ = 0;
     std::string endShown_;
     int endDays_ = 0;
     PowerAction choice_ = PowerAction::Shutdown;
