@@ -74,7 +74,6 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
 
     countdown_.SetObserver(this);
     countdown_.SetClock(&clock_);
-    timerPhase_ = countdown_.TimerPhase();
     Follow();
 }
 
@@ -291,40 +290,38 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::Follow()
 {
+    const offtide::WindowChanges changes = follower_.Follow(countdown_, tickTimer_->isActive());
     // Drawn with the next frame: one paint per tick, however often the
-    // state changes within it, of the displays whose digits changed.
-    const auto redrawIfChanged = [this](std::string digits, std::string& shown, const place::Box& where) {
-        if (digits != shown) {
-            shown = std::move(digits);
-            update(ToRect(where));
-        }
-    };
-    redrawIfChanged(countdown_.Clock().Text(), clockShown_, place::kClockDisplay);
-    redrawIfChanged(countdown_.Seconds().Text(), secondsShown_, place::kSecondsDisplay);
+    // state changes within it.
+    if (changes.clockDigits)
+        update(ToRect(place::kClockDisplay));
+    if (changes.secondsDigits)
+        update(ToRect(place::kSecondsDisplay));
 
-    if (!countdown_.TimerEnabled())
-        tickTimer_->stop();
-    else if (countdown_.TimerPhase() != timerPhase_ || !tickTimer_->isActive())
+    switch (changes.timer) {
+    case offtide::TimerChange::Start:
         tickTimer_->start();
-    timerPhase_ = countdown_.TimerPhase();
+        break;
+    case offtide::TimerChange::Stop:
+        tickTimer_->stop();
+        break;
+    case offtide::TimerChange::Keep:
+        break;
+    }
 
-    pauseItem_->setEnabled(countdown_.PauseEnabled());
-    pauseItem_->setChecked(countdown_.PauseChecked());
-    snoozeItem_->setEnabled(countdown_.SnoozeEnabled());
-    // Not built again on a tick that changes only the seconds.
-    if (auto words = offtide::WordsSourceOf(countdown_); words != words_) {
-        words_ = std::move(words);
+    pauseItem_->setEnabled(changes.menu.pauseEnabled);
+    pauseItem_->setChecked(changes.menu.pauseChecked);
+    snoozeItem_->setEnabled(changes.menu.snoozeEnabled);
+    if (changes.words) {
         FollowSpoken();
         FollowTooltip();
     }
 
-    const bool onTop = countdown_.WarningShown();
-    if (onTop != onTop_) {
-        onTop_ = onTop;
-        StayOnTop(onTop);
+    if (changes.onTopChanged) {
+        StayOnTop(changes.onTop);
         // Forward for the warning; back in the stack quietly when it ends,
         // without taking the focus from what the user is doing.
-        if (onTop && isVisible()) {
+        if (changes.onTop && isVisible()) {
             ShowAndRaise(this);
             AskForAttention(this);
         }

@@ -222,16 +222,20 @@ void MainWindow::Follow()
 {
     if (!hwnd_)
         return;
-    RepaintDisplays();
-    // Not built again on a tick that changes only the seconds.
-    if (auto words = WordsSourceOf(countdown_); words != words_) {
-        words_ = std::move(words);
+    const WindowChanges changes = follower_.Follow(countdown_, tickTimerSet_);
+    if (changes.clockDigits)
+        clockDisplay_.Refresh();
+    if (changes.secondsDigits)
+        secondsDisplay_.Refresh();
+    if (changes.words) {
         FollowSpoken();
         FollowTooltip();
     }
-    FollowTimer();
-    FollowMenu();
-    FollowTopmost();
+    FollowTimer(changes.timer);
+    FollowMenu(changes.menu);
+    // Told every time: SetTopmost looks at the window itself, which
+    // something else may have moved.
+    SetTopmost(hwnd_, changes.onTop);
 }
 
 void MainWindow::FollowTopmost()
@@ -265,12 +269,6 @@ void MainWindow::ShowFailure(const Message& message)
     messages_.Show(hwnd_, message);
 }
 
-void MainWindow::RepaintDisplays()
-{
-    clockDisplay_.Refresh();
-    secondsDisplay_.Refresh();
-}
-
 void MainWindow::FollowSpoken()
 {
     // Once a minute at most while counting: the words have no seconds.
@@ -283,31 +281,28 @@ void MainWindow::FollowSpoken()
         SetWindowTextW(display, text.c_str());
 }
 
-void MainWindow::FollowTimer()
+void MainWindow::FollowTimer(TimerChange change)
 {
-    if (!hwnd_)
-        return;
-    if (countdown_.TimerEnabled()) {
-        // SetTimer on a set timer starts its period again: only when the
-        // phase moved on, so a running timer keeps its rhythm.
-        const std::uint32_t phase = countdown_.TimerPhase();
-        if (!tickTimerSet_ || phase != tickTimerPhase_)
-            tickTimerSet_ = SetTimer(hwnd_, kTickTimer, layout::kTickIntervalMs, nullptr) != 0;
-        tickTimerPhase_ = phase;
-    } else if (tickTimerSet_) {
+    switch (change) {
+    case TimerChange::Start:
+        // SetTimer on a set timer starts its period again. One that could
+        // not be set is asked for again at the next change.
+        tickTimerSet_ = SetTimer(hwnd_, kTickTimer, layout::kTickIntervalMs, nullptr) != 0;
+        break;
+    case TimerChange::Stop:
         KillTimer(hwnd_, kTickTimer);
         tickTimerSet_ = false;
+        break;
+    case TimerChange::Keep:
+        break;
     }
 }
 
-void MainWindow::FollowMenu()
+void MainWindow::FollowMenu(const MenuState& menu)
 {
-    EnableMenuItem(menu_, IDM_PAUSE,
-                   MF_BYCOMMAND | (countdown_.PauseEnabled() ? MF_ENABLED : MF_GRAYED));
-    CheckMenuItem(menu_, IDM_PAUSE,
-                  MF_BYCOMMAND | (countdown_.PauseChecked() ? MF_CHECKED : MF_UNCHECKED));
-    EnableMenuItem(menu_, IDM_SNOOZE,
-                   MF_BYCOMMAND | (countdown_.SnoozeEnabled() ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu_, IDM_PAUSE, MF_BYCOMMAND | (menu.pauseEnabled ? MF_ENABLED : MF_GRAYED));
+    CheckMenuItem(menu_, IDM_PAUSE, MF_BYCOMMAND | (menu.pauseChecked ? MF_CHECKED : MF_UNCHECKED));
+    EnableMenuItem(menu_, IDM_SNOOZE, MF_BYCOMMAND | (menu.snoozeEnabled ? MF_ENABLED : MF_GRAYED));
 }
 
 void MainWindow::PopUpMenu(int screenX, int screenY)
@@ -318,7 +313,7 @@ void MainWindow::PopUpMenu(int screenX, int screenY)
         screenX = origin.x;
         screenY = origin.y;
     }
-    FollowMenu();
+    FollowMenu(MenuOf(countdown_));
     SetForegroundWindow(hwnd_);
     TrackPopupMenu(menu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screenX, screenY, 0,
                    hwnd_, nullptr);
