@@ -21,8 +21,6 @@
 namespace offtide {
 
 inline constexpr std::int32_t kMaxTotalMinutes = 99 * 60 + 59;
-// What "15 more minutes" adds to the time left.
-inline constexpr std::int32_t kSnoozeMinutes = 15;
 
 enum class CountdownState {
     Idle,        // nothing armed yet

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,10 +17,6 @@ enum class PowerAction { Shutdown = 0, Reboot = 1, PowerOff = 2, Logoff = 3, Sle
 
 inline constexpr int kPowerActionCount = 6;
 static_assert(kPowerActionCount == static_cast<int>(PowerAction::Hibernate) + 1, "the count follows the enum");
-
-// The command-line keyword for an action. Matching is exact and
-// case-sensitive: "Shut" or "shut " are no keyword.
-std::optional<PowerAction> ActionForKeyword(std::string_view word);
 
 // How a power request went. A failure carries the system's reason in words
 // and, apart from it, what names the error for the curious (a D-Bus error
