@@ -123,7 +123,7 @@ void Countdown::RequestFinished(std::uint32_t serial, PowerAction action, const 
         if (observer_)
             observer_->CountdownChanged();
     }
-    if (!result.ok && !result.cancelled && observer_)
+    if (result.outcome == PowerOutcome::Failed && observer_)
         observer_->ShowFailure(FailureMessage(action, result));
 }
 
