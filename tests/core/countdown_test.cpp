@@ -2,6 +2,7 @@
 #include "captions.h"
 #include "command_line.h"
 #include "countdown.h"
+#include "instance.h"
 #include "recording_power.h"
 #include "start_with.h"
 
@@ -354,24 +355,6 @@ TEST_F(CountdownTest, WaitingForTheAnswer)
     EXPECT_TRUE(observer.failures.empty());
 }
 
-TEST_F(CountdownTest, ReArmingWhileWaitingKeepsTheNewCountdownAndStillShowsAFailure)
-{
-    power.hold = true;
-    Start({"reboot", "0", "1"});
-    Tick(61);
-    ASSERT_EQ(countdown.State(), CountdownState::Requesting);
-    EXPECT_EQ(countdown.ConfirmTime("0", "5"), ConfirmOutcome::Armed);
-    EXPECT_EQ(countdown.State(), CountdownState::Running);
-
-    power.held[0](PowerResult::Failure("Interactive authentication required.",
-                                       "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"));
-    EXPECT_EQ(countdown.State(), CountdownState::Running);
-    EXPECT_EQ(Shown(), "00:05 00");
-    ASSERT_EQ(observer.failures.size(), 1u);
-    EXPECT_EQ(observer.failures[0].text, "Could not restart: Interactive authentication required.");
-    EXPECT_EQ(observer.changes, 0);
-}
-
 // Cancel in the desktop's own end-session dialog is the user's decision:
 // no failure box, and the countdown stands at 00:00 00 as after any answer,
 // ready to be armed again.
@@ -410,21 +393,69 @@ TEST(CancelledRequestTest, IsNoFailureAndCanBeArmedAgain)
     }
 }
 
-// A cancel that comes in after a re-arming leaves the new countdown alone,
-// and says nothing either.
-TEST_F(CountdownTest, CancelAfterReArmingIsSilentAndKeepsTheNewCountdown)
+// The answer to an earlier request that comes in after a re-arming (from
+// the dialog, or a handed-over line) leaves the new countdown alone: it
+// goes on counting, or its own request goes on waiting for its own answer.
+// A failure is still shown; a cancel, as ever, says nothing.
+TEST(LateAnswerTest, LeavesTheNewCountdownAlone)
 {
-    power.hold = true;
-    Start({"reboot", "0", "1"});
-    Tick(61);
-    ASSERT_EQ(countdown.State(), CountdownState::Requesting);
-    EXPECT_EQ(countdown.ConfirmTime("0", "5"), ConfirmOutcome::Armed);
+    struct Case {
+        const char* name;
+        std::function<void(Countdown&)> reArm;
+        bool newRequestOut;  // the new countdown ran out too before the late answer
+        PowerResult lateAnswer;
+        std::string shown;
+        std::vector<std::string> failures;
+    };
+    const auto dialog = [](const char* minutes) {
+        return [minutes](Countdown& c) { EXPECT_EQ(c.ConfirmTime("0", minutes), ConfirmOutcome::Armed); };
+    };
+    const auto handedOver = [](Countdown& c) { EXPECT_EQ(offtide::TakeHandedOver(c, {"power", "0", "1"}, nullptr), ""); };
+    const PowerResult authFailure = PowerResult::Failure(
+        "Interactive authentication required.", "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired");
+    const std::string authText = "Could not restart: Interactive authentication required.";
+    const std::vector<Case> cases{
+        {"failure, re-armed in the dialog", dialog("5"), false, authFailure, "00:05 00", {authText}},
+        {"cancel, re-armed in the dialog", dialog("5"), false, PowerResult::Cancelled(), "00:05 00", {}},
+        {"success, re-armed by a handed-over line", handedOver, false, PowerResult::Success(), "00:01 00", {}},
+        {"success, the new request out", dialog("1"), true, PowerResult::Success(), "00:00 00", {}},
+        {"failure, the new request out", handedOver, true, authFailure, "00:00 00", {authText}},
+        {"cancel, the new request out", dialog("1"), true, PowerResult::Cancelled(), "00:00 00", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingPower power;
+        power.hold = true;
+        RecordingObserver observer;
+        Countdown countdown(power);
+        countdown.SetObserver(&observer);
+        StartWith(countdown, {"reboot", "0", "1"});
+        for (int i = 0; i < 61; ++i)
+            countdown.Tick();
+        ASSERT_EQ(countdown.State(), CountdownState::Requesting);
+        c.reArm(countdown);
+        ASSERT_EQ(countdown.State(), CountdownState::Running);
+        if (c.newRequestOut) {
+            for (int i = 0; i < 61; ++i)
+                countdown.Tick();
+            ASSERT_EQ(power.held.size(), 2u);
+        }
+        const CountdownState waiting = countdown.State();
 
-    power.held[0](PowerResult::Cancelled());
-    EXPECT_EQ(countdown.State(), CountdownState::Running);
-    EXPECT_EQ(Shown(), "00:05 00");
-    EXPECT_TRUE(observer.failures.empty());
-    EXPECT_EQ(observer.changes, 0);
+        power.Answer(c.lateAnswer);  // the first request's
+        EXPECT_EQ(countdown.State(), waiting);
+        EXPECT_EQ(countdown.Clock().Text() + " " + countdown.Seconds().Text(), c.shown);
+        std::vector<std::string> failures;
+        for (const offtide::Message& m : observer.failures)
+            failures.push_back(m.text);
+        EXPECT_EQ(failures, c.failures);
+        EXPECT_EQ(observer.changes, 0);
+        if (c.newRequestOut) {
+            power.Answer(PowerResult::Success());  // the new request's own
+            EXPECT_EQ(countdown.State(), CountdownState::Expired);
+            EXPECT_EQ(observer.changes, 1);
+        }
+    }
 }
 
 TEST(CountdownLifetimeTest, AnAnswerAfterTheCountdownIsGoneIsDropped)
@@ -458,12 +489,18 @@ TEST(FailureMessageTest, SaysWhatHappenedInWords)
         {PowerAction::Logoff, PowerResult::Failure("<a href=\"x\">y</a>"), "Could not log off: <a href=\"x\">y</a>", ""},
         {PowerAction::Logoff, PowerResult::Failure("\u2028\t\v\u0085\f\r"), "Could not log off.", ""},
         {PowerAction::Reboot, PowerResult::Failure("\u2029 x\u2028y \r\n"), "Could not restart: x\ny", ""},
+        // A sleep the system cannot do fails like any refused request, in words.
+        {PowerAction::Hibernate, PowerResult::Failure(std::string(offtide::UnavailableReason(PowerAction::Hibernate))),
+         "Could not hibernate: This computer cannot hibernate.", ""},
+        {PowerAction::Sleep, PowerResult::Failure(std::string(offtide::UnavailableReason(PowerAction::Sleep))),
+         "Could not put this computer to sleep: This computer cannot sleep.", ""},
     };
     for (const Case& c : cases) {
         const offtide::Message m = FailureMessage(c.action, c.result);
         EXPECT_EQ(m.text, c.text);
         EXPECT_EQ(m.details, c.details) << c.text;
     }
+    EXPECT_EQ(offtide::UnavailableReason(PowerAction::Reboot), "") << "only a sleep has a reason it cannot be done";
 }
 
 TEST(FailureMessageTest, LongReasonIsCutInTheSentenceAndWholeInTheDetails)
@@ -606,6 +643,8 @@ TEST_F(CountdownTest, SnoozeAddsFifteenMinutesWhileCountingOrPaused)
         {"at the top less seconds: clamped", {"shut", "99", "59"}, 30, false, false, true, "99:59 00",
          CountdownState::Running},
         {"just below the top fits", {"shut", "99", "44"}, 1, false, false, true, "99:58 59", CountdownState::Running},
+        {"the seconds past the top: clamped", {"shut", "99", "45"}, 30, false, false, true, "99:59 00",
+         CountdownState::Running},
         {"idle", {}, 0, false, false, false, "00:00 00", CountdownState::Idle},
         {"waiting for the answer", oneMinute, 61, false, true, false, "00:00 00", CountdownState::Requesting},
         {"expired", oneMinute, 61, false, false, false, "00:00 00", CountdownState::Expired},
@@ -817,21 +856,6 @@ TEST(SleepBlockTest, GivenBackBeforeASleepIsAskedFor)
         EXPECT_TRUE(countdown.StartCountdown(0, 1)) << c.keyword;
         EXPECT_EQ(countdown.State(), CountdownState::Running) << c.keyword;
     }
-}
-
-// A sleep the system cannot do fails like any refused request, in words.
-TEST(FailureMessageTest, ASleepTheSystemCannotDo)
-{
-    using offtide::FailureMessage;
-    using offtide::UnavailableReason;
-    EXPECT_EQ(FailureMessage(PowerAction::Hibernate,
-                             PowerResult::Failure(std::string(UnavailableReason(PowerAction::Hibernate))))
-                  .text,
-              "Could not hibernate: This computer cannot hibernate.");
-    EXPECT_EQ(FailureMessage(PowerAction::Sleep, PowerResult::Failure(std::string(UnavailableReason(PowerAction::Sleep))))
-                  .text,
-              "Could not put this computer to sleep: This computer cannot sleep.");
-    EXPECT_EQ(UnavailableReason(PowerAction::Reboot), "");
 }
 
 TEST(WarningTest, UpWhileRunningInTheLastMinute)
