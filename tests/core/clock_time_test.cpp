@@ -369,7 +369,7 @@ TEST_F(ClockCountdownTest, TooltipSaysTheDayPastMidnight)
     }
 }
 
-// Without a clock (a judge of command lines) nothing is read or armed.
+// Read without a clock, a clock time only chooses: nothing is read or armed.
 TEST(ClocklessCountdownTest, JudgesAClockTimeButDoesNotArm)
 {
     RecordingPower power;
