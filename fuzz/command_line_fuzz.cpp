@@ -92,10 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NoPower power;
     offtide::Countdown countdown(power);
     countdown.SetClock(&clock);
-    const offtide::StartupOutcome outcome = countdown.Begin(given);
-    if (outcome.diagnostic.find('\n') != std::string::npos)
+    const offtide::ParsedArguments parsed = offtide::ParseArguments(given, &clock);
+    if (parsed.diagnostic.find('\n') != std::string::npos)
         std::abort();  // one line on standard error
-    if (outcome.armed && given.size() == 2) {
+    if (countdown.Begin(parsed.request) && given.size() == 2) {
         const offtide::ClockTime asked = *offtide::ParseClockTime(given[1]);
         const offtide::ClockTime hourOn{(asked.hour + 1) % 24, asked.minute};
         if (countdown.EndShown() != clock.Show(asked) && countdown.EndShown() != clock.Show(hourOn))

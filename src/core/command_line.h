@@ -1,4 +1,10 @@
+// The command line: split as Windows hands it over, and read into what it
+// asks of the countdown. Reading asks nothing of the countdown; applying
+// what was read is the countdown's (Countdown::Begin, Countdown::Apply).
 #pragma once
+
+#include "clock_time.h"
+#include "countdown.h"
 
 #include <string>
 #include <type_traits>
@@ -6,6 +12,31 @@
 #include <vector>
 
 namespace offtide {
+
+// An echoed keyword or clock time is cut to this many characters.
+inline constexpr std::size_t kEchoMaxChars = 40;
+
+// What a command line asks for before any window exists.
+enum class InfoRequest { None, Help, Version };
+// A lone "-h"/"--help" or "--version"; anything else is for the countdown.
+InfoRequest InfoOption(const std::vector<std::string>& args);
+
+struct ParsedArguments {
+    CountdownRequest request;
+    // Why the line was not used, in one line for a terminal; empty when
+    // there is nothing to say. A time out of range still leaves the
+    // keyword's choice in request, which a start-up preselects; a line with
+    // a diagnostic that is handed over is not applied at all.
+    std::string diagnostic;
+};
+
+// The arguments after the program's own path: none; a keyword with hours
+// and minutes; or a keyword with a clock time to count down to, read on
+// clock now (once, so the count and the end time agree on the minute).
+// Without a clock a clock time is judged, and its keyword chosen, but
+// nothing is armed. Hours and minutes both zero only choose; a time that
+// cannot run out or be shown is refused with kRangeMessage.
+ParsedArguments ParseArguments(const std::vector<std::string>& args, LocalClock* clock);
 
 // Splits a whole command line (as Windows hands it over) into arguments.
 // Characters with codes up to 32 separate arguments; a double quote starts a

@@ -1,8 +1,9 @@
 #include "countdown.h"
 
 #include "actions.h"
-#include "captions.h"
 #include "read_number.h"
+
+#include <algorithm>
 
 namespace offtide {
 
@@ -14,17 +15,6 @@ TimeCheck CheckTime(std::int32_t hours, std::int32_t minutes)
         return TimeCheck::BothZero;
     const std::int64_t total = std::int64_t(hours) * 60 + minutes;
     return total <= kMaxTotalMinutes ? TimeCheck::Valid : TimeCheck::OutOfRange;
-}
-
-InfoRequest InfoOption(const std::vector<std::string>& args)
-{
-    if (args.size() != 1)
-        return InfoRequest::None;
-    if (args[0] == "--help" || args[0] == "-h")
-        return InfoRequest::Help;
-    if (args[0] == "--version")
-        return InfoRequest::Version;
-    return InfoRequest::None;
 }
 
 Countdown::Countdown(PowerControl& power, SleepBlock* sleep, Warning* warning)
@@ -41,74 +31,20 @@ Countdown::~Countdown()
         warning_->Withdraw();
 }
 
-StartupOutcome Countdown::Begin(const std::vector<std::string>& args)
+bool Countdown::Begin(const CountdownRequest& request)
 {
-    leftHours_ = leftMinutes_ = leftSeconds_ = 0;
-    actionWord_.clear();
-    argHours_ = argMinutes_ = 0;
+    secondsLeft_ = 0;
     SetState(CountdownState::Idle);
-    return Arguments(args);
+    return Apply(request);
 }
 
-StartupOutcome Countdown::Arguments(const std::vector<std::string>& args)
+bool Countdown::Apply(const CountdownRequest& request)
 {
-    StartupOutcome outcome;
-    if (args.size() != 2 && args.size() != 3) {
-        if (!args.empty())
-            outcome.diagnostic = args.size() == 1 ? std::string(kWrongCountOne)
-                                                  : Format(kWrongCountMany, {std::to_string(args.size())});
-        return outcome;
-    }
-
-    actionWord_ = args[0];
-    const bool clockForm = args.size() == 2;
-    argHours_ = clockForm ? 0 : ReadNumber(args[1]);
-    argMinutes_ = clockForm ? 0 : ReadNumber(args[2]);
-
-    const auto action = ActionForKeyword(actionWord_);
-    if (!action) {
-        outcome.diagnostic = Format(kUnknownAction, {TerminalSafe(actionWord_, kEchoMaxChars)});
-        return outcome;
-    }
-    if (clockForm)
-        return ClockArguments(*action, args[1]);
-    // The keyword preselects the dialog's choice, so at expiry there is one
-    // request, for whatever is checked then.
-    choice_ = *action;
-    switch (CheckTime(argHours_, argMinutes_)) {
-    case TimeCheck::Valid:
-        outcome.armed = StartCountdown(argHours_, argMinutes_);
-        break;
-    case TimeCheck::BothZero:
-        break;
-    case TimeCheck::OutOfRange:
-        outcome.diagnostic = std::string(kRangeMessage);
-        break;
-    }
-    return outcome;
-}
-
-StartupOutcome Countdown::ClockArguments(PowerAction action, std::string_view clockTime)
-{
-    StartupOutcome outcome;
-    const auto at = ParseClockTime(clockTime);
-    if (!at) {
-        outcome.diagnostic = Format(kBadClockTime, {TerminalSafe(clockTime, kEchoMaxChars)});
-        return outcome;
-    }
-    choice_ = action;
-    if (!clock_)
-        return outcome;
-    // Read once, so the count and the end time agree on the minute. Whole
-    // minutes, as every arming: the request comes within the minute asked
-    // for, at the second the line was taken, and the last minute's warning
-    // always has its minute.
-    const LocalTime now = clock_->Now();
-    const std::int32_t minutes = MinutesUntil(*clock_, now, *at);
-    argHours_ = minutes / 60;
-    argMinutes_ = minutes % 60;
-    outcome.armed = Arm(argHours_, argMinutes_, now);
-    return outcome;
+    if (request.choice)
+        choice_ = *request.choice;
+    if (!request.minutes)
+        return false;
+    return Arm(0, *request.minutes, request.countedFrom ? request.countedFrom : ReadClock());
 }
 
 bool Countdown::StartCountdown(std::int32_t hours, std::int32_t minutes)
@@ -135,9 +71,7 @@ bool Countdown::Arm(std::int32_t hours, std::int32_t minutes, const std::optiona
     if (CheckTime(hours, minutes) != TimeCheck::Valid)
         return false;
     const std::int32_t total = hours * 60 + minutes;  // checked: fits
-    leftHours_ = total / 60;
-    leftMinutes_ = total % 60;
-    leftSeconds_ = 0;
+    secondsLeft_ = total * 60;
     ++timerPhase_;
     // A new arming has a last minute of its own.
     if (warningShown_ && warning_)
@@ -154,15 +88,8 @@ TickOutcome Countdown::Tick()
     // when the countdown paused must not take a second off.
     if (state_ != CountdownState::Running)
         return TickOutcome::Nothing;
-    if (leftHours_ != 0 || leftMinutes_ != 0 || leftSeconds_ != 0) {
-        if (--leftSeconds_ == -1) {
-            leftSeconds_ = 59;
-            --leftMinutes_;
-        }
-        if (leftMinutes_ == -1) {
-            --leftHours_;
-            leftMinutes_ = 59;
-        }
+    if (secondsLeft_ != 0) {
+        --secondsLeft_;
         UpdateWarning();
         // Reaching zero is not expiry yet: that is the next event.
         return TickOutcome::Stepped;
@@ -196,7 +123,7 @@ void Countdown::RequestFinished(std::uint32_t serial, PowerAction action, const 
         if (observer_)
             observer_->CountdownChanged();
     }
-    if (!result.ok && !result.cancelled && observer_)
+    if (result.outcome == PowerOutcome::Failed && observer_)
         observer_->ShowFailure(FailureMessage(action, result));
 }
 
@@ -238,13 +165,8 @@ bool Countdown::Snooze()
 {
     if (!SnoozeEnabled())
         return false;
-    const std::int64_t most = std::int64_t(kMaxTotalMinutes) * 60;
-    std::int64_t left = SecondsLeft() + std::int64_t(kSnoozeMinutes) * 60;
-    if (left > most)
-        left = most;
-    leftHours_ = std::int32_t(left / 3600);
-    leftMinutes_ = std::int32_t(left / 60 % 60);
-    leftSeconds_ = std::int32_t(left % 60);
+    // Both at most 99:59 00: the sum fits.
+    secondsLeft_ = std::min(secondsLeft_ + kSnoozeMinutes * 60, kMaxTotalMinutes * 60);
     // The timer keeps its rhythm: the seconds go on as they were. The end
     // moves with the time left; a paused one has none to show until resumed.
     UpdateWarning();
@@ -289,11 +211,6 @@ void Countdown::SetState(CountdownState state)
     }
     sleepHeld_ = wantSleepBlock;
     UpdateWarning();
-}
-
-std::int64_t Countdown::SecondsLeft() const
-{
-    return std::int64_t(leftHours_) * 3600 + std::int64_t(leftMinutes_) * 60 + leftSeconds_;
 }
 
 void Countdown::UpdateWarning()

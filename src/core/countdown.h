@@ -1,7 +1,8 @@
 // The countdown and every rule around it: arming, the one-second step,
-// pause, the request at expiry and its answer, the start-up arguments, the
-// set-time dialog's confirmation, the sleep block and the last minute's
-// warning. Front ends forward events here and show the state.
+// pause, the request at expiry and its answer, what a command line asks
+// for (read in command_line.h), the set-time dialog's confirmation, the
+// sleep block and the last minute's warning. Front ends forward events here
+// and show the state.
 #pragma once
 
 #include "captions.h"
@@ -15,15 +16,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace offtide {
 
 inline constexpr std::int32_t kMaxTotalMinutes = 99 * 60 + 59;
-// What "15 more minutes" adds to the time left.
-inline constexpr std::int32_t kSnoozeMinutes = 15;
-// An echoed keyword is cut to this many characters.
-inline constexpr std::size_t kEchoMaxChars = 40;
 
 enum class CountdownState {
     Idle,        // nothing armed yet
@@ -43,15 +39,15 @@ enum class TimeCheck {
 // neither negative, and 1 to 5999 minutes in all (computed without overflow).
 TimeCheck CheckTime(std::int32_t hours, std::int32_t minutes);
 
-// What a command line asks for before any window exists.
-enum class InfoRequest { None, Help, Version };
-// A lone "-h"/"--help" or "--version"; anything else is for the countdown.
-InfoRequest InfoOption(const std::vector<std::string>& args);
-
-struct StartupOutcome {
-    bool armed = false;
-    // Why a command line was not used; empty when there is nothing to say.
-    std::string diagnostic;
+// What a command line asks of the countdown (ParseArguments reads it): the
+// dialog's choice to preselect, and the minutes to arm, each where it
+// names one.
+struct CountdownRequest {
+    std::optional<PowerAction> choice;
+    std::optional<std::int32_t> minutes;
+    // A clock time's minutes were counted from this reading: the end time
+    // is fixed from it too. Otherwise the clock is read as it is armed.
+    std::optional<LocalTime> countedFrom;
 };
 
 enum class TickOutcome { Nothing, Stepped, Fired };
@@ -83,19 +79,17 @@ public:
     Countdown& operator=(const Countdown&) = delete;
 
     void SetObserver(CountdownObserver* observer) { observer_ = observer; }
-    // Read for a clock time on the command line and for the end time. Without
-    // one, a clock time is judged but not armed, and no end time is known.
+    // Read for the end time. Without one no end time is known.
     void SetClock(LocalClock* clock) { clock_ = clock; }
 
-    // Start-up with the arguments after the program's own path: resets the
-    // state, then takes the arguments as Arguments() does.
-    StartupOutcome Begin(const std::vector<std::string>& args);
+    // Start-up: resets the state, then applies the request. Returns whether
+    // it armed.
+    bool Begin(const CountdownRequest& request);
 
     // A command line for the running program (its own, or one handed over
-    // by a second start): a keyword with hours and minutes, or with a clock
-    // time to count down to (read on the clock now), preselects the dialog's
-    // choice, and a valid time re-arms. The keyword is kept as ActionWord.
-    StartupOutcome Arguments(const std::vector<std::string>& args);
+    // by a second start): its choice preselects the dialog's, its minutes
+    // re-arm. Returns whether it armed.
+    bool Apply(const CountdownRequest& request);
 
     // Arms with a time that CheckTime accepts; anything else is refused
     // (returns false) and changes nothing. Stored normalised: 0 h 90 min
@@ -149,12 +143,11 @@ public:
     // Whether the window stays on top of others: the last minute's warning.
     bool WarningShown() const { return warningShown_; }
 
-    std::int32_t LeftHours() const { return leftHours_; }
-    std::int32_t LeftMinutes() const { return leftMinutes_; }
-    std::int32_t LeftSeconds() const { return leftSeconds_; }
-    const std::string& ActionWord() const { return actionWord_; }
-    std::int32_t ArgHours() const { return argHours_; }
-    std::int32_t ArgMinutes() const { return argMinutes_; }
+    // The time left, in seconds, and as the displays split it.
+    std::int32_t SecondsLeft() const { return secondsLeft_; }
+    std::int32_t LeftHours() const { return secondsLeft_ / 3600; }
+    std::int32_t LeftMinutes() const { return secondsLeft_ / 60 % 60; }
+    std::int32_t LeftSeconds() const { return secondsLeft_ % 60; }
 
     // While running, the clock time the time left runs out at, in the
     // clock's format: fixed at arming and at resume from the clock read
@@ -164,24 +157,22 @@ public:
     int EndDays() const { return endDays_; }
 
     // The displays, made from the time left whenever they are drawn: the
-    // countdown's counters are the one place that time is held.
+    // countdown's one counter is the one place that time is held.
     ClockDisplay Clock() const
     {
         ClockDisplay clock;
-        clock.SetHours(leftHours_);
-        clock.SetMinutes(leftMinutes_);
+        clock.SetHours(LeftHours());
+        clock.SetMinutes(LeftMinutes());
         return clock;
     }
     SecondsDisplay Seconds() const
     {
         SecondsDisplay seconds;
-        seconds.SetValue(leftSeconds_);
+        seconds.SetValue(LeftSeconds());
         return seconds;
     }
 
 private:
-    // The rest of Arguments for a keyword and a clock time.
-    StartupOutcome ClockArguments(PowerAction action, std::string_view clockTime);
     bool Arm(std::int32_t hours, std::int32_t minutes, const std::optional<LocalTime>& now);
     void FixEnd(const std::optional<LocalTime>& now);
     std::optional<LocalTime> ReadClock() const;
@@ -189,7 +180,6 @@ private:
     void RequestFinished(std::uint32_t serial, PowerAction action, const PowerResult& result);
     void SetState(CountdownState state);
     void UpdateWarning();
-    std::int64_t SecondsLeft() const;
 
     PowerControl& power_;
     SleepBlock* sleep_;
@@ -197,12 +187,8 @@ private:
     CountdownObserver* observer_ = nullptr;
     LocalClock* clock_ = nullptr;
     CountdownState state_ = CountdownState::Idle;
-    std::int32_t leftHours_ = 0;
-    std::int32_t leftMinutes_ = 0;
-    std::int32_t leftSeconds_ = 0;
-    std::string actionWord_;
-    std::int32_t argHours_ = 0;
-    std::int32_t argMinutes_ = 0;
+    // At most kMaxTotalMinutes * 60.
+    std::int32_t secondsLeft_ = 0;
     std::string endShown_;
     int endDays_ = 0;
     PowerAction choice_ = PowerAction::Shutdown;

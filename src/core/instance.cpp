@@ -1,17 +1,9 @@
 #include "instance.h"
 
 #include "captions.h"
+#include "command_line.h"
 
 namespace offtide {
-namespace {
-
-// Judging a line asks nothing of the system.
-class NoPower final : public PowerControl {
-public:
-    void PowerRequest(PowerAction, Done) override {}
-};
-
-}  // namespace
 
 AfterClaim AfterInstanceClaim(InstanceClaim claim, std::string_view answer)
 {
@@ -27,17 +19,12 @@ AfterClaim AfterInstanceClaim(InstanceClaim claim, std::string_view answer)
     return {false, 1, kInstanceNoAnswerMessage};
 }
 
-std::string TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args)
+std::string TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock)
 {
-    // Arguments presets the keyword's choice before it looks at the time, as
-    // a first start wants; its judgement depends on the line alone, so a
-    // spare countdown gives it without touching the running one.
-    NoPower none;
-    Countdown judge(none);
-    StartupOutcome judged = judge.Arguments(args);
-    if (!judged.diagnostic.empty())
-        return std::move(judged.diagnostic);
-    return countdown.Arguments(args).diagnostic;
+    ParsedArguments parsed = ParseArguments(args, clock);
+    if (parsed.diagnostic.empty())
+        countdown.Apply(parsed.request);
+    return std::move(parsed.diagnostic);
 }
 
 }  // namespace offtide

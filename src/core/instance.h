@@ -5,6 +5,7 @@
 // it means is decided here, the same for both.
 #pragma once
 
+#include "clock_time.h"
 #include "countdown.h"
 
 #include <string>
@@ -34,11 +35,11 @@ struct AfterClaim {
 // matters for HandedOver only, and message refers to it.
 AfterClaim AfterInstanceClaim(InstanceClaim claim, std::string_view answer = {});
 
-// The running Offtide's side of a hand-over: a command line it would use is
-// taken as Countdown::Arguments takes it; one it would not (it has a
-// diagnostic) leaves the countdown exactly as it was, the keyword's choice
-// included, since the start that sent it fails. Returns the answer for the
-// start: the diagnostic, empty when the line was used or bare.
-std::string TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args);
+// The running Offtide's side of a hand-over: a command line read on clock
+// (ParseArguments) is applied to the countdown; one with a diagnostic
+// leaves the countdown exactly as it was, the keyword's choice included,
+// since the start that sent it fails. Returns the answer for the start:
+// the diagnostic, empty when the line was used or bare.
+std::string TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock);
 
 }  // namespace offtide

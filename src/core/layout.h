@@ -4,7 +4,11 @@
 #pragma once
 
 #include "lcd.h"
+#include "power.h"
+#include "table_check.h"
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace offtide::layout {
@@ -12,7 +16,7 @@ namespace offtide::layout {
 struct Box {
     int x, y, width, height;
 };
-// A box in a table (the action table) is written when it has a size.
+// A box in a table (the radio buttons') is written when it has a size.
 constexpr bool Filled(const Box& box)
 {
     return box.width > 0 && box.height > 0;
@@ -46,7 +50,7 @@ inline constexpr int kTimeLeftFontPixels = 11;
 // frame's coordinates. The labels reach to just before their field: at 12
 // pixels "    分:" is wider than a 34-pixel label.
 // The dialog's client size and the "做什么" frame (kWhatFrame) follow the
-// radio buttons: they are in actions.h, after the action table.
+// radio buttons, below.
 inline constexpr Box kSetTimeOk{16, 112, 41, 25};
 inline constexpr Box kSetTimeCancel{72, 112, 49, 25};
 inline constexpr Box kWhenFrame{8, 8, 113, 89};
@@ -54,10 +58,44 @@ inline constexpr Box kHoursLabel{22, 24, 40, 13};
 inline constexpr Box kMinutesLabel{13, 56, 49, 13};
 inline constexpr Box kHoursEdit{64, 24, 33, 21};
 inline constexpr Box kMinutesEdit{64, 56, 33, 21};
-// The radio buttons sit where the action table (actions.h) says; a longer
-// caption than the table's width (another language's) widens its button
-// up to this far from the frame's right edge.
+// A radio button's caption longer than its width here (another
+// language's) widens the button up to this far from the frame's right edge.
 inline constexpr int kWhatFrameInset = 6;
+
+// The radio buttons, one per action in PowerAction order; their captions
+// are the action table's (actions.h).
+struct RadioPlace {
+    PowerAction action;
+    Box box;
+};
+inline constexpr std::array<RadioPlace, kPowerActionCount> kActionRadios{{
+    {PowerAction::Shutdown, {152, 32, 73, 17}},
+    {PowerAction::Reboot, {152, 56, 73, 17}},
+    {PowerAction::PowerOff, {152, 80, 73, 17}},
+    {PowerAction::Logoff, {152, 104, 73, 17}},
+    {PowerAction::Sleep, {152, 128, 73, 17}},
+    {PowerAction::Hibernate, {152, 152, 73, 17}},
+}};
+static_assert(CompleteTable(kActionRadios, &RadioPlace::action, &RadioPlace::box),
+              "one radio button per PowerAction, in its order");
+
+constexpr const Box& ActionRadio(PowerAction action)
+{
+    return kActionRadios[static_cast<std::size_t>(action)].box;
+}
+
+// The dialog grows with the radio buttons: the "做什么" frame ends this far
+// below the last one, the dialog this far below the frame.
+inline constexpr int kWhatFrameBelowRadios = 16;
+inline constexpr int kSetTimeBelowFrames = 9;
+
+constexpr Box WhatFrameAround(const Box& lastRadio)
+{
+    constexpr int kTop = 8;
+    return {136, kTop, 105, lastRadio.y + lastRadio.height + kWhatFrameBelowRadios - kTop};
+}
+inline constexpr Box kWhatFrame = WhatFrameAround(kActionRadios.back().box);
+inline constexpr Size kSetTimeClient{249, kWhatFrame.y + kWhatFrame.height + kSetTimeBelowFrames};
 
 // box, widened to take neededWidth where it is narrower, but never past
 // the right edge of within less inset. A box that fits stays as it is, so

@@ -2,7 +2,6 @@
 
 #include "actions.h"
 #include "captions.h"
-#include "countdown.h"
 #include "utf8.h"
 
 #include <cstdint>

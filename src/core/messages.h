@@ -4,6 +4,7 @@
 
 #include "power.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ Message FailureMessage(PowerAction action, const PowerResult& result);
 // what will happen; without one it also says how to stop it.
 // It speaks of the time kWarningLeadSeconds ahead.
 std::string WarningText(PowerAction action, bool hasPauseButton, std::int64_t secondsLeft = kWarningLeadSeconds);
+
+// What "15 more minutes" adds to the time left.
+inline constexpr std::int32_t kSnoozeMinutes = 15;
 
 // "15 more minutes": the menu item and the notification's button, with
 // the minutes the countdown adds.

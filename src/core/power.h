@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,26 +18,26 @@ enum class PowerAction { Shutdown = 0, Reboot = 1, PowerOff = 2, Logoff = 3, Sle
 inline constexpr int kPowerActionCount = 6;
 static_assert(kPowerActionCount == static_cast<int>(PowerAction::Hibernate) + 1, "the count follows the enum");
 
-// The command-line keyword for an action. Matching is exact and
-// case-sensitive: "Shut" or "shut " are no keyword.
-std::optional<PowerAction> ActionForKeyword(std::string_view word);
+enum class PowerOutcome {
+    Done,       // the system is on its way
+    Failed,     // refused or not done
+    Cancelled,  // the user pressed Cancel in the system's own dialog: no failure
+};
 
 // How a power request went. A failure carries the system's reason in words
 // and, apart from it, what names the error for the curious (a D-Bus error
-// name, a Windows error code). A cancelled request is not ok either, but no
-// failure: the user pressed Cancel in the system's own dialog.
+// name, a Windows error code).
 struct PowerResult {
-    bool ok = true;
+    PowerOutcome outcome = PowerOutcome::Done;
     std::string reason;
     std::string detail;
-    bool cancelled = false;
 
     static PowerResult Success() { return {}; }
     static PowerResult Failure(std::string reason, std::string detail = {})
     {
-        return {false, std::move(reason), std::move(detail)};
+        return {PowerOutcome::Failed, std::move(reason), std::move(detail)};
     }
-    static PowerResult Cancelled() { return {false, {}, {}, true}; }
+    static PowerResult Cancelled() { return {PowerOutcome::Cancelled, {}, {}}; }
 };
 
 class PowerControl {

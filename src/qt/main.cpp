@@ -1,4 +1,5 @@
 #include "captions.h"
+#include "command_line.h"
 #include "countdown.h"
 #include "dbus_call.h"
 #include "instance.h"
@@ -223,7 +224,7 @@ int main(int argc, char* argv[])
         // Later starts are judged by the running countdown; what they get
         // wrong is theirs to say.
         instance.SetJudge([&mainWindow](const std::vector<std::string>& handed) { return mainWindow.HandOver(handed); });
-        if (const std::string& why = mainWindow.Begin(args).diagnostic; !why.empty())
+        if (const std::string why = mainWindow.Begin(args); !why.empty())
             PrintError(why);
         QObject::connect(&running.warning, &NotificationWarning::pauseRequested, &mainWindow,
                          &MainWindow::PauseFromWarning);

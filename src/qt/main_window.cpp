@@ -2,6 +2,7 @@
 
 #include "caption_image.h"
 #include "captions.h"
+#include "command_line.h"
 #include "window_common.h"
 #include "instance.h"
 #include "layout.h"
@@ -73,15 +74,15 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
 
     countdown_.SetObserver(this);
     countdown_.SetClock(&clock_);
-    timerPhase_ = countdown_.TimerPhase();
     Follow();
 }
 
-const offtide::StartupOutcome& MainWindow::Begin(const std::vector<std::string>& args)
+std::string MainWindow::Begin(const std::vector<std::string>& args)
 {
-    startup_ = countdown_.Begin(args);
+    offtide::ParsedArguments parsed = offtide::ParseArguments(args, &clock_);
+    countdown_.Begin(parsed.request);
     Follow();
-    return startup_;
+    return std::move(parsed.diagnostic);
 }
 
 MainWindow::~MainWindow()
@@ -162,7 +163,7 @@ std::string MainWindow::HandOver(const std::vector<std::string>& args)
 {
     // A refused line is the later start's to report; this window stays as
     // it is.
-    std::string why = offtide::TakeHandedOver(countdown_, args);
+    std::string why = offtide::TakeHandedOver(countdown_, args, &clock_);
     if (!why.empty())
         return why;
     Follow();
@@ -289,40 +290,38 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::Follow()
 {
+    const offtide::WindowChanges changes = follower_.Follow(countdown_, tickTimer_->isActive());
     // Drawn with the next frame: one paint per tick, however often the
-    // state changes within it, of the displays whose digits changed.
-    const auto redrawIfChanged = [this](std::string digits, std::string& shown, const place::Box& where) {
-        if (digits != shown) {
-            shown = std::move(digits);
-            update(ToRect(where));
-        }
-    };
-    redrawIfChanged(countdown_.Clock().Text(), clockShown_, place::kClockDisplay);
-    redrawIfChanged(countdown_.Seconds().Text(), secondsShown_, place::kSecondsDisplay);
+    // state changes within it.
+    if (changes.clockDigits)
+        update(ToRect(place::kClockDisplay));
+    if (changes.secondsDigits)
+        update(ToRect(place::kSecondsDisplay));
 
-    if (!countdown_.TimerEnabled())
-        tickTimer_->stop();
-    else if (countdown_.TimerPhase() != timerPhase_ || !tickTimer_->isActive())
+    switch (changes.timer) {
+    case offtide::TimerChange::Start:
         tickTimer_->start();
-    timerPhase_ = countdown_.TimerPhase();
+        break;
+    case offtide::TimerChange::Stop:
+        tickTimer_->stop();
+        break;
+    case offtide::TimerChange::Keep:
+        break;
+    }
 
-    pauseItem_->setEnabled(countdown_.PauseEnabled());
-    pauseItem_->setChecked(countdown_.PauseChecked());
-    snoozeItem_->setEnabled(countdown_.SnoozeEnabled());
-    // Not built again on a tick that changes only the seconds.
-    if (auto words = offtide::WordsSourceOf(countdown_); words != words_) {
-        words_ = std::move(words);
+    pauseItem_->setEnabled(changes.menu.pauseEnabled);
+    pauseItem_->setChecked(changes.menu.pauseChecked);
+    snoozeItem_->setEnabled(changes.menu.snoozeEnabled);
+    if (changes.words) {
         FollowSpoken();
         FollowTooltip();
     }
 
-    const bool onTop = countdown_.WarningShown();
-    if (onTop != onTop_) {
-        onTop_ = onTop;
-        StayOnTop(onTop);
+    if (changes.onTopChanged) {
+        StayOnTop(changes.onTop);
         // Forward for the warning; back in the stack quietly when it ends,
         // without taking the focus from what the user is doing.
-        if (onTop && isVisible()) {
+        if (changes.onTop && isVisible()) {
             ShowAndRaise(this);
             AskForAttention(this);
         }

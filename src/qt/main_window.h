@@ -7,6 +7,7 @@
 #include "local_clock.h"
 #include "panel_parts.h"
 #include "spoken.h"
+#include "window_follow.h"
 
 #include <QImage>
 #include <QString>
@@ -14,7 +15,6 @@
 #include <QWidget>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +39,8 @@ public:
 
     // Runs the countdown's start-up with the arguments after the program's
     // own path, before the window is first shown, so it shows the armed time.
-    const offtide::StartupOutcome& Begin(const std::vector<std::string>& args);
-    const offtide::StartupOutcome& Startup() const { return startup_; }
+    // Returns why the line was not used (empty when there is nothing to say).
+    std::string Begin(const std::vector<std::string>& args);
 
     // The set-time dialog and the About box, made when first needed.
     SetTimeDialog& TimeDialog();
@@ -79,7 +79,7 @@ private:
     void ShowFailure(const offtide::Message& message) override;
     void ChoiceChanged() override;
     // Brings the displays, the timer, the menu and the window's place in
-    // the stack in line with the countdown.
+    // the stack in line with the countdown, as follower_ says they changed.
     void Follow();
     // The time left in words for a screen reader, when the words change.
     void FollowSpoken();
@@ -96,16 +96,13 @@ private:
 
     offtide::Countdown& countdown_;
     QtLocalClock clock_;
-    offtide::StartupOutcome startup_;
     // Made before the windows that show its words, gone after them.
     QTranslator qtTexts_;
     bool qtTextsRead_ = false;
     std::unique_ptr<SetTimeDialog> timeDialog_;
     std::unique_ptr<AboutBox> aboutBox_;
-    std::uint32_t timerPhase_ = 0;
-    bool onTop_ = false;
+    offtide::WindowFollower follower_;
     bool painted_ = false;
-    std::optional<offtide::WordsSource> words_;
     std::string spoken_;
     std::string tooltip_;
 
@@ -115,10 +112,6 @@ private:
     QImage caption_;
     QString captionText_;
     SecondsView secondsView_;
-    // What the displays were last asked to show: only one that changes is
-    // drawn again (the clock once a minute, the seconds each tick).
-    std::string clockShown_;
-    std::string secondsShown_;
     QMenu* menu_ = nullptr;
     QAction* setTimeItem_;
     QAction* aboutItem_;

@@ -71,7 +71,7 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
         auto* radio = new QRadioButton(FromUtf8(facts.radioCaption), this);
         radio->setObjectName(FromUtf8(facts.keyword) + QStringLiteral("Radio"));
         radio->setGeometry(ToRect(
-            place::Grown(facts.radio, radio->sizeHint().width(), place::kWhatFrame, place::kWhatFrameInset)));
+            place::Grown(place::ActionRadio(facts.action), radio->sizeHint().width(), place::kWhatFrame, place::kWhatFrameInset)));
         connect(radio, &QRadioButton::toggled, this, [this, action = facts.action](bool checked) {
             if (checked)
                 countdown_.SetChoice(action);

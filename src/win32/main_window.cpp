@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "captions.h"
+#include "command_line.h"
 #include "ports/warning.h"
 #include "dpi.h"
 #include "scale.h"
@@ -178,7 +179,9 @@ void MainWindow::FollowTooltip()
 
 void MainWindow::OnCreate()
 {
-    startupDiagnostic_ = countdown_.Begin(args_).diagnostic;
+    ParsedArguments parsed = ParseArguments(args_, &clock_);
+    countdown_.Begin(parsed.request);
+    startupDiagnostic_ = std::move(parsed.diagnostic);
     Follow();
 }
 
@@ -219,16 +222,20 @@ void MainWindow::Follow()
 {
     if (!hwnd_)
         return;
-    RepaintDisplays();
-    // Not built again on a tick that changes only the seconds.
-    if (auto words = WordsSourceOf(countdown_); words != words_) {
-        words_ = std::move(words);
+    const WindowChanges changes = follower_.Follow(countdown_, tickTimerSet_);
+    if (changes.clockDigits)
+        clockDisplay_.Refresh();
+    if (changes.secondsDigits)
+        secondsDisplay_.Refresh();
+    if (changes.words) {
         FollowSpoken();
         FollowTooltip();
     }
-    FollowTimer();
-    FollowMenu();
-    FollowTopmost();
+    FollowTimer(changes.timer);
+    FollowMenu(changes.menu);
+    // Told every time: SetTopmost looks at the window itself, which
+    // something else may have moved.
+    SetTopmost(hwnd_, changes.onTop);
 }
 
 void MainWindow::FollowTopmost()
@@ -239,7 +246,7 @@ void MainWindow::FollowTopmost()
 
 std::string MainWindow::ArgumentsHandedOver(const std::vector<std::string>& args)
 {
-    std::string answer = TakeHandedOver(countdown_, args);
+    std::string answer = TakeHandedOver(countdown_, args, &clock_);
     // Refused: nothing changed, and the window stays behind the message
     // the start shows.
     if (!answer.empty())
@@ -262,12 +269,6 @@ void MainWindow::ShowFailure(const Message& message)
     messages_.Show(hwnd_, message);
 }
 
-void MainWindow::RepaintDisplays()
-{
-    clockDisplay_.Refresh();
-    secondsDisplay_.Refresh();
-}
-
 void MainWindow::FollowSpoken()
 {
     // Once a minute at most while counting: the words have no seconds.
@@ -280,31 +281,28 @@ void MainWindow::FollowSpoken()
         SetWindowTextW(display, text.c_str());
 }
 
-void MainWindow::FollowTimer()
+void MainWindow::FollowTimer(TimerChange change)
 {
-    if (!hwnd_)
-        return;
-    if (countdown_.TimerEnabled()) {
-        // SetTimer on a set timer starts its period again: only when the
-        // phase moved on, so a running timer keeps its rhythm.
-        const std::uint32_t phase = countdown_.TimerPhase();
-        if (!tickTimerSet_ || phase != tickTimerPhase_)
-            tickTimerSet_ = SetTimer(hwnd_, kTickTimer, layout::kTickIntervalMs, nullptr) != 0;
-        tickTimerPhase_ = phase;
-    } else if (tickTimerSet_) {
+    switch (change) {
+    case TimerChange::Start:
+        // SetTimer on a set timer starts its period again. One that could
+        // not be set is asked for again at the next change.
+        tickTimerSet_ = SetTimer(hwnd_, kTickTimer, layout::kTickIntervalMs, nullptr) != 0;
+        break;
+    case TimerChange::Stop:
         KillTimer(hwnd_, kTickTimer);
         tickTimerSet_ = false;
+        break;
+    case TimerChange::Keep:
+        break;
     }
 }
 
-void MainWindow::FollowMenu()
+void MainWindow::FollowMenu(const MenuState& menu)
 {
-    EnableMenuItem(menu_, IDM_PAUSE,
-                   MF_BYCOMMAND | (countdown_.PauseEnabled() ? MF_ENABLED : MF_GRAYED));
-    CheckMenuItem(menu_, IDM_PAUSE,
-                  MF_BYCOMMAND | (countdown_.PauseChecked() ? MF_CHECKED : MF_UNCHECKED));
-    EnableMenuItem(menu_, IDM_SNOOZE,
-                   MF_BYCOMMAND | (countdown_.SnoozeEnabled() ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu_, IDM_PAUSE, MF_BYCOMMAND | (menu.pauseEnabled ? MF_ENABLED : MF_GRAYED));
+    CheckMenuItem(menu_, IDM_PAUSE, MF_BYCOMMAND | (menu.pauseChecked ? MF_CHECKED : MF_UNCHECKED));
+    EnableMenuItem(menu_, IDM_SNOOZE, MF_BYCOMMAND | (menu.snoozeEnabled ? MF_ENABLED : MF_GRAYED));
 }
 
 void MainWindow::PopUpMenu(int screenX, int screenY)
@@ -315,7 +313,7 @@ void MainWindow::PopUpMenu(int screenX, int screenY)
         screenX = origin.x;
         screenY = origin.y;
     }
-    FollowMenu();
+    FollowMenu(MenuOf(countdown_));
     // The window in front before the menu, and a message posted after it:
     // otherwise the menu stays open when the user clicks outside it, and
     // the next one may close at once (Microsoft documents this under

@@ -10,6 +10,7 @@
 #include "message_window.h"
 #include "spoken.h"
 #include "ui.h"
+#include "window_follow.h"
 
 #include <cstdint>
 #include <optional>
@@ -45,9 +46,9 @@ public:
     void OnSnooze();
     void OnExit();
 
-    // Brings everything shown in line with the countdown: the displays, the
-    // pause and "15 more minutes" items, the timer (started afresh exactly when the core's timer phase
-    // moved on, stopped when it must not run).
+    // Brings everything shown in line with the countdown, as follower_
+    // says it changed: the displays, the words, the pause and "15 more
+    // minutes" items, the timer and the place above other windows.
     void Follow();
 
     // A command line handed over by a second start, taken by the core's
@@ -74,12 +75,11 @@ private:
     // Fonts, controls and pictures at the given DPI (the window's own size
     // is the caller's: WM_DPICHANGED suggests one).
     void FollowDpi(int dpi);
-    void RepaintDisplays();
     // The displays' window texts, what a screen reader reads of them, when
     // their words change.
     void FollowSpoken();
-    void FollowTimer();
-    void FollowMenu();
+    void FollowTimer(TimerChange change);
+    void FollowMenu(const MenuState& menu);
     void FollowTopmost();
     void CreateTooltip();
     // What resting the pointer says, when its words change.
@@ -107,10 +107,9 @@ private:
     LcdView clockDisplay_;
     LcdView secondsDisplay_;
     bool tickTimerSet_ = false;
-    std::uint32_t tickTimerPhase_ = 0;
+    WindowFollower follower_;
     bool shown_ = false;
     int dpi_ = 96;
-    std::optional<WordsSource> words_;
     std::string spoken_;
     std::string tooltipText_;
 };

@@ -3,6 +3,7 @@
 #include "actions.h"
 #include "captions.h"
 #include "dpi.h"
+#include "layout.h"
 #include "main_window.h"
 #include "resource.h"
 #include "text.h"
@@ -105,7 +106,7 @@ void SetTimeDialog::CreateControls()
         const bool first = facts.action == kActions.front().action;
         const DWORD style = BS_AUTORADIOBUTTON | (first ? WS_GROUP | WS_TABSTOP : 0);
         // A longer caption than the table's box (another language's) widens it.
-        const layout::Box box = layout::Grown(facts.radio, RadioWidth(hwnd_, font, facts.radioCaption),
+        const layout::Box box = layout::Grown(layout::ActionRadio(facts.action), RadioWidth(hwnd_, font, facts.radioCaption),
                                               layout::kWhatFrame, layout::kWhatFrameInset);
         controls_.Make(hwnd_, L"BUTTON", facts.radioCaption, style, box, RadioId(facts.action), font);
     }

@@ -1,4 +1,5 @@
 #include "actions.h"
+#include "layout.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,13 @@ TEST(ActionTableTest, DialogGrowsBelowTheFirstFourRows)
     const int ys[] = {32, 56, 80, 104, 128, 152};
     static_assert(std::size(ys) == offtide::kPowerActionCount);
     for (int i = 0; i < offtide::kPowerActionCount; ++i)
-        EXPECT_TRUE(Same(offtide::kActions[std::size_t(i)].radio, {152, ys[i], 73, 17})) << "row " << i;
+        EXPECT_TRUE(Same(layout::kActionRadios[std::size_t(i)].box, {152, ys[i], 73, 17})) << "row " << i;
     EXPECT_TRUE(Same(layout::kWhatFrame, {136, 8, 105, 177}));
     EXPECT_EQ(layout::kSetTimeClient.width, 249);
     EXPECT_EQ(layout::kSetTimeClient.height, 194);
     // The four-row dialog, for comparison: its frame ended 16 pixels below
     // the last radio button and the dialog 9 below the frame.
-    EXPECT_TRUE(Same(layout::WhatFrameAround(offtide::kActions[3].radio), {136, 8, 105, 129}));
+    EXPECT_TRUE(Same(layout::WhatFrameAround(layout::ActionRadio(PowerAction::Logoff)), {136, 8, 105, 129}));
     EXPECT_TRUE(Same(layout::kSetTimeOk, {16, 112, 41, 25}));
     EXPECT_TRUE(Same(layout::kWhenFrame, {8, 8, 113, 89}));
 }

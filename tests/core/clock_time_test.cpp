@@ -1,11 +1,13 @@
 // A clock time on the command line and the end time in the tooltip, with
 // the local time given by the test.
 #include "clock_time.h"
+#include "command_line.h"
 #include "countdown.h"
 #include "fixed_clock.h"
 #include "instance.h"
 #include "language_scope.h"
 #include "recording_power.h"
+#include "start_with.h"
 #include "spoken.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +158,8 @@ protected:
         countdown.SetObserver(&observer);
     }
     std::string Shown() const { return countdown.Clock().Text() + " " + countdown.Seconds().Text(); }
+    // The command line read on the test's clock, as the front ends read it.
+    testing_support::Started Begin(const Args& args) { return testing_support::StartWith(countdown, args, &clock); }
     void Tick(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -184,13 +188,17 @@ TEST_F(ClockCountdownTest, ClockTimeArmsTheWholeMinutesToItsNextTurn)
     };
     for (const auto& c : cases) {
         clock.Set(c.now.hour, c.now.minute, c.now.second);
-        const StartupOutcome out = countdown.Begin({"reboot", c.at});
-        EXPECT_TRUE(out.armed) << c.at;
-        EXPECT_EQ(out.diagnostic, "") << c.at;
+        const int readings = clock.readings;
+        const ParsedArguments parsed = ParseArguments({"reboot", c.at}, &clock);
+        EXPECT_EQ(parsed.diagnostic, "") << c.at;
+        EXPECT_EQ(parsed.request.choice, PowerAction::Reboot) << c.at;
+        ASSERT_TRUE(parsed.request.countedFrom) << c.at;
+        EXPECT_EQ(parsed.request.countedFrom->instant, clock.instant) << c.at;
+        EXPECT_TRUE(countdown.Begin(parsed.request)) << c.at;
+        EXPECT_EQ(clock.readings, readings + 1) << c.at << ": the clock is read once";
         EXPECT_EQ(Shown(), c.shown) << c.at;
         EXPECT_EQ(countdown.State(), CountdownState::Running) << c.at;
         EXPECT_EQ(countdown.Choice(), PowerAction::Reboot) << c.at;
-        EXPECT_EQ(countdown.ActionWord(), "reboot") << c.at;
         // The end time is the minute asked for, from the same reading.
         const ClockTime at = *ParseClockTime(c.at);
         EXPECT_EQ(countdown.EndShown(), clock.Show(at)) << c.at;
@@ -199,31 +207,31 @@ TEST_F(ClockCountdownTest, ClockTimeArmsTheWholeMinutesToItsNextTurn)
 
 TEST_F(ClockCountdownTest, ClockTimeThatIsNoneIsRefusedWithItsReason)
 {
-    countdown.Begin({});
+    Begin({});
     for (const char* text : {"24:00", "7:5", "7:60", "ab:cd", "-1:00", "1:000", "30", ""}) {
-        const StartupOutcome out = countdown.Begin({"shut", text});
+        const testing_support::Started out = Begin({"shut", text});
         EXPECT_FALSE(out.armed) << text;
         EXPECT_EQ(out.diagnostic,
                   "invalid clock time \"" + std::string(text) + "\": use H:MM or HH:MM, 0:00 to 23:59");
         EXPECT_EQ(countdown.State(), CountdownState::Idle) << text;
     }
     // Echoed as the keyword is: safe for a terminal, and short.
-    EXPECT_EQ(countdown.Begin({"shut", "\x1b[2J" + std::string(50, '9')}).diagnostic,
+    EXPECT_EQ(Begin({"shut", "\x1b[2J" + std::string(50, '9')}).diagnostic,
               "invalid clock time \"?[2J" + std::string(36, '9') + "…\": use H:MM or HH:MM, 0:00 to 23:59");
     // The keyword is judged first, as with hours and minutes.
-    EXPECT_EQ(countdown.Begin({"halt", "23:30"}).diagnostic,
+    EXPECT_EQ(Begin({"halt", "23:30"}).diagnostic,
               "unknown action \"halt\": use shut, reboot, power, log, sleep or hibernate");
-    EXPECT_EQ(countdown.Begin({"halt", "24:00"}).diagnostic,
+    EXPECT_EQ(Begin({"halt", "24:00"}).diagnostic,
               "unknown action \"halt\": use shut, reboot, power, log, sleep or hibernate");
     EXPECT_TRUE(power.requests.empty());
 }
 
 TEST_F(ClockCountdownTest, SayTheWrongCountWithBothForms)
 {
-    EXPECT_EQ(countdown.Begin({"shut"}).diagnostic,
+    EXPECT_EQ(Begin({"shut"}).diagnostic,
               "expected an action with hours and minutes or a clock time, got 1 argument");
     // Three arguments are hours and minutes, read as ever: 23:30 is 23.
-    EXPECT_TRUE(countdown.Begin({"shut", "23:30", "x"}).armed);
+    EXPECT_TRUE(Begin({"shut", "23:30", "x"}).armed);
     EXPECT_EQ(Shown(), "23:00 00");
 }
 
@@ -232,16 +240,16 @@ TEST_F(ClockCountdownTest, SayTheWrongCountWithBothForms)
 TEST_F(ClockCountdownTest, HandedOverClockTimeIsReadWhenItIsTaken)
 {
     clock.Set(8, 0, 0);
-    countdown.Begin({"shut", "1", "0"});
+    Begin({"shut", "1", "0"});
     Tick(10);
     clock.Set(21, 15, 5);
-    EXPECT_EQ(TakeHandedOver(countdown, {"power", "22:00"}), "");
+    EXPECT_EQ(TakeHandedOver(countdown, {"power", "22:00"}, &clock), "");
     EXPECT_EQ(Shown(), "00:45 00");
     EXPECT_EQ(countdown.Choice(), PowerAction::PowerOff);
     EXPECT_EQ(countdown.EndShown(), "22:00");
 
     const auto phase = countdown.TimerPhase();
-    EXPECT_EQ(TakeHandedOver(countdown, {"reboot", "22:60"}),
+    EXPECT_EQ(TakeHandedOver(countdown, {"reboot", "22:60"}, &clock),
               "invalid clock time \"22:60\": use H:MM or HH:MM, 0:00 to 23:59");
     EXPECT_EQ(Shown(), "00:45 00");
     EXPECT_EQ(countdown.Choice(), PowerAction::PowerOff);
@@ -254,7 +262,7 @@ TEST_F(ClockCountdownTest, ClockTimeAndEndTimeAcrossAChangeOfTheClocks)
 {
     clock.Set(1, 0, 0);
     clock.ChangeAt(2, 0, 60);
-    EXPECT_TRUE(countdown.Begin({"shut", "4:00"}).armed);
+    EXPECT_TRUE(Begin({"shut", "4:00"}).armed);
     EXPECT_EQ(Shown(), "02:00 00");
     EXPECT_EQ(countdown.EndShown(), "04:00");
     ASSERT_EQ(countdown.ConfirmTime("3", "0"), ConfirmOutcome::Armed);
@@ -265,7 +273,7 @@ TEST_F(ClockCountdownTest, ClockTimeAndEndTimeAcrossAChangeOfTheClocks)
 // resumed, read on the clock then, and never by a tick.
 TEST_F(ClockCountdownTest, TooltipFollowsArmingPauseResumeSnoozeAndChoice)
 {
-    countdown.Begin({});
+    Begin({});
     EXPECT_EQ(WindowTooltip(countdown), "Right-click for the menu");
 
     clock.Set(23, 50, 0);
@@ -361,12 +369,12 @@ TEST_F(ClockCountdownTest, TooltipSaysTheDayPastMidnight)
     }
 }
 
-// Without a clock (a judge of command lines) nothing is read or armed.
+// Read without a clock, a clock time only chooses: nothing is read or armed.
 TEST(ClocklessCountdownTest, JudgesAClockTimeButDoesNotArm)
 {
     RecordingPower power;
     Countdown countdown(power);
-    const StartupOutcome out = countdown.Begin({"log", "23:30"});
+    const testing_support::Started out = testing_support::StartWith(countdown, {"log", "23:30"});
     EXPECT_FALSE(out.armed);
     EXPECT_EQ(out.diagnostic, "");
     EXPECT_EQ(countdown.Choice(), PowerAction::Logoff);

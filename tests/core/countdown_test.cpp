@@ -1,7 +1,10 @@
 #include "actions.h"
 #include "captions.h"
+#include "command_line.h"
 #include "countdown.h"
+#include "instance.h"
 #include "recording_power.h"
+#include "start_with.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,7 +26,8 @@ using offtide::Countdown;
 using offtide::CountdownState;
 using offtide::PowerAction;
 using offtide::PowerResult;
-using offtide::StartupOutcome;
+using offtide::testing_support::Started;
+using offtide::testing_support::StartWith;
 using offtide::TickOutcome;
 using Args = std::vector<std::string>;
 using Actions = std::vector<PowerAction>;
@@ -40,7 +45,7 @@ public:
 class CountdownTest : public testing::Test {
 protected:
     CountdownTest() { countdown.SetObserver(&observer); }
-    StartupOutcome Start(const Args& args = {}) { return countdown.Begin(args); }
+    Started Start(const Args& args = {}) { return StartWith(countdown, args); }
 
     // Ticks until something is fired, at most `limit` times; returns the
     // number of events it took.
@@ -162,6 +167,8 @@ TEST_F(CountdownTest, ArmingAgainReplacesTheTimeAndLeavesPause)
     EXPECT_EQ(Shown(), "01:30 00");
 }
 
+// The command line read, then begun with: what it asks for (the keyword's
+// choice, the minutes) and what the countdown makes of it.
 TEST_F(CountdownTest, StartupArguments)
 {
     struct Case {
@@ -169,50 +176,55 @@ TEST_F(CountdownTest, StartupArguments)
         bool armed;
         CountdownState state;
         std::string shown;
-        std::string actionWord;
+        std::optional<PowerAction> asked;  // the choice the line names
         PowerAction choice;
         bool diagnostic;
     };
     const auto idle = CountdownState::Idle;
     const auto running = CountdownState::Running;
     const auto shut = PowerAction::Shutdown;
+    const std::optional<PowerAction> none;
     const std::vector<Case> cases{
-        {{}, false, idle, "00:00 00", "", shut, false},
-        {{"shut"}, false, idle, "00:00 00", "", shut, true},
-        {{"shut", "1"}, false, idle, "00:00 00", "shut", shut, true},
-        {{"shut", "1", "30", "x"}, false, idle, "00:00 00", "", shut, true},
-        {{"shut", "1", "30"}, true, running, "01:30 00", "shut", shut, false},
-        {{"reboot", "0", "30"}, true, running, "00:30 00", "reboot", PowerAction::Reboot, false},
-        {{"power", "$A", "2x"}, true, running, "10:02 00", "power", PowerAction::PowerOff, false},
-        {{"log", "0", "0"}, false, idle, "00:00 00", "log", PowerAction::Logoff, false},
-        {{"sleep", "0", "45"}, true, running, "00:45 00", "sleep", PowerAction::Sleep, false},
-        {{"hibernate", "2", "0"}, true, running, "02:00 00", "hibernate", PowerAction::Hibernate, false},
-        {{"Sleep", "0", "5"}, false, idle, "00:00 00", "Sleep", shut, true},
-        {{"suspend", "0", "5"}, false, idle, "00:00 00", "suspend", shut, true},
-        {{"Shut", "0", "5"}, false, idle, "00:00 00", "Shut", shut, true},
-        {{"shut ", "0", "5"}, false, idle, "00:00 00", "shut ", shut, true},
-        {{"halt", "1", "0"}, false, idle, "00:00 00", "halt", shut, true},
-        {{"shut", "-1", "30"}, false, idle, "00:00 00", "shut", shut, true},
-        {{"shut", "0", "-5"}, false, idle, "00:00 00", "shut", shut, true},
-        {{"shut", "100", "0"}, false, idle, "00:00 00", "shut", shut, true},
-        {{"shut", "0", "6000"}, false, idle, "00:00 00", "shut", shut, true},
-        {{"shut", "0", "5999"}, true, running, "99:59 00", "shut", shut, false},
-        {{"shut", "99999999999", "99999999999"}, false, idle, "00:00 00", "shut", shut, true},
+        {{}, false, idle, "00:00 00", none, shut, false},
+        {{"shut"}, false, idle, "00:00 00", none, shut, true},
+        {{"shut", "1"}, false, idle, "00:00 00", none, shut, true},
+        {{"shut", "1", "30", "x"}, false, idle, "00:00 00", none, shut, true},
+        {{"shut", "1", "30"}, true, running, "01:30 00", shut, shut, false},
+        {{"reboot", "0", "30"}, true, running, "00:30 00", PowerAction::Reboot, PowerAction::Reboot, false},
+        {{"power", "$A", "2x"}, true, running, "10:02 00", PowerAction::PowerOff, PowerAction::PowerOff, false},
+        {{"log", "0", "0"}, false, idle, "00:00 00", PowerAction::Logoff, PowerAction::Logoff, false},
+        {{"sleep", "0", "45"}, true, running, "00:45 00", PowerAction::Sleep, PowerAction::Sleep, false},
+        {{"hibernate", "2", "0"}, true, running, "02:00 00", PowerAction::Hibernate, PowerAction::Hibernate, false},
+        {{"Sleep", "0", "5"}, false, idle, "00:00 00", none, shut, true},
+        {{"suspend", "0", "5"}, false, idle, "00:00 00", none, shut, true},
+        {{"Shut", "0", "5"}, false, idle, "00:00 00", none, shut, true},
+        {{"shut ", "0", "5"}, false, idle, "00:00 00", none, shut, true},
+        {{"halt", "1", "0"}, false, idle, "00:00 00", none, shut, true},
+        {{"shut", "-1", "30"}, false, idle, "00:00 00", shut, shut, true},
+        {{"shut", "0", "-5"}, false, idle, "00:00 00", shut, shut, true},
+        {{"shut", "100", "0"}, false, idle, "00:00 00", shut, shut, true},
+        // Out of range, the keyword still preselects at a start.
+        {{"reboot", "100", "0"}, false, idle, "00:00 00", PowerAction::Reboot, PowerAction::Reboot, true},
+        {{"shut", "0", "6000"}, false, idle, "00:00 00", shut, shut, true},
+        {{"shut", "0", "5999"}, true, running, "99:59 00", shut, shut, false},
+        {{"shut", "99999999999", "99999999999"}, false, idle, "00:00 00", shut, shut, true},
     };
     for (const Case& c : cases) {
-        RecordingPower p;
-        Countdown cd(p);
-        const StartupOutcome out = cd.Begin(c.args);
         std::string label;
         for (const auto& a : c.args)
             label += "[" + a + "]";
-        EXPECT_EQ(out.armed, c.armed) << label;
+        const offtide::ParsedArguments parsed = offtide::ParseArguments(c.args, nullptr);
+        EXPECT_EQ(parsed.request.choice, c.asked) << label;
+        EXPECT_EQ(parsed.request.minutes.has_value(), c.armed) << label;
+        EXPECT_EQ(!parsed.diagnostic.empty(), c.diagnostic) << label << ": " << parsed.diagnostic;
+        EXPECT_EQ(parsed.diagnostic.find('\n'), std::string::npos) << label;
+
+        RecordingPower p;
+        Countdown cd(p);
+        EXPECT_EQ(cd.Begin(parsed.request), c.armed) << label;
         EXPECT_EQ(cd.State(), c.state) << label;
         EXPECT_EQ(cd.Clock().Text() + " " + cd.Seconds().Text(), c.shown) << label;
-        EXPECT_EQ(cd.ActionWord(), c.actionWord) << label;
         EXPECT_EQ(cd.Choice(), c.choice) << label;
-        EXPECT_EQ(!out.diagnostic.empty(), c.diagnostic) << label << ": " << out.diagnostic;
-        EXPECT_EQ(out.diagnostic.find('\n'), std::string::npos) << label;
     }
 }
 
@@ -251,7 +263,7 @@ TEST_F(CountdownTest, EchoedKeywordIsSafeAndShortOnATerminal)
         {"cut counts characters", std::string(50, 'x') + "关", std::string(40, 'x') + "…"},
     };
     for (const Case& c : cases) {
-        const StartupOutcome out = Start({c.keyword, "1", "0"});
+        const Started out = Start({c.keyword, "1", "0"});
         EXPECT_EQ(out.diagnostic, "unknown action \"" + c.echoed + "\": use shut, reboot, power, log, sleep or hibernate")
             << c.name;
     }
@@ -279,7 +291,7 @@ TEST_F(CountdownTest, OneRequestPerExpiryForTheChoiceCheckedThen)
     for (const Case& c : cases) {
         RecordingPower p;
         Countdown cd(p);
-        cd.Begin(c.args);
+        StartWith(cd, c.args);
         if (cd.State() == CountdownState::Idle) {
             ASSERT_EQ(cd.ConfirmTime("0", "1"), ConfirmOutcome::Armed) << c.name;
         }
@@ -343,24 +355,6 @@ TEST_F(CountdownTest, WaitingForTheAnswer)
     EXPECT_TRUE(observer.failures.empty());
 }
 
-TEST_F(CountdownTest, ReArmingWhileWaitingKeepsTheNewCountdownAndStillShowsAFailure)
-{
-    power.hold = true;
-    Start({"reboot", "0", "1"});
-    Tick(61);
-    ASSERT_EQ(countdown.State(), CountdownState::Requesting);
-    EXPECT_EQ(countdown.ConfirmTime("0", "5"), ConfirmOutcome::Armed);
-    EXPECT_EQ(countdown.State(), CountdownState::Running);
-
-    power.held[0](PowerResult::Failure("Interactive authentication required.",
-                                       "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"));
-    EXPECT_EQ(countdown.State(), CountdownState::Running);
-    EXPECT_EQ(Shown(), "00:05 00");
-    ASSERT_EQ(observer.failures.size(), 1u);
-    EXPECT_EQ(observer.failures[0].text, "Could not restart: Interactive authentication required.");
-    EXPECT_EQ(observer.changes, 0);
-}
-
 // Cancel in the desktop's own end-session dialog is the user's decision:
 // no failure box, and the countdown stands at 00:00 00 as after any answer,
 // ready to be armed again.
@@ -374,7 +368,7 @@ TEST(CancelledRequestTest, IsNoFailureAndCanBeArmedAgain)
         cd.SetObserver(&o);
         p.answer = PowerResult::Cancelled();
         p.hold = later;
-        cd.Begin({"reboot", "0", "1"});
+        StartWith(cd, {"reboot", "0", "1"});
         for (int i = 0; i < 61; ++i)
             cd.Tick();
         ASSERT_EQ(p.requests, Actions{PowerAction::Reboot});
@@ -399,21 +393,69 @@ TEST(CancelledRequestTest, IsNoFailureAndCanBeArmedAgain)
     }
 }
 
-// A cancel that comes in after a re-arming leaves the new countdown alone,
-// and says nothing either.
-TEST_F(CountdownTest, CancelAfterReArmingIsSilentAndKeepsTheNewCountdown)
+// The answer to an earlier request that comes in after a re-arming (from
+// the dialog, or a handed-over line) leaves the new countdown alone: it
+// goes on counting, or its own request goes on waiting for its own answer.
+// A failure is still shown; a cancel, as ever, says nothing.
+TEST(LateAnswerTest, LeavesTheNewCountdownAlone)
 {
-    power.hold = true;
-    Start({"reboot", "0", "1"});
-    Tick(61);
-    ASSERT_EQ(countdown.State(), CountdownState::Requesting);
-    EXPECT_EQ(countdown.ConfirmTime("0", "5"), ConfirmOutcome::Armed);
+    struct Case {
+        const char* name;
+        std::function<void(Countdown&)> reArm;
+        bool newRequestOut;  // the new countdown ran out too before the late answer
+        PowerResult lateAnswer;
+        std::string shown;
+        std::vector<std::string> failures;
+    };
+    const auto dialog = [](const char* minutes) {
+        return [minutes](Countdown& c) { EXPECT_EQ(c.ConfirmTime("0", minutes), ConfirmOutcome::Armed); };
+    };
+    const auto handedOver = [](Countdown& c) { EXPECT_EQ(offtide::TakeHandedOver(c, {"power", "0", "1"}, nullptr), ""); };
+    const PowerResult authFailure = PowerResult::Failure(
+        "Interactive authentication required.", "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired");
+    const std::string authText = "Could not restart: Interactive authentication required.";
+    const std::vector<Case> cases{
+        {"failure, re-armed in the dialog", dialog("5"), false, authFailure, "00:05 00", {authText}},
+        {"cancel, re-armed in the dialog", dialog("5"), false, PowerResult::Cancelled(), "00:05 00", {}},
+        {"success, re-armed by a handed-over line", handedOver, false, PowerResult::Success(), "00:01 00", {}},
+        {"success, the new request out", dialog("1"), true, PowerResult::Success(), "00:00 00", {}},
+        {"failure, the new request out", handedOver, true, authFailure, "00:00 00", {authText}},
+        {"cancel, the new request out", dialog("1"), true, PowerResult::Cancelled(), "00:00 00", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingPower power;
+        power.hold = true;
+        RecordingObserver observer;
+        Countdown countdown(power);
+        countdown.SetObserver(&observer);
+        StartWith(countdown, {"reboot", "0", "1"});
+        for (int i = 0; i < 61; ++i)
+            countdown.Tick();
+        ASSERT_EQ(countdown.State(), CountdownState::Requesting);
+        c.reArm(countdown);
+        ASSERT_EQ(countdown.State(), CountdownState::Running);
+        if (c.newRequestOut) {
+            for (int i = 0; i < 61; ++i)
+                countdown.Tick();
+            ASSERT_EQ(power.held.size(), 2u);
+        }
+        const CountdownState waiting = countdown.State();
 
-    power.held[0](PowerResult::Cancelled());
-    EXPECT_EQ(countdown.State(), CountdownState::Running);
-    EXPECT_EQ(Shown(), "00:05 00");
-    EXPECT_TRUE(observer.failures.empty());
-    EXPECT_EQ(observer.changes, 0);
+        power.Answer(c.lateAnswer);  // the first request's
+        EXPECT_EQ(countdown.State(), waiting);
+        EXPECT_EQ(countdown.Clock().Text() + " " + countdown.Seconds().Text(), c.shown);
+        std::vector<std::string> failures;
+        for (const offtide::Message& m : observer.failures)
+            failures.push_back(m.text);
+        EXPECT_EQ(failures, c.failures);
+        EXPECT_EQ(observer.changes, 0);
+        if (c.newRequestOut) {
+            power.Answer(PowerResult::Success());  // the new request's own
+            EXPECT_EQ(countdown.State(), CountdownState::Expired);
+            EXPECT_EQ(observer.changes, 1);
+        }
+    }
 }
 
 TEST(CountdownLifetimeTest, AnAnswerAfterTheCountdownIsGoneIsDropped)
@@ -422,7 +464,7 @@ TEST(CountdownLifetimeTest, AnAnswerAfterTheCountdownIsGoneIsDropped)
     power.hold = true;
     {
         Countdown countdown(power);
-        countdown.Begin({"shut", "0", "1"});
+        StartWith(countdown, {"shut", "0", "1"});
         for (int i = 0; i < 61; ++i)
             countdown.Tick();
     }
@@ -447,12 +489,18 @@ TEST(FailureMessageTest, SaysWhatHappenedInWords)
         {PowerAction::Logoff, PowerResult::Failure("<a href=\"x\">y</a>"), "Could not log off: <a href=\"x\">y</a>", ""},
         {PowerAction::Logoff, PowerResult::Failure("\u2028\t\v\u0085\f\r"), "Could not log off.", ""},
         {PowerAction::Reboot, PowerResult::Failure("\u2029 x\u2028y \r\n"), "Could not restart: x\ny", ""},
+        // A sleep the system cannot do fails like any refused request, in words.
+        {PowerAction::Hibernate, PowerResult::Failure(std::string(offtide::UnavailableReason(PowerAction::Hibernate))),
+         "Could not hibernate: This computer cannot hibernate.", ""},
+        {PowerAction::Sleep, PowerResult::Failure(std::string(offtide::UnavailableReason(PowerAction::Sleep))),
+         "Could not put this computer to sleep: This computer cannot sleep.", ""},
     };
     for (const Case& c : cases) {
         const offtide::Message m = FailureMessage(c.action, c.result);
         EXPECT_EQ(m.text, c.text);
         EXPECT_EQ(m.details, c.details) << c.text;
     }
+    EXPECT_EQ(offtide::UnavailableReason(PowerAction::Reboot), "") << "only a sleep has a reason it cannot be done";
 }
 
 TEST(FailureMessageTest, LongReasonIsCutInTheSentenceAndWholeInTheDetails)
@@ -595,6 +643,8 @@ TEST_F(CountdownTest, SnoozeAddsFifteenMinutesWhileCountingOrPaused)
         {"at the top less seconds: clamped", {"shut", "99", "59"}, 30, false, false, true, "99:59 00",
          CountdownState::Running},
         {"just below the top fits", {"shut", "99", "44"}, 1, false, false, true, "99:58 59", CountdownState::Running},
+        {"the seconds past the top: clamped", {"shut", "99", "45"}, 30, false, false, true, "99:59 00",
+         CountdownState::Running},
         {"idle", {}, 0, false, false, false, "00:00 00", CountdownState::Idle},
         {"waiting for the answer", oneMinute, 61, false, true, false, "00:00 00", CountdownState::Requesting},
         {"expired", oneMinute, 61, false, false, false, "00:00 00", CountdownState::Expired},
@@ -603,7 +653,7 @@ TEST_F(CountdownTest, SnoozeAddsFifteenMinutesWhileCountingOrPaused)
         RecordingPower p;
         p.hold = c.holdAnswer;
         Countdown countdown(p);
-        countdown.Begin(c.args);
+        StartWith(countdown, c.args);
         for (int i = 0; i < c.ticks; ++i)
             countdown.Tick();
         if (c.pause)
@@ -680,9 +730,9 @@ TEST_F(CountdownTest, CommandLineHandedOverByASecondStart)
         {"valid re-arms", {"power", "0", "5"}, true, false, "00:05 00", PowerAction::PowerOff},
     };
     for (const Case& c : cases) {
-        const StartupOutcome out = countdown.Arguments(c.args);
-        EXPECT_EQ(out.armed, c.armed) << c.name;
-        EXPECT_EQ(!out.diagnostic.empty(), c.diagnostic) << c.name;
+        const offtide::ParsedArguments parsed = offtide::ParseArguments(c.args, nullptr);
+        EXPECT_EQ(!parsed.diagnostic.empty(), c.diagnostic) << c.name;
+        EXPECT_EQ(countdown.Apply(parsed.request), c.armed) << c.name;
         EXPECT_EQ(Shown(), c.shown) << c.name;
         EXPECT_EQ(countdown.Choice(), c.choice) << c.name;
         EXPECT_EQ(countdown.State(), CountdownState::Running) << c.name;
@@ -718,7 +768,7 @@ TEST(SleepBlockTest, HeldExactlyWhileRunningOrRequesting)
     RecordingSleep sleep;
     {
         Countdown countdown(power, &sleep);
-        countdown.Begin({"reboot", "0", "1"});
+        StartWith(countdown, {"reboot", "0", "1"});
         EXPECT_EQ(sleep.log, Log{"hold Counting down to restart"});
         countdown.PauseToggle();
         countdown.PauseToggle();
@@ -742,8 +792,8 @@ TEST(SleepBlockTest, HeldExactlyWhileRunningOrRequesting)
     RecordingSleep idle;
     {
         Countdown countdown(power, &idle);
-        countdown.Begin({});
-        countdown.Begin({"log", "0", "0"});
+        StartWith(countdown, {});
+        StartWith(countdown, {"log", "0", "0"});
     }
     EXPECT_TRUE(idle.log.empty()) << "never held while idle";
 }
@@ -785,7 +835,7 @@ TEST(SleepBlockTest, GivenBackBeforeASleepIsAskedFor)
         } power(log);
         power.hold = true;
         Countdown countdown(power, &sleep);
-        countdown.Begin({c.keyword, "0", "1"});
+        StartWith(countdown, {c.keyword, "0", "1"});
         for (int i = 0; i < 60; ++i)
             countdown.Tick();
         log.clear();
@@ -806,21 +856,6 @@ TEST(SleepBlockTest, GivenBackBeforeASleepIsAskedFor)
         EXPECT_TRUE(countdown.StartCountdown(0, 1)) << c.keyword;
         EXPECT_EQ(countdown.State(), CountdownState::Running) << c.keyword;
     }
-}
-
-// A sleep the system cannot do fails like any refused request, in words.
-TEST(FailureMessageTest, ASleepTheSystemCannotDo)
-{
-    using offtide::FailureMessage;
-    using offtide::UnavailableReason;
-    EXPECT_EQ(FailureMessage(PowerAction::Hibernate,
-                             PowerResult::Failure(std::string(UnavailableReason(PowerAction::Hibernate))))
-                  .text,
-              "Could not hibernate: This computer cannot hibernate.");
-    EXPECT_EQ(FailureMessage(PowerAction::Sleep, PowerResult::Failure(std::string(UnavailableReason(PowerAction::Sleep))))
-                  .text,
-              "Could not put this computer to sleep: This computer cannot sleep.");
-    EXPECT_EQ(UnavailableReason(PowerAction::Reboot), "");
 }
 
 TEST(WarningTest, UpWhileRunningInTheLastMinute)
@@ -899,7 +934,7 @@ TEST(WarningTest, UpWhileRunningInTheLastMinute)
         Log atExit;
         {
             Countdown countdown(power, nullptr, &warning);
-            countdown.Begin({"reboot", "0", "0"});
+            StartWith(countdown, {"reboot", "0", "0"});
             c.run(countdown);
             EXPECT_EQ(warning.log, c.expected) << c.name;
             EXPECT_EQ(countdown.WarningShown(), c.onTopAfter) << c.name;
@@ -928,7 +963,7 @@ TEST(WarningTest, SaysOnlyTheTimeThereIs)
     RecordingPower power;
     RecordingWarning warning;
     Countdown countdown(power, nullptr, &warning);
-    countdown.Begin({"reboot", "0", "1"});
+    StartWith(countdown, {"reboot", "0", "1"});
     for (int i = 0; i < 40; ++i)
         countdown.Tick();
     countdown.PauseToggle();
@@ -1012,7 +1047,7 @@ TEST_F(CountdownTest, DialogConfirmation)
     for (const Case& c : cases) {
         RecordingPower p;
         Countdown cd(p);
-        cd.Begin({"shut", "0", "3"});
+        StartWith(cd, {"shut", "0", "3"});
         for (int i = 0; i < 43; ++i)
             cd.Tick();
         EXPECT_EQ(cd.ConfirmTime(c.hours, c.minutes), c.outcome) << c.hours << '|' << c.minutes;

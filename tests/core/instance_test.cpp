@@ -1,6 +1,7 @@
 #include "instance.h"
 
 #include "captions.h"
+#include "command_line.h"
 #include "countdown.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ class TakeHandedOverTest : public ::testing::Test {
 protected:
     TakeHandedOverTest()
     {
-        countdown.Begin({"shut", "1", "0"});
+        countdown.Begin(offtide::ParseArguments({"shut", "1", "0"}, nullptr).request);
         for (int i = 0; i < 10; ++i)
             countdown.Tick();
     }
@@ -95,12 +96,10 @@ class RefusedLine : public TakeHandedOverTest, public ::testing::WithParamInterf
 TEST_P(RefusedLine, AnswersWithTheReasonAndLeavesTheCountdownAlone)
 {
     const std::uint32_t phase = countdown.TimerPhase();
-    NoPower other;
-    Countdown fresh(other);
-    const std::string expected = fresh.Begin(GetParam().args).diagnostic;
+    const std::string expected = offtide::ParseArguments(GetParam().args, nullptr).diagnostic;
     ASSERT_FALSE(expected.empty());
 
-    EXPECT_EQ(offtide::TakeHandedOver(countdown, GetParam().args), expected);
+    EXPECT_EQ(offtide::TakeHandedOver(countdown, GetParam().args, nullptr), expected);
     EXPECT_EQ(Shown(), "00:59 50");
     EXPECT_EQ(countdown.State(), CountdownState::Running);
     EXPECT_EQ(countdown.Choice(), PowerAction::Shutdown);
@@ -121,20 +120,20 @@ INSTANTIATE_TEST_SUITE_P(Lines, RefusedLine, ::testing::Values(
 
 TEST_F(TakeHandedOverTest, RangeAnswerIsTheRangeMessage)
 {
-    EXPECT_EQ(offtide::TakeHandedOver(countdown, {"reboot", "99", "99"}), offtide::kRangeMessage);
+    EXPECT_EQ(offtide::TakeHandedOver(countdown, {"reboot", "99", "99"}, nullptr), offtide::kRangeMessage);
 }
 
 TEST_F(TakeHandedOverTest, AUsedOrBareLineAnswersNothing)
 {
-    EXPECT_EQ(offtide::TakeHandedOver(countdown, {}), "");
+    EXPECT_EQ(offtide::TakeHandedOver(countdown, {}, nullptr), "");
     EXPECT_EQ(Shown(), "00:59 50");
 
     // A keyword with no time only preselects, as at a first start.
-    EXPECT_EQ(offtide::TakeHandedOver(countdown, {"power", "0", "0"}), "");
+    EXPECT_EQ(offtide::TakeHandedOver(countdown, {"power", "0", "0"}, nullptr), "");
     EXPECT_EQ(countdown.Choice(), PowerAction::PowerOff);
     EXPECT_EQ(Shown(), "00:59 50");
 
-    EXPECT_EQ(offtide::TakeHandedOver(countdown, {"reboot", "0", "2"}), "");
+    EXPECT_EQ(offtide::TakeHandedOver(countdown, {"reboot", "0", "2"}, nullptr), "");
     EXPECT_EQ(Shown(), "00:02 00");
     EXPECT_EQ(countdown.Choice(), PowerAction::Reboot);
     EXPECT_EQ(countdown.State(), CountdownState::Running);

@@ -148,9 +148,9 @@ TEST_F(UiTest, RadioCaptionsFitInEachLanguage)
             ReleaseDC(radio, dc);
             const int width = box.right - box.left;
             EXPECT_GE(width, text.cx + GetSystemMetrics(SM_CXMENUCHECK)) << tag << " " << facts.keyword;
-            EXPECT_GE(width, facts.radio.width) << tag << " " << facts.keyword;
+            EXPECT_GE(width, layout::ActionRadio(facts.action).width) << tag << " " << facts.keyword;
             EXPECT_LE(box.right, layout::kWhatFrame.x + layout::kWhatFrame.width) << tag << " " << facts.keyword;
-            EXPECT_EQ(box.left, facts.radio.x);
+            EXPECT_EQ(box.left, layout::ActionRadio(facts.action).x);
         }
         TearDown();
     }

@@ -9,6 +9,7 @@
 #include "about_box.h"
 #include "main_window.h"
 #include "actions.h"
+#include "layout.h"
 #include "dpi.h"
 #include "message_window.h"
 #include "scale.h"
@@ -306,7 +307,7 @@ DialogCase SetTimeCase()
                   {IDC_SETTIME_MINUTES, InWhenFrame(layout::kMinutesEdit)},
                   {IDC_SETTIME_WHAT, layout::kWhatFrame}}};
     for (const ActionFacts& facts : kActions)
-        c.boxes.push_back({IDC_SETTIME_FIRST_ACTION + static_cast<int>(facts.action), facts.radio});
+        c.boxes.push_back({IDC_SETTIME_FIRST_ACTION + static_cast<int>(facts.action), layout::ActionRadio(facts.action)});
     return c;
 }
 

@@ -3,6 +3,7 @@
 #include "ui_fixture.h"
 
 #include "actions.h"
+#include "layout.h"
 
 #include <commctrl.h>
 
@@ -131,12 +132,12 @@ INSTANTIATE_TEST_SUITE_P(AllWindows, Controls, ::testing::Values(
     ControlCase{2, IDC_SETTIME_HOURS, L"Edit", L"", InWhenFrame(layout::kHoursEdit)},
     ControlCase{2, IDC_SETTIME_MINUTES, L"Edit", L"", InWhenFrame(layout::kMinutesEdit)},
     ControlCase{2, IDC_SETTIME_WHAT, L"Button", L"做什么", layout::kWhatFrame},
-    ControlCase{2, IDC_SETTIME_FIRST_ACTION + 0, L"Button", L"关机    ", kActions[0].radio},
-    ControlCase{2, IDC_SETTIME_FIRST_ACTION + 1, L"Button", L"重新启动", kActions[1].radio},
-    ControlCase{2, IDC_SETTIME_FIRST_ACTION + 2, L"Button", L"关闭电源", kActions[2].radio},
-    ControlCase{2, IDC_SETTIME_FIRST_ACTION + 3, L"Button", L"关闭网络", kActions[3].radio},
-    ControlCase{2, IDC_SETTIME_FIRST_ACTION + 4, L"Button", L"睡眠    ", kActions[4].radio},
-    ControlCase{2, IDC_SETTIME_FIRST_ACTION + 5, L"Button", L"休眠    ", kActions[5].radio},
+    ControlCase{2, IDC_SETTIME_FIRST_ACTION + 0, L"Button", L"关机    ", layout::kActionRadios[0].box},
+    ControlCase{2, IDC_SETTIME_FIRST_ACTION + 1, L"Button", L"重新启动", layout::kActionRadios[1].box},
+    ControlCase{2, IDC_SETTIME_FIRST_ACTION + 2, L"Button", L"关闭电源", layout::kActionRadios[2].box},
+    ControlCase{2, IDC_SETTIME_FIRST_ACTION + 3, L"Button", L"关闭网络", layout::kActionRadios[3].box},
+    ControlCase{2, IDC_SETTIME_FIRST_ACTION + 4, L"Button", L"睡眠    ", layout::kActionRadios[4].box},
+    ControlCase{2, IDC_SETTIME_FIRST_ACTION + 5, L"Button", L"休眠    ", layout::kActionRadios[5].box},
     ControlCase{3, IDC_ABOUT_OK, L"Button", L"OK", layout::kAboutOk},
     ControlCase{3, IDC_ABOUT_ICON, L"Static", nullptr, layout::kAboutIcon}));
 

@@ -4,6 +4,7 @@
 // own session bus: connections go by the private address, and children get
 // it as their only bus.
 #include "captions.h"
+#include "command_line.h"
 #include "core/recording_power.h"
 #include "countdown.h"
 #include "messages.h"
@@ -358,7 +359,7 @@ void DesktopTest::snoozeButtonAddsFifteenMinutes()
             countdown.Tick();
     };
 
-    countdown.Begin({"reboot", "0", "1"});  // a minute: warned at once
+    countdown.Begin(offtide::ParseArguments({"reboot", "0", "1"}, nullptr).request);  // a minute: warned at once
     ticks(20);
     QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), std::size_t(1), kWaitMs);
     Settle();

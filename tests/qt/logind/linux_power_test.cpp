@@ -18,6 +18,7 @@
 #include <vector>
 
 using offtide::PowerAction;
+using offtide::PowerOutcome;
 using offtide::PowerResult;
 using offtide::linux_port::BusAt;
 using offtide::linux_port::LinuxPower;
@@ -317,7 +318,7 @@ void LinuxPowerTest::sessionManagers()
     auto power = Port();
     const std::optional<PowerResult> result = Ask(*power, action);
     QVERIFY(result.has_value());
-    QVERIFY2(result->ok, result->reason.c_str());
+    QVERIFY2(result->outcome == PowerOutcome::Done, result->reason.c_str());
     QCOMPARE(DesktopCalls(), desktopCalls);
     QCOMPARE(LogindCalls(), logindCalls);
 }
@@ -356,7 +357,7 @@ void LinuxPowerTest::logindWithoutSessionManager()
     LinuxPower power(BusAt(system_.Address()), BusAt(sessionBus ? session_.Address() : session_.DeadAddress()));
     const std::optional<PowerResult> result = Ask(power, action);
     QVERIFY(result.has_value());
-    QVERIFY2(result->ok, result->reason.c_str());
+    QVERIFY2(result->outcome == PowerOutcome::Done, result->reason.c_str());
     QCOMPARE(LogindCalls(), calls);
     QCOMPARE(DesktopCalls(), QStringList{});
 }
@@ -400,7 +401,7 @@ void LinuxPowerTest::sleepOnlyWhereLogindCan()
     auto power = Port();
     const std::optional<PowerResult> result = Ask(*power, action);
     QVERIFY(result.has_value());
-    QCOMPARE(result->ok, ok);
+    QCOMPARE(result->outcome == PowerOutcome::Done, ok);
     QCOMPARE(LogindCalls(), calls);
     QCOMPARE(QString::fromStdString(result->detail), detail);
     if (!ok && detail.startsWith(can))
@@ -471,7 +472,7 @@ void LinuxPowerTest::failures()
     LinuxPower power(BusAt(address), BusAt(session_.Address()));
     const std::optional<PowerResult> result = Ask(power, action);
     QVERIFY(result.has_value());
-    QVERIFY(!result->ok);
+    QVERIFY(result->outcome != PowerOutcome::Done);
     QCOMPARE(QString::fromStdString(result->detail), errorName);
     if (reason.isEmpty())
         QVERIFY2(!result->reason.empty(), "the bus's own words are kept");
@@ -518,8 +519,8 @@ void LinuxPowerTest::desktopDialogCancelled()
     auto power = Port();
     const std::optional<PowerResult> result = Ask(*power, action);
     QVERIFY(result.has_value());
-    QVERIFY(!result->ok);
-    QCOMPARE(result->cancelled, cancelled);
+    QVERIFY(result->outcome != PowerOutcome::Done);
+    QCOMPARE(result->outcome == PowerOutcome::Cancelled, cancelled);
     QCOMPARE(QString::fromStdString(result->detail), cancelled ? QString() : errorName);
     QCOMPARE(DesktopCalls(), QStringList{gsm + u' ' + method + "()"});
     QCOMPARE(LogindCalls(), QStringList{});
@@ -596,7 +597,7 @@ void LinuxPowerTest::wireSignatures()
             held.Reply(i);
     }
     QTRY_VERIFY(result.has_value());
-    QVERIFY2(result->ok, result->reason.c_str());
+    QVERIFY2(result->outcome == PowerOutcome::Done, result->reason.c_str());
     QCOMPARE(seen, calls);
     QCOMPARE(LogindCalls(), QStringList{});
 }
@@ -652,7 +653,7 @@ void LinuxPowerTest::answerArrivesLater()
             service.Reply(i);
     }
     QTRY_VERIFY(result.has_value());
-    QVERIFY2(result->ok, result->reason.c_str());
+    QVERIFY2(result->outcome == PowerOutcome::Done, result->reason.c_str());
     QCOMPARE(service.Calls().size(), members.size());
     if (!desktop)
         QCOMPARE(service.Calls().last().path(), members.size() == 2 ? kSessionPath : kManagerPath);
@@ -678,11 +679,11 @@ void LinuxPowerTest::severalPendingRequests()
 
     logind.Reply(1);
     QTRY_VERIFY(second.has_value());
-    QVERIFY(second->ok);
+    QVERIFY(second->outcome == PowerOutcome::Done);
     QVERIFY(!first.has_value());
     logind.Fail(0, kAccessDenied, QStringLiteral("Access denied"));
     QTRY_VERIFY(first.has_value());
-    QVERIFY(!first->ok);
+    QVERIFY(first->outcome != PowerOutcome::Done);
     QCOMPARE(first->detail, kAccessDenied.toStdString());
 }
 
@@ -714,7 +715,7 @@ void LinuxPowerTest::destroyedPortDropsAnswers()
     logind.Reply(1);
     QTRY_VERIFY(laterResult.has_value());
     // The first answer has been delivered by now, and found nobody to tell.
-    QVERIFY(laterResult->ok);
+    QVERIFY(laterResult->outcome == PowerOutcome::Done);
     QVERIFY(!called);
 }
 
@@ -724,7 +725,7 @@ void LinuxPowerTest::systemBusRestarted()
 {
     auto power = Port();
     std::optional<PowerResult> result = Ask(*power, PowerAction::Reboot);
-    QVERIFY(result.has_value() && result->ok);
+    QVERIFY(result.has_value() && result->outcome == PowerOutcome::Done);
 
     // A connection of the test's own, which, like the port's, only learns
     // from the event loop that its daemon went away.
@@ -740,7 +741,7 @@ void LinuxPowerTest::systemBusRestarted()
 
     result = Ask(*power, PowerAction::Reboot);
     QVERIFY(result.has_value());
-    QVERIFY2(result->ok, (result->detail + ": " + result->reason).c_str());
+    QVERIFY2(result->outcome == PowerOutcome::Done, (result->detail + ": " + result->reason).c_str());
     QCOMPARE(LogindCalls(), QStringList{"Reboot(true)"});
 }
 

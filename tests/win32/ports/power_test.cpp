@@ -94,7 +94,7 @@ TEST_P(ExitWindowsRequest, EachActionPassesItsOwnFlagOnceAndAnswersAtOnce)
     std::vector<PowerResult> answers;
     power.PowerRequest(c.action, [&](PowerResult r) { answers.push_back(r); });
     ASSERT_EQ(answers.size(), 1u) << "answered inside the call";
-    EXPECT_TRUE(answers[0].ok);
+    EXPECT_EQ(answers[0].outcome, PowerOutcome::Done);
     EXPECT_EQ(fake.exitFlags, std::vector<UINT>{c.flags});
     EXPECT_EQ(fake.reasons, std::vector<DWORD>{0});
     const std::vector<std::string> expected =
@@ -127,7 +127,7 @@ TEST(ExitWindowsRequest, RefusalsAnswerWithTheSystemsWordsAndTheCode)
     ASSERT_EQ(answers.size(), 2u);
     const DWORD codes[] = {ERROR_NOT_ALL_ASSIGNED, ERROR_ACCESS_DENIED};
     for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_FALSE(answers[i].ok);
+        EXPECT_EQ(answers[i].outcome, PowerOutcome::Failed);
         EXPECT_EQ(answers[i].reason, SystemErrorText(codes[i]));
         EXPECT_EQ(answers[i].detail, ErrorCodeText(codes[i]));
     }
@@ -152,7 +152,7 @@ TEST_P(SuspendRequest, AskedOnceOffTheUiThreadAfterThePrivilege)
     bool inside = true;
     const PowerResult result = AskAndWait(power, c.action, inside);
     EXPECT_FALSE(inside) << "answered on waking, not inside the call";
-    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(result.outcome, PowerOutcome::Done) << result.reason;
     EXPECT_EQ(fake.calls, (std::vector<std::string>{c.allowedCall, "privilege", c.suspendCall}));
     EXPECT_NE(fake.suspendThread, GetCurrentThreadId());
     EXPECT_TRUE(fake.exitFlags.empty());
@@ -168,7 +168,7 @@ TEST_P(SuspendRequest, NotAllowedFailsBeforeAnyRequest)
     std::vector<PowerResult> answers;
     power.PowerRequest(c.action, [&](PowerResult r) { answers.push_back(r); });
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_FALSE(answers[0].ok);
+    EXPECT_EQ(answers[0].outcome, PowerOutcome::Failed);
     EXPECT_EQ(answers[0].reason, UnavailableReason(c.action));
     EXPECT_EQ(fake.calls, std::vector<std::string>{c.allowedCall});
 }
@@ -193,7 +193,7 @@ TEST(SuspendRequest, RefusalsAnswerWithTheSystemsWords)
     refused.suspendError = ERROR_ACCESS_DENIED;
     Win32PowerControl power2(refused);
     result = AskAndWait(power2, PowerAction::Hibernate, inside);
-    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.outcome, PowerOutcome::Failed);
     EXPECT_EQ(result.reason, SystemErrorText(ERROR_ACCESS_DENIED));
     EXPECT_EQ(result.detail, ErrorCodeText(ERROR_ACCESS_DENIED));
 }

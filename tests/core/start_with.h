@@ -1,0 +1,26 @@
+// A countdown started as the front ends start one: the command line read,
+// on the clock if one is given, then begun.
+#pragma once
+
+#include "command_line.h"
+#include "countdown.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace offtide::testing_support {
+
+struct Started {
+    bool armed = false;
+    std::string diagnostic;
+};
+
+inline Started StartWith(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock = nullptr)
+{
+    ParsedArguments parsed = ParseArguments(args, clock);
+    const bool armed = countdown.Begin(parsed.request);
+    return {armed, std::move(parsed.diagnostic)};
+}
+
+}  // namespace offtide::testing_support
