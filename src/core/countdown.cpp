@@ -40,10 +40,15 @@ bool Countdown::Begin(const CountdownRequest& request)
 
 bool Countdown::Apply(const CountdownRequest& request)
 {
+    if (!request.minutes) {
+        // A keyword alone is a new choice: a warning that is up names it.
+        if (request.choice)
+            SetChoice(*request.choice);
+        return false;
+    }
+    // An arming brings a last minute of its own, which names the new choice.
     if (request.choice)
         choice_ = *request.choice;
-    if (!request.minutes)
-        return false;
     return Arm(0, *request.minutes, request.countedFrom ? request.countedFrom : ReadClock());
 }
 

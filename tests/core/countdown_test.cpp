@@ -927,6 +927,12 @@ TEST(WarningTest, UpWhileRunningInTheLastMinute)
          [&](Countdown& c) { c.StartCountdown(0, 1); ticks(c, 61); c.Snooze(); }, {"show 1", "withdraw"}, false},
         {"a new choice while shown", [&](Countdown& c) { c.StartCountdown(0, 1); c.SetChoice(PowerAction::PowerOff); c.SetChoice(PowerAction::PowerOff); },
          {"show 1", "show 2"}, true},
+        {"a handed-over keyword without a time while shown",
+         [&](Countdown& c) { c.StartCountdown(0, 1); offtide::TakeHandedOver(c, {"log", "0", "0"}, nullptr); },
+         {"show 1", "show 3"}, true},
+        {"a handed-over line that re-arms while shown",
+         [&](Countdown& c) { c.StartCountdown(0, 1); offtide::TakeHandedOver(c, {"log", "0", "1"}, nullptr); },
+         {"show 1", "withdraw", "show 3"}, true},
     };
     for (const Case& c : cases) {
         RecordingPower power;
