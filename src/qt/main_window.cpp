@@ -34,8 +34,7 @@ MainWindow::MainWindow(offtide::Countdown& countdown, const std::vector<std::str
 
 MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      countdown_(countdown),
-      secondsView_(ToRect(place::kSecondsDisplay).size())
+      countdown_(countdown)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(FromUtf8(offtide::kProgramTitle));
@@ -269,7 +268,8 @@ void MainWindow::paintEvent(QPaintEvent* event)
         }
     }
     if (dirty.intersects(seconds))
-        secondsView_.Draw(painter, seconds, countdown_.Seconds(), ratio);
+        DrawLcd(painter, seconds, offtide::RenderSeconds(countdown_.Seconds(), seconds.width(), seconds.height()),
+                ratio);
     if (dirty.intersects(clock))
         DrawLcd(painter, clock, offtide::RenderClock(countdown_.Clock(), clock.width(), clock.height()), ratio);
     if (dirty.intersects(caption)) {

@@ -114,7 +114,6 @@ private:
     QImage background_;
     QImage caption_;
     QString captionText_;
-    SecondsView secondsView_;
     // What the displays were last asked to show: only one that changes is
     // drawn again (the clock once a minute, the seconds each tick).
     std::string clockShown_;

@@ -46,24 +46,6 @@ void DrawLcd(QPainter& painter, const QRect& where, offtide::Pixmap pixels, qrea
     painter.drawImage(where.topLeft(), image);
 }
 
-SecondsView::SecondsView(QSize size)
-    : picture_(size.width(), size.height()),
-      // The const form: Qt reads the pixels where they lie and never writes
-      // them. The LCD's colours are opaque, as RGB32 asks.
-      image_(reinterpret_cast<const uchar*>(picture_.Pixels().pixels.data()), size.width(), size.height(),
-             qsizetype(size.width()) * qsizetype(sizeof(offtide::Rgb)), QImage::Format_RGB32)
-{
-}
-
-void SecondsView::Draw(QPainter& painter, const QRect& where, const offtide::SecondsDisplay& seconds, qreal ratio)
-{
-    const offtide::Pixmap& pixels = picture_.Show(seconds);
-    if (ratio == 1.0)
-        painter.drawImage(where.topLeft(), image_);
-    else
-        DrawLcd(painter, where, pixels, ratio);
-}
-
 void DrawCaption(QPainter& painter, const QRect& where, const QImage& picture, const QString& text, qreal ratio,
                  const QRect& dirty)
 {

@@ -10,7 +10,6 @@
 
 #include <QImage>
 #include <QRect>
-#include <QSize>
 #include <QString>
 
 class QPainter;
@@ -22,23 +21,6 @@ void DrawPicture(QPainter& painter, QPoint origin, const QImage& picture, const 
 // device pixels at the device pixel ratio given. Taken by value: at 1x the
 // image adopts them without a copy.
 void DrawLcd(QPainter& painter, const QRect& where, offtide::Pixmap pixels, qreal ratio);
-
-// The seconds display, drawn every second: its picture is kept from frame
-// to frame (the core draws only the digits that changed), and at 1x an
-// image showing that picture's pixels where they lie is drawn, so a tick
-// allocates and copies nothing.
-class SecondsView {
-public:
-    explicit SecondsView(QSize size);
-    SecondsView(const SecondsView&) = delete;  // the image points into picture_
-    SecondsView& operator=(const SecondsView&) = delete;
-
-    void Draw(QPainter& painter, const QRect& where, const offtide::SecondsDisplay& seconds, qreal ratio);
-
-private:
-    offtide::SecondsPicture picture_;
-    QImage image_;
-};
 
 // The caption: the 1x picture at 1x, where it is exact and needs no font set
 // up for the first frame. At any other ratio the picture would be

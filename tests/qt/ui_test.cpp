@@ -1204,8 +1204,8 @@ void UiTest::lcdPixelsOnTheWindow()
     QVERIFY(p.mainWindow.isEnabled());
     QCOMPARE(p.mainWindow.grab().toImage().convertToFormat(QImage::Format_RGB32), window);
 
-    // The seconds' picture is kept between frames: each tick's frame shows
-    // the new value, one digit changed (58) and both (48).
+    // Each tick's frame shows the new value, one digit changed (58) and
+    // both (48).
     for (int ticks : {1, 10}) {
         p.Ticks(ticks);
         const QImage later = p.mainWindow.grab().toImage().convertToFormat(QImage::Format_RGB32);
