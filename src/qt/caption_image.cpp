@@ -2,7 +2,7 @@
 
 #include "captions.h"
 #include "layout.h"
-#include "lcd_image.h"
+#include "resource_pictures.h"
 #include "window_common.h"
 
 #include <QPainter>

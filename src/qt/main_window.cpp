@@ -5,7 +5,7 @@
 #include "window_common.h"
 #include "instance.h"
 #include "layout.h"
-#include "lcd_image.h"
+#include "resource_pictures.h"
 #include "panel_parts.h"
 #include "messages.h"
 #include "set_time_dialog.h"

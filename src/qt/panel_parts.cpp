@@ -1,7 +1,7 @@
 #include "panel_parts.h"
 
 #include "layout.h"
-#include "lcd_image.h"
+#include "pixmap_image.h"
 #include "scale.h"
 #include "window_common.h"
 

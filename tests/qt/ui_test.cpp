@@ -6,7 +6,7 @@
 #include "window_common.h"
 #include "layout.h"
 #include "image_widget.h"
-#include "lcd_image.h"
+#include "resource_pictures.h"
 #include "scale.h"
 #include "core/recording_power.h"
 #include "language_scope.h"
