@@ -1,6 +1,5 @@
 #include "main_window.h"
 
-#include "caption_image.h"
 #include "captions.h"
 #include "window_common.h"
 #include "instance.h"
@@ -273,9 +272,9 @@ void MainWindow::paintEvent(QPaintEvent* event)
     if (dirty.intersects(clock))
         DrawLcd(painter, clock, offtide::RenderClock(countdown_.Clock(), clock.width(), clock.height()), ratio);
     if (dirty.intersects(caption)) {
-        if (caption_.isNull() && ratio == 1.0)
-            caption_ = CaptionImage();
-        DrawCaption(painter, caption, caption_, captionText_, ratio, dirty.boundingRect());
+        if (!caption_ && ratio == 1.0)
+            caption_ = CaptionPicture();
+        DrawCaption(painter, caption, caption_.value_or(QImage()), captionText_, ratio, dirty.boundingRect());
     }
 }
 

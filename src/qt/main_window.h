@@ -112,7 +112,7 @@ private:
     // The window's parts are drawn by the window itself (see panel_parts.h);
     // the pictures are decoded for the first frame, after the window is mapped.
     QImage background_;
-    QImage caption_;
+    std::optional<QImage> caption_;  // read once, null in a language without a picture
     QString captionText_;
     // What the displays were last asked to show: only one that changes is
     // drawn again (the clock once a minute, the seconds each tick).

@@ -49,14 +49,21 @@ void DrawLcd(QPainter& painter, const QRect& where, offtide::Pixmap pixels, qrea
 void DrawCaption(QPainter& painter, const QRect& where, const QImage& picture, const QString& text, qreal ratio,
                  const QRect& dirty)
 {
-    if (ratio == 1.0) {
+    namespace place = offtide::layout;
+    if (ratio == 1.0 && !picture.isNull()) {
         DrawPicture(painter, where.topLeft(), picture, dirty & where);
         return;
     }
+    // At 1x the height of the picture's glyphs, the 11-pixel face they
+    // stand in for; scaled, the font every window has (the Windows
+    // program's caption, too, takes its main font where it is drawn larger).
+    QFont font = CaptionFont();
+    if (ratio == 1.0)
+        font.setPixelSize(place::kTimeLeftFontPixels);
     painter.save();
-    painter.fillRect(where, QColor::fromRgb(offtide::layout::kTimeLeftGroundColour));
-    painter.setPen(QColor::fromRgb(offtide::layout::kTimeLeftTextColour));
-    painter.setFont(CaptionFont());
+    painter.fillRect(where, QColor::fromRgb(place::kTimeLeftGroundColour));
+    painter.setPen(QColor::fromRgb(place::kTimeLeftTextColour));
+    painter.setFont(font);
     painter.drawText(where, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     painter.restore();
 }

@@ -22,10 +22,10 @@ void DrawPicture(QPainter& painter, QPoint origin, const QImage& picture, const 
 // image adopts them without a copy.
 void DrawLcd(QPainter& painter, const QRect& where, offtide::Pixmap pixels, qreal ratio);
 
-// The caption: the 1x picture at 1x, where it is exact and needs no font set
-// up for the first frame. At any other ratio the picture would be
-// pixel-doubled or smeared, so the text is drawn with the caption font at
-// the device's own resolution.
-// Only what lies inside dirty is drawn of the picture.
+// The caption, one way in every language: at 1x its built picture where
+// there is one (see CaptionPicture), exact and drawn without a font;
+// anywhere else, and where no picture is built, its text in the caption
+// font at the device's own resolution (the picture would be pixel-doubled
+// or smeared). Only what lies inside dirty is drawn of the picture.
 void DrawCaption(QPainter& painter, const QRect& where, const QImage& picture, const QString& text, qreal ratio,
                  const QRect& dirty);

@@ -1,6 +1,7 @@
 #include "resource_pictures.h"
 
 #include "bmp.h"
+#include "language.h"
 #include "pixmap_image.h"
 
 #include <QByteArray>
@@ -36,4 +37,11 @@ QImage ResourceIconPicture(const QString& path, int size)
     const QByteArray data = ResourceData(path);
     auto icon = offtide::DecodeIcon(View(data), size);
     return icon ? ToPremultipliedImage(std::move(*icon)) : QImage();
+}
+
+QImage CaptionPicture()
+{
+    if (offtide::CurrentLanguage() != offtide::kOwnLanguage)
+        return QImage();
+    return ResourcePicture(QStringLiteral(":/caption.bmp"));
 }

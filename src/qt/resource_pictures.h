@@ -12,3 +12,9 @@ QImage ResourcePicture(const QString& path);
 // mask says; a null image when the icon is missing or has no readable
 // picture of that size.
 QImage ResourceIconPicture(const QString& path, int size);
+
+// The "time left" caption's picture, built in the program's own language
+// (tools/make_resources.py): it shows the Chinese caption where no CJK font
+// is installed, and without setting up a font before the first frame. A
+// null image in any other language, whose caption is drawn with the font.
+QImage CaptionPicture();
