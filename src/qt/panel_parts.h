@@ -2,8 +2,8 @@
 // displays and the "time left" caption. The window draws them itself, in
 // one paint, rather than through a child widget each: a window without
 // children is on the screen before Qt's accessibility starts (with Qt 6.4 a
-// child shown with it starts it first, its blocking calls before the map:
-// 0.5 to 1 ms, bench/RESULTS.md).
+// child shown with it starts it first, and its blocking calls come before
+// the map).
 #pragma once
 
 #include "lcd.h"
