@@ -5,6 +5,7 @@
 #include "instance.h"
 #include "layout.h"
 #include "resource_pictures.h"
+#include "draw_picture.h"
 #include "panel_parts.h"
 #include "messages.h"
 #include "set_time_dialog.h"

@@ -14,9 +14,6 @@
 
 class QPainter;
 
-// What of picture, its top-left corner at origin, lies inside where.
-void DrawPicture(QPainter& painter, QPoint origin, const QImage& picture, const QRect& where);
-
 // LCD pixels the core rendered at where's size, each a whole number of
 // device pixels at the device pixel ratio given. Taken by value: at 1x the
 // image adopts them without a copy.
