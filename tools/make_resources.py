@@ -331,9 +331,12 @@ def encode_bmp(rows):
 
 
 # The main window's caption "剩余时间 :", drawn as a picture: a bitmap font
-# of its own, 11 pixels high like the 11-pixel bitmap face it stands in for,
-# so the window needs no font machinery before its first frame. Each glyph
-# is a cell of its advance width; '#' = ink.
+# of its own, 11 pixels high like the 11-pixel bitmap face it stands in for.
+# It shows the Chinese caption where no CJK font is installed, and the
+# window needs no font machinery before its first frame. The Linux program
+# shows it at 1x in Chinese; scaled, and in any other language, it draws the
+# caption with the font (panel_parts.cpp). Each glyph is a cell of its
+# advance width; '#' = ink.
 CAPTION_GLYPHS = {
     "剩": [
         ".....##...#.",
@@ -418,8 +421,9 @@ def _from_source(path, pattern):
 
 def caption():
     """The "time left" caption's box with its text, as rows of RGB tuples."""
-    # The picture is of the program's own language's caption; other
-    # languages draw theirs with the font.
+    # The picture is of the program's own language's caption, the one
+    # with glyphs a machine may lack; other languages draw theirs with the
+    # font.
     text, = _from_source("po/zh_CN.po", r'msgctxt "TimeLeftCaption"\nmsgid "[^"]*"\nmsgstr "([^"]*)"')
     w, h = (int(v) for v in _from_source(
         "src/core/layout.h", r"kTimeLeftLabel\{\s*\d+,\s*\d+,\s*(\d+),\s*(\d+)\s*\}"))

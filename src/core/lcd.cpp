@@ -178,47 +178,12 @@ Pixmap RenderClock(const ClockDisplay& clock, int width, int height)
 
 Pixmap RenderSeconds(const SecondsDisplay& num, int width, int height)
 {
-    // Drawn afresh, without the cells a kept picture collects for later.
     Pixmap p(width, height, kLcdGroundColour);
     const auto xs = SecondsCellOrigins(width);
     const int y = CellTop(height, kSmallCell);
     DrawDigit(p, xs[0], y, kSmallCell, num.Shown() / 10);
     DrawDigit(p, xs[1], y, kSmallCell, num.Shown() % 10);
     return p;
-}
-
-SecondsPicture::SecondsPicture(int width, int height) : pixmap_(width, height, kLcdGroundColour) {}
-
-const Pixmap& SecondsPicture::Show(const SecondsDisplay& num)
-{
-    const auto xs = SecondsCellOrigins(pixmap_.width);
-    const int top = CellTop(pixmap_.height, kSmallCell);
-    const std::array<int, 2> digits{num.Shown() / 10, num.Shown() % 10};
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        const int digit = digits[i];
-        if (digit == drawn_[i])
-            continue;
-        drawn_[i] = digit;
-        // Cells never overlap, and a digit's segments stay inside its cell:
-        // the cell's pixels are all a digit changes.
-        const Rect cell = Clipped(pixmap_, xs[i], top, {0, 0, kSmallCell.width, kSmallCell.height});
-        if (IsEmpty(cell))
-            continue;
-        const auto width = std::size_t(cell.x1 - cell.x0);
-        std::vector<Rgb>& cut = cells_[i][std::size_t(digit)];
-        if (cut.empty()) {
-            // A digit's first time in this cell: drawn, and its pixels kept.
-            FillRect(pixmap_, 0, 0, cell, Ink::kGround);
-            DrawDigit(pixmap_, xs[i], top, kSmallCell, digit);
-            for (int y = cell.y0; y < cell.y1; ++y)
-                cut.insert(cut.end(), RowAt(pixmap_, y) + cell.x0, RowAt(pixmap_, y) + cell.x0 + width);
-            continue;
-        }
-        const Rgb* from = cut.data();
-        for (int y = cell.y0; y < cell.y1; ++y, from += width)
-            std::copy(from, from + width, RowAt(pixmap_, y) + cell.x0);
-    }
-    return pixmap_;
 }
 
 }  // namespace offtide

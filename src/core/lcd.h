@@ -87,22 +87,4 @@ int CellTop(int controlHeight, const LcdCellSize& cell);
 Pixmap RenderClock(const ClockDisplay& clock, int width = ClockDisplay::kWidth, int height = ClockDisplay::kHeight);
 Pixmap RenderSeconds(const SecondsDisplay& num, int width = SecondsDisplay::kWidth, int height = SecondsDisplay::kHeight);
 
-// The seconds display's picture kept from one frame to the next: a new value
-// changes only the cells whose digit changed, most seconds one of two, and
-// a digit is drawn once in each cell, then copied there (20 cells' pixels at
-// most, 7 kB). What it shows is always what RenderSeconds draws.
-class SecondsPicture {
-public:
-    explicit SecondsPicture(int width = SecondsDisplay::kWidth, int height = SecondsDisplay::kHeight);
-    // The buffer stays where it is for the picture's life, so a front end
-    // may show it without copying.
-    const Pixmap& Show(const SecondsDisplay& num);
-    const Pixmap& Pixels() const { return pixmap_; }
-
-private:
-    Pixmap pixmap_;
-    std::array<int, 2> drawn_{-1, -1};  // the digit in each cell; -1, none yet
-    std::array<std::array<std::vector<Rgb>, 10>, 2> cells_;  // each cell's pixels for each digit
-};
-
 }  // namespace offtide

@@ -1,6 +1,6 @@
 #include "image_widget.h"
 
-#include "panel_parts.h"
+#include "draw_picture.h"
 
 #include <QPaintEvent>
 #include <QPainter>

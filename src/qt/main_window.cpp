@@ -1,12 +1,12 @@
 #include "main_window.h"
 
-#include "caption_image.h"
 #include "captions.h"
 #include "command_line.h"
 #include "window_common.h"
 #include "instance.h"
 #include "layout.h"
-#include "lcd_image.h"
+#include "resource_pictures.h"
+#include "draw_picture.h"
 #include "panel_parts.h"
 #include "messages.h"
 #include "set_time_dialog.h"
@@ -35,8 +35,7 @@ MainWindow::MainWindow(offtide::Countdown& countdown, const std::vector<std::str
 
 MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      countdown_(countdown),
-      secondsView_(ToRect(place::kSecondsDisplay).size())
+      countdown_(countdown)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(FromUtf8(offtide::kProgramTitle));
@@ -270,13 +269,14 @@ void MainWindow::paintEvent(QPaintEvent* event)
         }
     }
     if (dirty.intersects(seconds))
-        secondsView_.Draw(painter, seconds, countdown_.Seconds(), ratio);
+        DrawLcd(painter, seconds, offtide::RenderSeconds(countdown_.Seconds(), seconds.width(), seconds.height()),
+                ratio);
     if (dirty.intersects(clock))
         DrawLcd(painter, clock, offtide::RenderClock(countdown_.Clock(), clock.width(), clock.height()), ratio);
     if (dirty.intersects(caption)) {
-        if (caption_.isNull() && ratio == 1.0)
-            caption_ = CaptionImage();
-        DrawCaption(painter, caption, caption_, captionText_, ratio, dirty.boundingRect());
+        if (!caption_ && ratio == 1.0)
+            caption_ = CaptionPicture();
+        DrawCaption(painter, caption, caption_.value_or(QImage()), captionText_, ratio, dirty.boundingRect());
     }
 }
 

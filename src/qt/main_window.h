@@ -109,9 +109,8 @@ private:
     // The window's parts are drawn by the window itself (see panel_parts.h);
     // the pictures are decoded for the first frame, after the window is mapped.
     QImage background_;
-    QImage caption_;
+    std::optional<QImage> caption_;  // read once, null in a language without a picture
     QString captionText_;
-    SecondsView secondsView_;
     QMenu* menu_ = nullptr;
     QAction* setTimeItem_;
     QAction* aboutItem_;

@@ -2,48 +2,27 @@
 // displays and the "time left" caption. The window draws them itself, in
 // one paint, rather than through a child widget each: a window without
 // children is on the screen before Qt's accessibility starts (with Qt 6.4 a
-// child shown with it starts it first, its blocking calls before the map:
-// 0.5 to 1 ms, bench/RESULTS.md).
+// child shown with it starts it first, and its blocking calls come before
+// the map).
 #pragma once
 
 #include "lcd.h"
 
 #include <QImage>
 #include <QRect>
-#include <QSize>
 #include <QString>
 
 class QPainter;
-
-// What of picture, its top-left corner at origin, lies inside where.
-void DrawPicture(QPainter& painter, QPoint origin, const QImage& picture, const QRect& where);
 
 // LCD pixels the core rendered at where's size, each a whole number of
 // device pixels at the device pixel ratio given. Taken by value: at 1x the
 // image adopts them without a copy.
 void DrawLcd(QPainter& painter, const QRect& where, offtide::Pixmap pixels, qreal ratio);
 
-// The seconds display, drawn every second: its picture is kept from frame
-// to frame (the core draws only the digits that changed), and at 1x an
-// image showing that picture's pixels where they lie is drawn, so a tick
-// allocates and copies nothing.
-class SecondsView {
-public:
-    explicit SecondsView(QSize size);
-    SecondsView(const SecondsView&) = delete;  // the image points into picture_
-    SecondsView& operator=(const SecondsView&) = delete;
-
-    void Draw(QPainter& painter, const QRect& where, const offtide::SecondsDisplay& seconds, qreal ratio);
-
-private:
-    offtide::SecondsPicture picture_;
-    QImage image_;
-};
-
-// The caption: the 1x picture at 1x, where it is exact and needs no font set
-// up for the first frame. At any other ratio the picture would be
-// pixel-doubled or smeared, so the text is drawn with the caption font at
-// the device's own resolution.
-// Only what lies inside dirty is drawn of the picture.
+// The caption, one way in every language: at 1x its built picture where
+// there is one (see CaptionPicture), exact and drawn without a font;
+// anywhere else, and where no picture is built, its text in the caption
+// font at the device's own resolution (the picture would be pixel-doubled
+// or smeared). Only what lies inside dirty is drawn of the picture.
 void DrawCaption(QPainter& painter, const QRect& where, const QImage& picture, const QString& text, qreal ratio,
                  const QRect& dirty);

@@ -3,7 +3,7 @@
 #include "captions.h"
 #include "language.h"
 #include "countdown.h"
-#include "lcd_image.h"
+#include "resource_pictures.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -165,40 +165,6 @@ TEST(LcdRenderTest, AnySizeIsCutAtItsEdges)
     }
 }
 
-// A picture kept from frame to frame draws again only the digits that
-// changed: after any value, it shows the next as a fresh rendering would,
-// in the buffer where it started (a front end shows it from there). Every
-// change of two-digit value, at the display's size and at sizes that cut
-// or pad the cells.
-TEST(LcdRenderTest, KeptSecondsPictureMatchesAFreshOneAfterAnyChange)
-{
-    for (const auto& [width, height] : {std::pair{25, 17}, std::pair{9, 5}, std::pair{40, 30}, std::pair{0, 0}}) {
-        std::vector<Pixmap> fresh;
-        for (int v = 0; v < 100; ++v) {
-            offtide::SecondsDisplay num;
-            num.SetValue(v);
-            fresh.push_back(offtide::RenderSeconds(num, width, height));
-        }
-        offtide::SecondsPicture kept(width, height);
-        const offtide::Rgb* buffer = kept.Pixels().pixels.data();
-        offtide::SecondsDisplay num;
-        for (int from = 0; from < 100; ++from) {
-            for (int to = 0; to < 100; ++to) {
-                num.SetValue(from);
-                kept.Show(num);
-                num.SetValue(to);
-                const Pixmap& shown = kept.Show(num);
-                ASSERT_EQ(shown.pixels, fresh[std::size_t(to)].pixels)
-                    << width << 'x' << height << ", " << from << " then " << to;
-            }
-        }
-        EXPECT_EQ(kept.Pixels().pixels.data(), buffer);
-        // A negative value shows its magnitude, as the display does.
-        num.SetValue(-7);
-        EXPECT_EQ(kept.Show(num).pixels, fresh[7].pixels);
-    }
-}
-
 TEST(LcdRenderTest, ColonIsTwoLitDotsAndGapsStayBlack)
 {
     const Pixmap p = offtide::RenderClock(offtide::ClockDisplay{});

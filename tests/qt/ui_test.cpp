@@ -6,7 +6,7 @@
 #include "window_common.h"
 #include "layout.h"
 #include "image_widget.h"
-#include "lcd_image.h"
+#include "resource_pictures.h"
 #include "scale.h"
 #include "core/recording_power.h"
 #include "language_scope.h"
@@ -1025,10 +1025,10 @@ void UiTest::crispAtTheDevicePixelRatio()
         QCOMPARE(ratio, expected.toDouble());
     const QImage window = p.mainWindow.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(window.size(), QSize(qCeil(163 * ratio), qCeil(105 * ratio)));
-    const auto device = [&](const offtide::layout::Box& box) {
-        return window.copy(qFloor(box.x * ratio), qFloor(box.y * ratio), qCeil(box.width * ratio),
-                           qCeil(box.height * ratio));
+    const auto deviceBox = [&](const offtide::layout::Box& box) {
+        return QRect(qFloor(box.x * ratio), qFloor(box.y * ratio), qCeil(box.width * ratio), qCeil(box.height * ratio));
     };
+    const auto device = [&](const offtide::layout::Box& box) { return window.copy(deviceBox(box)); };
 
     // The displays: the core's pixels, each a square of whole device pixels,
     // centred in the display's device box.
@@ -1050,20 +1050,37 @@ void UiTest::crispAtTheDevicePixelRatio()
     }
 
     // The caption: the 1x picture itself at 1x; elsewhere drawn anew, so not
-    // the picture scaled by the ratio, and still yellow text on black.
+    // the picture scaled by the ratio, and still yellow text on black. In a
+    // language without a picture it is its text at every ratio, 1x too.
     const QImage caption = device(offtide::layout::kTimeLeftLabel);
     const QImage picture = ResourcePicture(QStringLiteral(":/caption.bmp"));
     const QImage blownUp = picture.scaled(caption.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
                                .convertToFormat(QImage::Format_RGB32);
-    if (ratio == 1.0) {
+    const auto expectText = [&](const QImage& shown) {
+        QVERIFY2(shown != blownUp, "the caption is the built picture");
+        // Yellow ink, smoothed or not, on the black ground.
+        int inked = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb pixel = shown.pixel(x, y);
+                QVERIFY2(qRed(pixel) == qGreen(pixel) && qBlue(pixel) == 0, "not yellow on black");
+                inked += qRed(pixel) > 0;
+            }
+        }
+        QVERIFY2(inked > 20, "no caption text");
+    };
+    if (ratio == 1.0)
         QCOMPARE(caption, picture.convertToFormat(QImage::Format_RGB32));
-    } else {
-        QVERIFY2(caption != blownUp, "the caption is the 1x picture scaled up");
-        int yellow = 0;
-        for (int y = 0; y < caption.height(); ++y)
-            for (int x = 0; x < caption.width(); ++x)
-                yellow += QColor(caption.pixel(x, y)) == QColor::fromRgb(offtide::layout::kTimeLeftTextColour);
-        QVERIFY2(yellow > 20, "no caption text");
+    else
+        expectText(caption);
+    {
+        offtide::testing_support::LanguageScope english("en");
+        Program e({"shut", "1", "30"});
+        e.mainWindow.show();
+        expectText(e.mainWindow.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(
+            deviceBox(offtide::layout::kTimeLeftLabel)));
+        if (QTest::currentTestFailed())
+            return;
     }
 
     // The background's frame is the 1x picture enlarged: where the ratio
@@ -1204,8 +1221,8 @@ void UiTest::lcdPixelsOnTheWindow()
     QVERIFY(p.mainWindow.isEnabled());
     QCOMPARE(p.mainWindow.grab().toImage().convertToFormat(QImage::Format_RGB32), window);
 
-    // The seconds' picture is kept between frames: each tick's frame shows
-    // the new value, one digit changed (58) and both (48).
+    // Each tick's frame shows the new value, one digit changed (58) and
+    // both (48).
     for (int ticks : {1, 10}) {
         p.Ticks(ticks);
         const QImage later = p.mainWindow.grab().toImage().convertToFormat(QImage::Format_RGB32);

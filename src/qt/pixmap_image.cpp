@@ -1,11 +1,4 @@
-#include "lcd_image.h"
-
-#include "bmp.h"
-
-#include <QByteArray>
-#include <QResource>
-
-#include <string_view>
+#include "pixmap_image.h"
 
 #include <utility>
 #include <vector>
@@ -23,17 +16,6 @@ QImage Adopt(offtide::Pixmap pixmap, QImage::Format format)
         [](void* owned) { delete static_cast<std::vector<offtide::Rgb>*>(owned); }, pixels);
 }
 
-// Uncompressed, the data comes without a copy (QResource documents it).
-QByteArray ResourceData(const QString& path)
-{
-    return QResource(path).uncompressedData();
-}
-
-std::string_view View(const QByteArray& data)
-{
-    return std::string_view(data.constData(), std::size_t(data.size()));
-}
-
 }  // namespace
 
 QImage ToImage(offtide::Pixmap pixmap)
@@ -45,17 +27,8 @@ QImage ToImage(offtide::Pixmap pixmap)
     return Adopt(std::move(pixmap), QImage::Format_RGB32);
 }
 
-QImage ResourcePicture(const QString& path)
+QImage ToPremultipliedImage(offtide::Pixmap pixmap)
 {
-    const QByteArray data = ResourceData(path);
-    auto picture = offtide::DecodeBmp(View(data));
-    return picture ? ToImage(std::move(*picture)) : QImage();
-}
-
-QImage ResourceIconPicture(const QString& path, int size)
-{
-    const QByteArray data = ResourceData(path);
-    auto icon = offtide::DecodeIcon(View(data), size);
     // Each pixel is opaque or clear, 0: as premultiplied as it is plain.
-    return icon ? Adopt(std::move(*icon), QImage::Format_ARGB32_Premultiplied) : QImage();
+    return Adopt(std::move(pixmap), QImage::Format_ARGB32_Premultiplied);
 }

@@ -1,0 +1,24 @@
+#include "draw_picture.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+void DrawPicture(QPainter& painter, QPoint origin, const QImage& picture, const QRect& where)
+{
+    // In bands: Qt's raster engine hands a larger blit to a thread pool of
+    // its own, whose threads then idle on for 30 s. Seen with Qt 6.4.2
+    // (Debian 12), for 163 x 70 pixels and not for 163 x 65; no later Qt
+    // checked yet, so no version guard. It can go when, drawn in one piece,
+    // a started Offtide shows no thread beyond its own after its first
+    // frame (ls /proc/PID/task) on the oldest Qt it is built with.
+    constexpr int kBandPixels = 8192;
+    const QRect part = where.translated(-origin) & picture.rect();
+    if (part.isEmpty())
+        return;
+    const int rows = std::max(1, kBandPixels / part.width());
+    for (int y = part.top(); y <= part.bottom(); y += rows) {
+        const QRect band(part.left(), y, part.width(), std::min(rows, part.bottom() + 1 - y));
+        painter.drawImage(band.topLeft() + origin, picture, band);
+    }
+}

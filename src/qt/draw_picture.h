@@ -1,0 +1,11 @@
+// A picture drawn unscaled, the main window's and the About box's alike.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+class QPainter;
+
+// What of picture, its top-left corner at origin, lies inside where.
+void DrawPicture(QPainter& painter, QPoint origin, const QImage& picture, const QRect& where);
