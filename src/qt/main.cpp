@@ -1,12 +1,12 @@
 #include "captions.h"
 #include "countdown.h"
-#include "dbus_call.h"
+#include "dbus/call.h"
 #include "instance.h"
 #include "language.h"
-#include "linux_power.h"
-#include "linux_sleep_block.h"
-#include "notification_warning.h"
-#include "single_instance.h"
+#include "ports/power.h"
+#include "ports/sleep_block.h"
+#include "ports/warning.h"
+#include "ports/single_instance.h"
 #include "main_window.h"
 #include "version.h"
 
@@ -137,7 +137,7 @@ void EndOnSignals(QObject* context)
 // variable names the screen reader's bus directly, pointed nowhere: the
 // bridge stays off at once, as it would be anyway with nobody answering on
 // the session bus. It can go once Qt's bridge asks asynchronously: then the
-// end-to-end test of a silent session bus (tests/qt/desktop/e2e_edges.py)
+// end-to-end test of a silent session bus (tests/qt/ports/e2e_edges.py)
 // starts in time without it.
 void HoldAccessibilityBack()
 {

@@ -7,8 +7,8 @@
 // signal before it runs the method's code. And Cancel in the desktop's own
 // dialog is the user's answer: no message, ready to be armed again.
 #include "countdown.h"
-#include "dbus_call.h"
-#include "linux_power.h"
+#include "dbus/call.h"
+#include "ports/power.h"
 #include "messages.h"
 #include "mock_client.h"
 #include "private_bus.h"

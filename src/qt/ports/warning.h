@@ -4,8 +4,8 @@
 // countdown window comes forward anyway.
 #pragma once
 
-#include "dbus_call.h"
-#include "power.h"
+#include "dbus/call.h"
+#include "core/power.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
-#include "single_instance.h"
+#include "ports/single_instance.h"
 
-#include "dbus_names.h"
+#include "dbus/names.h"
 
 #include <QDBusContext>
 #include <QDBusMessage>

@@ -3,7 +3,7 @@
 // status (and, when handed over, what the running one answered on standard
 // output). The bus address is its first argument and nothing else is ever
 // used, so it cannot reach the desktop's own session bus.
-#include "single_instance.h"
+#include "ports/single_instance.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

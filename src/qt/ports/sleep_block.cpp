@@ -1,7 +1,7 @@
-#include "linux_sleep_block.h"
+#include "ports/sleep_block.h"
 
 #include "captions.h"
-#include "dbus_names.h"
+#include "dbus/names.h"
 
 #include <QDebug>
 #include <QStringList>

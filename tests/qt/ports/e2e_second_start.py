@@ -9,7 +9,7 @@ is told exactly once of the last minute, by the first: a later start never
 sends one of its own.
 
 A private system bus carries python3-dbusmock's logind and a private session
-bus carries the instance name: each is a dbus-daemon of the logind end-to-end
+bus carries the instance name: each is a dbus-daemon of the power end-to-end
 test's making, on a socket in a fresh temporary directory. Every child gets
 only these addresses, so nothing can reach the machine's own buses; a bus or
 mock that does not come up fails the test. Time limits only make a silent
@@ -28,9 +28,8 @@ import time
 
 import dbus
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'logind'))
-import e2e_power  # noqa: E402  the logind end-to-end test: its buses, mock and helpers
-from e2e_power import Failure, die_with_parent, read_file, stop  # noqa: E402
+import e2e_power  # the power port's end-to-end test, beside this one: its buses, mock and helpers
+from e2e_power import Failure, die_with_parent, read_file, stop
 
 INSTANCE_NAME = 'org.example.Offtide'
 NOTIFICATIONS = 'org.freedesktop.Notifications'
@@ -46,7 +45,7 @@ POLL = 0.1
 class Run:
     def __init__(self, args):
         self.args = args
-        # The logind end-to-end test's private system bus (with its logind
+        # The power end-to-end test's private system bus (with its logind
         # mock) and session bus (no session manager on it, so logind is
         # asked); this test only adds the second program.
         args.case = 'reboot'

@@ -18,7 +18,7 @@ Modes:
                    out of it again (`shut 0 5`): the window keeps its X id
                    throughout, it is never made anew.
 
-Buses are private dbus-daemons (the logind end-to-end test's helpers) on
+Buses are private dbus-daemons (the power end-to-end test's helpers) on
 sockets in a fresh temporary directory; every child gets only these
 addresses. Deadlines only make a hung program fail; nothing measures how long
 anything took. A daemon, mock or Xvfb that does not come up fails the test.
@@ -36,7 +36,6 @@ import time
 import dbus
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, '..', 'logind'))
 sys.path.insert(0, os.path.join(HERE, '..'))
 import e2e_power  # noqa: E402
 from e2e_power import Bus, Failure, child_env, die_with_parent, read_file, stop  # noqa: E402

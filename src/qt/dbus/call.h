@@ -2,7 +2,7 @@
 // one asynchronous call with its answer.
 #pragma once
 
-#include "bus.h"
+#include "dbus/bus.h"
 
 #include <QDBusConnection>
 #include <QDBusError>

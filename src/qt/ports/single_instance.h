@@ -5,7 +5,7 @@
 // (instance.h).
 #pragma once
 
-#include "dbus_call.h"
+#include "dbus/call.h"
 #include "instance.h"
 
 #include <QDBusConnection>

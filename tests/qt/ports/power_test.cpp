@@ -2,7 +2,7 @@
 // python3-dbusmock's logind, a private session bus with one mock per
 // desktop, and an in-process service where a test must hold an answer back.
 #include "held_service.h"
-#include "linux_power.h"
+#include "ports/power.h"
 #include "messages.h"
 #include "mock_client.h"
 #include "private_bus.h"
@@ -745,4 +745,4 @@ void LinuxPowerTest::systemBusRestarted()
 }
 
 QTEST_GUILESS_MAIN(LinuxPowerTest)
-#include "linux_power_test.moc"
+#include "power_test.moc"

@@ -6,8 +6,8 @@
 // are asked too.
 #pragma once
 
-#include "dbus_call.h"
-#include "power.h"
+#include "dbus/call.h"
+#include "core/power.h"
 
 #include <QDBusUnixFileDescriptor>
 #include <QObject>

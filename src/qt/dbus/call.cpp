@@ -1,4 +1,4 @@
-#include "dbus_call.h"
+#include "dbus/call.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>

@@ -5,7 +5,7 @@
 // once the daemon is back; a daemon that takes the connection but says
 // nothing (stopped, hung) keeps its callers waiting, never the caller's
 // thread, and is connected to as soon as it speaks.
-#include "bus.h"
+#include "dbus/bus.h"
 #include "private_bus.h"
 
 #include <QDBusConnectionInterface>

@@ -3,8 +3,8 @@
 // systemd-logind on the system bus only when there is none.
 #pragma once
 
-#include "dbus_call.h"
-#include "power.h"
+#include "dbus/call.h"
+#include "core/power.h"
 
 #include <QObject>
 

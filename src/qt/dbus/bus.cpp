@@ -1,4 +1,4 @@
-#include "bus.h"
+#include "dbus/bus.h"
 
 #include <QDBusError>
 #include <QHash>

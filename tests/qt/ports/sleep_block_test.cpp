@@ -4,7 +4,7 @@
 // private session bus, mocks of GNOME's session manager and of
 // org.freedesktop.PowerManagement see their Inhibit and Uninhibit.
 #include "language_scope.h"
-#include "linux_sleep_block.h"
+#include "ports/sleep_block.h"
 #include "mock_client.h"
 #include "private_bus.h"
 
@@ -328,4 +328,4 @@ void LinuxSleepBlockTest::desktopInhibitors()
 }
 
 QTEST_GUILESS_MAIN(LinuxSleepBlockTest)
-#include "linux_sleep_block_test.moc"
+#include "sleep_block_test.moc"

@@ -1,7 +1,7 @@
-#include "linux_power.h"
+#include "ports/power.h"
 
 #include "actions.h"
-#include "dbus_names.h"
+#include "dbus/names.h"
 #include "messages.h"
 #include "table_check.h"
 

@@ -1,4 +1,4 @@
-#include "notification_warning.h"
+#include "ports/warning.h"
 
 #include "captions.h"
 #include "countdown.h"
