@@ -29,6 +29,8 @@
 #include <string_view>
 #include <vector>
 
+namespace offtide::qt {
+
 namespace {
 
 // Writes all of text to standard output; false when it could not.
@@ -62,8 +64,6 @@ void OpeningDisplayHandler(QtMsgType type, const QMessageLogContext& context, co
     g_heldBack += text.toLocal8Bit() + '\n';
 }
 
-using offtide::linux_port::BusOpener;
-
 // The sleep block waits for the window's first frame; a window that is not
 // on screen has none, so it is taken after this long at the latest.
 constexpr int kSleepBlockLatestMs = 1000;
@@ -71,7 +71,7 @@ constexpr int kSleepBlockLatestMs = 1000;
 // is withdrawn.
 constexpr int kWithdrawAtExitMs = 1000;
 
-struct StartupSleepBlock : offtide::linux_port::LinuxSleepBlock {
+struct StartupSleepBlock : LinuxSleepBlock {
     StartupSleepBlock(const BusOpener& systemBus, const BusOpener& sessionBus) : LinuxSleepBlock(systemBus, sessionBus)
     {
         Postpone();
@@ -89,7 +89,7 @@ struct Running {
           mainWindow(countdown)
     {
     }
-    offtide::linux_port::LinuxPower power;
+    LinuxPower power;
     StartupSleepBlock sleep;
     NotificationWarning warning;
     offtide::Countdown countdown;
@@ -158,7 +158,7 @@ void LetAccessibilityIn()
 
 }  // namespace
 
-int main(int argc, char* argv[])
+int Run(int argc, char* argv[])
 {
     // The command line is the program's: read it before Qt could take its
     // own options out of it. Qt's settings stay available through its
@@ -181,7 +181,6 @@ int main(int argc, char* argv[])
     // display and the windows are built; the claim's answer comes from the
     // event loop, within a bound. The windows are armed and shown only when
     // the countdown is ours to run.
-    using offtide::linux_port::StandardBus;
     const auto systemBus = StandardBus(QDBusConnection::SystemBus);
     const auto sessionBus = StandardBus(QDBusConnection::SessionBus);
     SingleInstance instance(sessionBus);
@@ -229,8 +228,8 @@ int main(int argc, char* argv[])
                          &MainWindow::PauseFromWarning);
         QObject::connect(&running.warning, &NotificationWarning::snoozeRequested, &mainWindow, &MainWindow::OnSnooze);
         QObject::connect(&mainWindow, &MainWindow::firstFrameShown, &running.sleep,
-                         &offtide::linux_port::LinuxSleepBlock::Begin);
-        QTimer::singleShot(kSleepBlockLatestMs, &running.sleep, &offtide::linux_port::LinuxSleepBlock::Begin);
+                         &LinuxSleepBlock::Begin);
+        QTimer::singleShot(kSleepBlockLatestMs, &running.sleep, &LinuxSleepBlock::Begin);
         mainWindow.show();
         // Once the window is on the screen: the bridge's round trips on the
         // session bus then follow its map instead of holding it up (about
@@ -243,4 +242,11 @@ int main(int argc, char* argv[])
     // back as the countdown ends, below.
     running.warning.WithdrawBeforeExit(kWithdrawAtExitMs);
     return status;
+}
+
+}  // namespace offtide::qt
+
+int main(int argc, char* argv[])
+{
+    return offtide::qt::Run(argc, argv);
 }

@@ -24,7 +24,7 @@
 #include <string>
 #include <utility>
 
-namespace offtide::linux_port {
+namespace offtide::qt {
 
 namespace {
 
@@ -424,4 +424,4 @@ void Bus::OnDisconnected()
     emit lost();
 }
 
-}  // namespace offtide::linux_port
+}  // namespace offtide::qt

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace offtide::linux_port {
+namespace offtide::qt {
 
 // How long one look at a daemon waits for its first word. A daemon that
 // stays silent is looked at again, for as long as someone wants the bus.
@@ -129,4 +129,4 @@ enum class BusProbe {
 };
 BusProbe ProbeBusAddress(const QByteArray& address, int timeoutMs);
 
-}  // namespace offtide::linux_port
+}  // namespace offtide::qt

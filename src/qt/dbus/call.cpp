@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace offtide::linux_port {
+namespace offtide::qt {
 
 void CallAsync(const QDBusConnection& bus, QDBusMessage call, QObject* context,
                std::function<void(const QDBusMessage&)> onReply,
@@ -36,4 +36,4 @@ void CallAsync(const QDBusConnection& bus, QDBusMessage call, QObject* context,
                      });
 }
 
-}  // namespace offtide::linux_port
+}  // namespace offtide::qt

@@ -12,7 +12,7 @@
 #include <functional>
 #include <limits>
 
-namespace offtide::linux_port {
+namespace offtide::qt {
 
 // CallAsync's time limits. libdbus reads INT_MAX as "no timeout". The bus
 // daemon has a limit of its own, reply_timeout, which is "never" unless its
@@ -33,4 +33,4 @@ void CallAsync(const QDBusConnection& bus, QDBusMessage call, QObject* context,
                std::function<void(const QDBusMessage&)> onReply,
                std::function<void(const QDBusError&)> onError, int timeoutMs = kNoTimeout);
 
-}  // namespace offtide::linux_port
+}  // namespace offtide::qt

@@ -6,7 +6,7 @@
 #include <QDBusMessage>
 #include <QString>
 
-namespace offtide::linux_port {
+namespace offtide::qt {
 
 inline const QString kBusService = QStringLiteral("org.freedesktop.DBus");
 inline const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
@@ -22,4 +22,4 @@ inline QDBusMessage BusDaemonCall(const QString& method)
     return QDBusMessage::createMethodCall(kBusService, kBusPath, kBusInterface, method);
 }
 
-}  // namespace offtide::linux_port
+}  // namespace offtide::qt

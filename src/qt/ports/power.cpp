@@ -14,7 +14,7 @@
 #include <string_view>
 #include <utility>
 
-namespace offtide::linux_port {
+namespace offtide::qt {
 
 namespace {
 
@@ -361,4 +361,4 @@ void LinuxPower::PowerRequest(PowerAction action, Done done)
     });
 }
 
-}  // namespace offtide::linux_port
+}  // namespace offtide::qt

@@ -8,7 +8,7 @@
 
 #include <QObject>
 
-namespace offtide::linux_port {
+namespace offtide::qt {
 
 class LinuxPower : public QObject, public offtide::PowerControl {
 public:
@@ -25,4 +25,4 @@ private:
     BusOpener sessionBus_;
 };
 
-}  // namespace offtide::linux_port
+}  // namespace offtide::qt

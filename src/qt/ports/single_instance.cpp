@@ -13,14 +13,13 @@
 #include <algorithm>
 #include <utility>
 
+namespace offtide::qt {
+
 const QString SingleInstance::kServiceName = QStringLiteral("org.example.Offtide");
 const QString SingleInstance::kObjectPath = QStringLiteral("/org/example/Offtide");
 const QString SingleInstance::kInterface = QStringLiteral("org.example.Offtide");
 
 namespace {
-
-using offtide::linux_port::BusDaemonCall;
-using offtide::linux_port::CallAsync;
 
 // RequestName's flag and answers (the D-Bus protocol's numbers).
 constexpr uint kDoNotQueue = 4;
@@ -39,8 +38,8 @@ constexpr int kLastRetryMs = 30000;
 // The name had no owner by the time our hand-over reached the bus.
 bool OwnerLeft(const QDBusError& error)
 {
-    return error.name() == offtide::linux_port::kErrorServiceUnknown ||
-           error.name() == offtide::linux_port::kErrorNameHasNoOwner;
+    return error.name() == kErrorServiceUnknown ||
+           error.name() == kErrorNameHasNoOwner;
 }
 
 QDBusMessage NameRequest()
@@ -113,7 +112,7 @@ private:
     QPointer<SingleInstance> owner_;
 };
 
-SingleInstance::SingleInstance(offtide::linux_port::BusOpener bus, QObject* parent, int busBoundMs)
+SingleInstance::SingleInstance(BusOpener bus, QObject* parent, int busBoundMs)
     : QObject(parent), bus_(std::move(bus)), busBoundMs_(busBoundMs)
 {
 }
@@ -299,7 +298,7 @@ void SingleInstance::Keep()
     connect(retry_, &QTimer::timeout, this, &SingleInstance::Reclaim);
     // A session bus that restarted forgot who owned the name: claimed again
     // as soon as a new connection works, so the next start finds us.
-    connect(bus_.get(), &offtide::linux_port::Bus::lost, this, [this] {
+    connect(bus_.get(), &Bus::lost, this, [this] {
         retryMs_ = kFirstRetryMs;
         Reclaim();
     });
@@ -328,5 +327,7 @@ void SingleInstance::Reclaim()
             [](const QDBusError&) {});
     });
 }
+
+}  // namespace offtide::qt
 
 #include "single_instance.moc"

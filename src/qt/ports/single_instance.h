@@ -20,8 +20,11 @@
 #include <string>
 #include <vector>
 
-class InstanceEndpoint;
 class QTimer;
+
+namespace offtide::qt {
+
+class InstanceEndpoint;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -44,7 +47,7 @@ public:
 
     // busBoundMs: tests that are not about the bound give a long one, so a
     // loaded machine cannot turn their start into one that runs alone.
-    explicit SingleInstance(offtide::linux_port::BusOpener bus, QObject* parent = nullptr,
+    explicit SingleInstance(BusOpener bus, QObject* parent = nullptr,
                             int busBoundMs = kClaimBoundMs);
     ~SingleInstance() override;
 
@@ -81,7 +84,7 @@ private:
     void Keep();
     void Reclaim();
 
-    offtide::linux_port::BusOpener bus_;
+    BusOpener bus_;
     QDBusConnection connection_{QString()};
     // Shared with the bus opener's thread, which exports it on a connection
     // it has just made; deleted from the event loop once neither holds it.
@@ -106,3 +109,5 @@ private:
     // The failed hand-over found nobody owning the name.
     bool ownerLeft_ = false;
 };
+
+}  // namespace offtide::qt

@@ -9,7 +9,7 @@
 
 #include <utility>
 
-namespace offtide::linux_port {
+namespace offtide::qt {
 
 namespace {
 
@@ -189,4 +189,4 @@ void LinuxSleepBlock::Release()
     }
 }
 
-}  // namespace offtide::linux_port
+}  // namespace offtide::qt

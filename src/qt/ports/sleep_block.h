@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-namespace offtide::linux_port {
+namespace offtide::qt {
 
 class LinuxSleepBlock : public QObject, public offtide::SleepBlock {
 public:
@@ -68,4 +68,4 @@ private:
     std::array<DesktopLock, 2> desktop_;
 };
 
-}  // namespace offtide::linux_port
+}  // namespace offtide::qt

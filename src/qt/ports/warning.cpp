@@ -11,10 +11,9 @@
 
 #include <utility>
 
-namespace {
+namespace offtide::qt {
 
-using offtide::linux_port::CallAsync;
-using offtide::linux_port::kQtDefaultTimeout;
+namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
@@ -43,7 +42,7 @@ QDBusMessage Call(const QString& method)
 
 }  // namespace
 
-NotificationWarning::NotificationWarning(offtide::linux_port::BusOpener openBus, QObject* parent)
+NotificationWarning::NotificationWarning(BusOpener openBus, QObject* parent)
     : QObject(parent), openBus_(std::move(openBus)), bus_(QString())
 {
 }
@@ -193,3 +192,5 @@ void NotificationWarning::OnNotificationClosed(uint id, uint /*reason*/, const Q
     if (id_ != 0 && id == id_ && signal.service() == server_)
         id_ = 0;
 }
+
+}  // namespace offtide::qt

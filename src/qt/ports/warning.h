@@ -15,13 +15,15 @@
 #include <cstdint>
 #include <optional>
 
+namespace offtide::qt {
+
 class NotificationWarning : public QObject, public offtide::Warning {
     Q_OBJECT
 public:
     // The session bus, asked for at the first Show, since most countdowns
     // never warn and start-up need not wait for it; again at a later Show
     // when it could not be had. Tests pass a private bus.
-    explicit NotificationWarning(offtide::linux_port::BusOpener openBus, QObject* parent = nullptr);
+    explicit NotificationWarning(BusOpener openBus, QObject* parent = nullptr);
     ~NotificationWarning() override;
 
     void Show(offtide::PowerAction action, std::int64_t secondsLeft) override;
@@ -52,7 +54,7 @@ private:
     // may try again.
     void OnFailed();
 
-    offtide::linux_port::BusOpener openBus_;
+    BusOpener openBus_;
     bool opening_ = false;
     QDBusConnection bus_;
     // What should be on screen: an action, or nothing once withdrawn.
@@ -69,3 +71,5 @@ private:
     // The unique bus name that handed out id_: only it speaks for it.
     QString server_;
 };
+
+}  // namespace offtide::qt

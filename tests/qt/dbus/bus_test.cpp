@@ -18,11 +18,11 @@
 
 #include <optional>
 
-using offtide::linux_port::Bus;
-using offtide::linux_port::BusOpener;
-using offtide::linux_port::BusProbe;
-using offtide::linux_port::ProbeBusAddress;
-using offtide::linux_port::StandardBus;
+using offtide::qt::Bus;
+using offtide::qt::BusOpener;
+using offtide::qt::BusProbe;
+using offtide::qt::ProbeBusAddress;
+using offtide::qt::StandardBus;
 
 namespace {
 
@@ -162,7 +162,7 @@ void BusTest::stoppedDaemonKeepsTheCallerWaiting()
     QVERIFY(pid > 0);
     QVERIFY(::kill(pid, SIGSTOP) == 0);
     QTRY_VERIFY_WITH_TIMEOUT(ProcessState(pid) == 'T', kWaitMs);
-    const BusOpener bus = offtide::linux_port::BusAt(daemon.Address());
+    const BusOpener bus = offtide::qt::BusAt(daemon.Address());
     QSignalSpy silent(bus.get(), &Bus::silent);
 
     std::optional<QDBusConnection> got;

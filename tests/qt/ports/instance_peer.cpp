@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using offtide::qt::SingleInstance;
+
 int main(int argc, char* argv[])
 {
     int first = 1;
@@ -32,7 +34,7 @@ int main(int argc, char* argv[])
     int qtArgc = 1;
     QCoreApplication app(qtArgc, argv);
 
-    SingleInstance instance(offtide::linux_port::StandardBus(QDBusConnection::SessionBus), nullptr, boundMs);
+    SingleInstance instance(offtide::qt::StandardBus(QDBusConnection::SessionBus), nullptr, boundMs);
     QObject::connect(&instance, &SingleInstance::claimed, &app, [&instance](SingleInstance::Role role) {
         switch (role) {
         case SingleInstance::Role::HandedOver:

@@ -19,8 +19,8 @@
 
 using offtide::PowerAction;
 using offtide::PowerResult;
-using offtide::linux_port::BusAt;
-using offtide::linux_port::LinuxPower;
+using offtide::qt::BusAt;
+using offtide::qt::LinuxPower;
 
 Q_DECLARE_METATYPE(PowerAction)
 

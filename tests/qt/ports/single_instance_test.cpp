@@ -17,6 +17,9 @@
 #include <memory>
 #include <optional>
 
+using offtide::qt::BusAt;
+using offtide::qt::SingleInstance;
+
 namespace {
 
 constexpr int kWaitMs = 20000;
@@ -149,7 +152,7 @@ std::optional<Role> SingleInstanceTest::ClaimOf(SingleInstance& instance, const 
 
 void SingleInstanceTest::firstOwnsName()
 {
-    const auto bus = offtide::linux_port::BusAt(bus_->Address());
+    const auto bus = BusAt(bus_->Address());
     SingleInstance first(bus, nullptr, kLongBoundMs);
     QCOMPARE(ClaimOf(first, {"shut", "0", "30"}), std::optional(Role::First));
     const QDBusReply<QString> owner =
@@ -162,7 +165,7 @@ void SingleInstanceTest::firstOwnsName()
 // for something else is asked from the UI thread.
 void SingleInstanceTest::claimOnAConnectionAlreadyOpen()
 {
-    const auto bus = offtide::linux_port::BusAt(bus_->Address());
+    const auto bus = BusAt(bus_->Address());
     QObject context;
     bus->Get(&context, [](const QDBusConnection&) {});
     QTRY_VERIFY_WITH_TIMEOUT(bus->Current().isConnected(), kWaitMs);
@@ -178,7 +181,7 @@ void SingleInstanceTest::claimOnAConnectionAlreadyOpen()
 // told that nobody takes its line, never that it was taken.
 void SingleInstanceTest::claimLeftBeforeItsAnswerServesNobody()
 {
-    const auto bus = offtide::linux_port::BusAt(bus_->Address());
+    const auto bus = BusAt(bus_->Address());
     {
         SingleInstance gone(bus, nullptr, kLongBoundMs);
         gone.Claim({});
@@ -208,7 +211,7 @@ void SingleInstanceTest::laterStartHandsOver()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, answer);
-    SingleInstance first(offtide::linux_port::BusAt(bus_->Address()), nullptr, kLongBoundMs);
+    SingleInstance first(BusAt(bus_->Address()), nullptr, kLongBoundMs);
     std::vector<std::vector<std::string>> received;
     first.SetJudge([&received, answer](const std::vector<std::string>& got) {
         received.push_back(got);
@@ -245,7 +248,7 @@ void SingleInstanceTest::heldButNotAnsweredEndsTheStart()
 {
     QFETCH(bool, hung);
     QDBusConnection owner = bus_->Connect(QStringLiteral("owner"));
-    SingleInstance first(offtide::linux_port::BusAt(bus_->Address()), nullptr, kLongBoundMs);
+    SingleInstance first(BusAt(bus_->Address()), nullptr, kLongBoundMs);
     if (hung)
         QCOMPARE(ClaimOf(first, {}), std::optional(Role::First));
     else
@@ -274,7 +277,7 @@ void SingleInstanceTest::ownerLeavingWhileAskedMakesTheStartFirst()
 void SingleInstanceTest::noSessionBusRunsAlone()
 {
     const QString dead = bus_->DeadAddress();
-    SingleInstance alone(offtide::linux_port::BusAt(dead));
+    SingleInstance alone(BusAt(dead));
     QCOMPARE(ClaimOf(alone, {"reboot", "0", "1"}), std::optional(Role::Alone));
     QVERIFY(!alone.TimedOut());
     // The same through the session bus of a later start.
@@ -288,7 +291,7 @@ void SingleInstanceTest::silentSessionBusRunsAloneWithinTheBound()
     SilentBus silent;
     const QString started = silent.Start();
     QVERIFY2(started.isEmpty(), qPrintable(started));
-    SingleInstance instance(offtide::linux_port::BusAt(silent.Address()));
+    SingleInstance instance(BusAt(silent.Address()));
     QCOMPARE(ClaimOf(instance, {"reboot", "0", "1"}), std::optional(Role::Alone));
     QVERIFY(instance.TimedOut());
 }
@@ -297,7 +300,7 @@ void SingleInstanceTest::silentSessionBusRunsAloneWithinTheBound()
 // takes it again, so a later start hands over instead of counting too.
 void SingleInstanceTest::nameClaimedAgainAfterABusRestart()
 {
-    SingleInstance first(offtide::linux_port::BusAt(bus_->Address()), nullptr, kLongBoundMs);
+    SingleInstance first(BusAt(bus_->Address()), nullptr, kLongBoundMs);
     first.SetJudge([](const std::vector<std::string>&) { return std::string(); });
     QCOMPARE(ClaimOf(first, {}), std::optional(Role::First));
     bus_->Stop();

@@ -15,8 +15,8 @@
 #include <memory>
 #include <optional>
 
-using offtide::linux_port::BusAt;
-using offtide::linux_port::LinuxSleepBlock;
+using offtide::qt::BusAt;
+using offtide::qt::LinuxSleepBlock;
 
 namespace {
 

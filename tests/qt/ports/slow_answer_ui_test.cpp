@@ -110,8 +110,8 @@ private slots:
         QString error = answer("ret = 'no'");
         QVERIFY2(error.isEmpty(), qPrintable(error));
 
-        using offtide::linux_port::BusAt;
-        offtide::linux_port::LinuxPower power(BusAt(system_.Address()), BusAt(session_.Address()));
+        using offtide::qt::BusAt;
+        offtide::qt::LinuxPower power(BusAt(system_.Address()), BusAt(session_.Address()));
         offtide::Countdown countdown(power);
         MainWindow mainWindow(countdown, {"hibernate", "0", "1"});
         mainWindow.show();
@@ -157,10 +157,10 @@ private slots:
             systemAddress = stopped.Address();
         }
 
-        using offtide::linux_port::BusAt;
-        const offtide::linux_port::BusOpener system = BusAt(systemAddress);
-        QSignalSpy systemSilent(system.get(), &offtide::linux_port::Bus::silent);
-        offtide::linux_port::LinuxPower power(system, BusAt(session_.Address()));
+        using offtide::qt::BusAt;
+        const offtide::qt::BusOpener system = BusAt(systemAddress);
+        QSignalSpy systemSilent(system.get(), &offtide::qt::Bus::silent);
+        offtide::qt::LinuxPower power(system, BusAt(session_.Address()));
         offtide::Countdown countdown(power);
         MainWindow mainWindow(countdown, {"reboot", "0", "1"});
         mainWindow.show();
@@ -224,8 +224,8 @@ private slots:
                                     QStringLiteral("Operation was cancelled"))});
         QVERIFY2(error.isEmpty(), qPrintable(error));
 
-        using offtide::linux_port::BusAt;
-        offtide::linux_port::LinuxPower power(BusAt(system_.Address()), BusAt(session_.Address()));
+        using offtide::qt::BusAt;
+        offtide::qt::LinuxPower power(BusAt(system_.Address()), BusAt(session_.Address()));
         offtide::Countdown countdown(power);
         MainWindow mainWindow(countdown, {"reboot", "0", "1"});
         mainWindow.show();

@@ -22,6 +22,9 @@
 #include <optional>
 
 using offtide::PowerAction;
+using offtide::qt::BusAt;
+using offtide::qt::BusOpener;
+using offtide::qt::NotificationWarning;
 
 namespace {
 
@@ -67,10 +70,10 @@ private:
     void StartNotificationMock(const QString& caps);
     // One bus for the warning and Settle(), so that answers on it come in
     // order.
-    offtide::linux_port::BusOpener WarningBus()
+    BusOpener WarningBus()
     {
         if (!warningBus_)
-            warningBus_ = offtide::linux_port::BusAt(bus_->Address());
+            warningBus_ = BusAt(bus_->Address());
         return warningBus_;
     }
     QDBusMessage Mock(const QString& method, const QVariantList& args = {});
@@ -81,7 +84,7 @@ private:
     void EmitFromMock(const QString& name, const QString& signature, const QVariantList& args);
 
     std::unique_ptr<PrivateBus> bus_;
-    offtide::linux_port::BusOpener warningBus_;
+    BusOpener warningBus_;
     QProcess mock_;
     QString mockLog_;
 };
@@ -430,7 +433,7 @@ void WarningTest::noServer()
 void WarningTest::noBus()
 {
     const QString dead = bus_->DeadAddress();
-    NotificationWarning warning(offtide::linux_port::BusAt(dead));
+    NotificationWarning warning(BusAt(dead));
     QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
     warning.Show(PowerAction::Shutdown, offtide::kWarningLeadSeconds);
     warning.Withdraw();
