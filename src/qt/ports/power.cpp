@@ -2,7 +2,9 @@
 
 #include "actions.h"
 #include "dbus/names.h"
+#include "from_utf8.h"
 #include "messages.h"
+#include "ports/services.h"
 #include "table_check.h"
 
 #include <QCoreApplication>
@@ -20,23 +22,6 @@ namespace {
 
 using offtide::PowerAction;
 using offtide::PowerResult;
-
-const QString kLogind = QStringLiteral("org.freedesktop.login1");
-const QString kLogindPath = QStringLiteral("/org/freedesktop/login1");
-const QString kLogindManager = QStringLiteral("org.freedesktop.login1.Manager");
-const QString kLogindSession = QStringLiteral("org.freedesktop.login1.Session");
-
-// A method and its arguments as D-Bus types them: one signature letter per
-// value, "i" int32, "u" uint32, "b" boolean.
-struct Method {
-    std::string_view name;
-    std::string_view signature;
-    std::array<int, 3> values;
-};
-constexpr bool Filled(const Method& method)
-{
-    return !method.name.empty() && method.signature.size() <= method.values.size();
-}
 
 QVariantList ArgumentsOf(const Method& method)
 {
@@ -57,101 +42,6 @@ QVariantList ArgumentsOf(const Method& method)
     }
     return args;
 }
-
-QString Text(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// What one desktop's session manager is asked for one action: a method,
-// and one to try only when the service does not know the first (none when
-// its name is empty). Each ends the session the way the desktop's own menu
-// does, without a confirmation dialog.
-struct SessionCall {
-    PowerAction action;
-    Method method;
-    Method fallback;
-};
-
-// What a session manager does: end the session or the machine, the
-// actions that come first in PowerAction. It has no sleep: the sleeps are
-// logind's on every desktop.
-constexpr std::size_t kSessionActions = 4;
-
-constexpr bool SessionActionsEnd()
-{
-    for (const offtide::ActionFacts& facts : offtide::kActions) {
-        const bool sessions = static_cast<std::size_t>(facts.action) < kSessionActions;
-        if (sessions != (facts.afterwards == offtide::Afterwards::Ends))
-            return false;
-    }
-    return true;
-}
-static_assert(SessionActionsEnd(), "a session manager is asked for exactly the actions that end");
-
-// One desktop's session manager: what it owns on the session bus, and its
-// calls in PowerAction order.
-struct SessionManager {
-    std::string_view service, path, interface;
-    std::array<SessionCall, kSessionActions> calls;
-};
-
-// KDE's logout(confirm, type, mode): confirm 0 = no dialog; type 0 = log
-// out, 1 = reboot, 2 = halt; mode 1 = "try now", which never ends other
-// users' sessions.
-constexpr Method kKdeHalt{"logout", "iii", {0, 2, 1}};
-constexpr Method kPlasmaHalt{"logoutAndShutdown", "", {}};
-// Xfce: allow_save = true; Logout(show_dialog = false, allow_save = true).
-constexpr Method kXfceHalt{"Shutdown", "b", {1}};
-// gnome-session only knows Shutdown/Reboot; MATE's Shutdown is a dialog
-// and its RequestShutdown/RequestReboot are not, so those come first.
-// Logout(1): no confirmation, inhibitors still honoured.
-constexpr Method kRequestHalt{"RequestShutdown", "", {}};
-constexpr Method kRequestReboot{"RequestReboot", "", {}};
-constexpr Method kGnomeLogout{"Logout", "u", {1}};
-
-// Looked for in this order; the first one present on the session bus is
-// asked. Plasma 6 keeps org.kde.ksmserver without logout(), so org.kde.Shutdown
-// comes first. Cinnamon before the GNOME-compatible name, which it may serve too.
-constexpr std::array<SessionManager, 5> kSessionManagers{{
-    {"org.kde.Shutdown", "/Shutdown", "org.kde.Shutdown",
-     {{{PowerAction::Shutdown, kPlasmaHalt, {}},
-       {PowerAction::Reboot, {"logoutAndReboot", "", {}}, {}},
-       {PowerAction::PowerOff, kPlasmaHalt, {}},
-       {PowerAction::Logoff, {"logout", "", {}}, {}}}}},
-    {"org.kde.ksmserver", "/KSMServer", "org.kde.KSMServerInterface",
-     {{{PowerAction::Shutdown, kKdeHalt, {}},
-       {PowerAction::Reboot, {"logout", "iii", {0, 1, 1}}, {}},
-       {PowerAction::PowerOff, kKdeHalt, {}},
-       {PowerAction::Logoff, {"logout", "iii", {0, 0, 1}}, {}}}}},
-    {"org.xfce.SessionManager", "/org/xfce/SessionManager", "org.xfce.Session.Manager",
-     {{{PowerAction::Shutdown, kXfceHalt, {}},
-       {PowerAction::Reboot, {"Restart", "b", {1}}, {}},
-       {PowerAction::PowerOff, kXfceHalt, {}},
-       {PowerAction::Logoff, {"Logout", "bb", {0, 1}}, {}}}}},
-    {"org.cinnamon.SessionManager", "/org/cinnamon/SessionManager", "org.cinnamon.SessionManager",
-     {{{PowerAction::Shutdown, kRequestHalt, {}},
-       {PowerAction::Reboot, kRequestReboot, {}},
-       {PowerAction::PowerOff, kRequestHalt, {}},
-       {PowerAction::Logoff, kGnomeLogout, {}}}}},
-    {"org.gnome.SessionManager", "/org/gnome/SessionManager", "org.gnome.SessionManager",
-     {{{PowerAction::Shutdown, kRequestHalt, {"Shutdown", "", {}}},
-       {PowerAction::Reboot, kRequestReboot, {"Reboot", "", {}}},
-       {PowerAction::PowerOff, kRequestHalt, {"Shutdown", "", {}}},
-       {PowerAction::Logoff, kGnomeLogout, {}}}}},
-}};
-
-constexpr bool EveryManagerComplete()
-{
-    for (const SessionManager& manager : kSessionManagers) {
-        if (manager.service.empty() || manager.path.empty() || manager.interface.empty())
-            return false;
-        if (!offtide::CompleteTable(manager.calls, &SessionCall::action, &SessionCall::method))
-            return false;
-    }
-    return true;
-}
-static_assert(EveryManagerComplete(), "each session manager: one complete call per PowerAction, in its order");
 
 // No session manager, or a sleep: logind's own calls, which end the
 // session's programs without asking them. Interactive (true): polkit may
@@ -201,9 +91,9 @@ public:
     {
     }
 
-    void AskSessionManager(const QDBusConnection& bus, const SessionManager& manager)
+    void AskSessionManager(const QDBusConnection& bus, const Desktop& desktop)
     {
-        TryMethod(bus, manager, false);
+        TryMethod(bus, desktop, false);
     }
 
     // No session manager: the system's own calls (kLogindCalls).
@@ -227,21 +117,21 @@ public:
     void Fail(PowerResult result) { Finish(std::move(result)); }
 
 private:
-    void TryMethod(const QDBusConnection& bus, const SessionManager& manager, bool fallback)
+    void TryMethod(const QDBusConnection& bus, const Desktop& desktop, bool fallback)
     {
-        const SessionCall& calls = manager.calls[static_cast<std::size_t>(action_)];
+        const EndSessionCall& calls = desktop.endSession[static_cast<std::size_t>(action_)];
         const Method& method = fallback ? calls.fallback : calls.method;
-        QDBusMessage call = QDBusMessage::createMethodCall(Text(manager.service), Text(manager.path),
-                                                           Text(manager.interface), Text(method.name));
+        QDBusMessage call = QDBusMessage::createMethodCall(FromUtf8(desktop.service), FromUtf8(desktop.path),
+                                                           FromUtf8(desktop.interface), FromUtf8(method.name));
         call.setArguments(ArgumentsOf(method));
         const bool canFallBack = !fallback && Filled(calls.fallback);
         CallAsync(
             bus, call, this, [this](const QDBusMessage&) { Finish(PowerResult::Success()); },
-            [this, bus, &manager, canFallBack](const QDBusError& error) {
+            [this, bus, &desktop, canFallBack](const QDBusError& error) {
                 // Only a method the service does not have is a reason to try
                 // its other name; any other refusal is the desktop's answer.
                 if (error.name() == kErrorUnknownMethod && canFallBack)
-                    TryMethod(bus, manager, true);
+                    TryMethod(bus, desktop, true);
                 else
                     Finish(FailureFrom(error));
             });
@@ -249,7 +139,7 @@ private:
 
     void Simple(const QDBusConnection& bus, const QString& path, const QString& interface, const Method& method)
     {
-        QDBusMessage call = QDBusMessage::createMethodCall(kLogind, path, interface, Text(method.name));
+        QDBusMessage call = QDBusMessage::createMethodCall(kLogind, path, interface, FromUtf8(method.name));
         call.setArguments(ArgumentsOf(method));
         CallAsync(
             bus, call, this, [this](const QDBusMessage&) { Finish(PowerResult::Success()); },
@@ -260,7 +150,7 @@ private:
     // a password, which the request allows) or "na" (not on this machine).
     void IfItCan(const QDBusConnection& bus, const LogindCall& call)
     {
-        QDBusMessage can = QDBusMessage::createMethodCall(kLogind, kLogindPath, kLogindManager, Text(call.can));
+        QDBusMessage can = QDBusMessage::createMethodCall(kLogind, kLogindPath, kLogindManager, FromUtf8(call.can));
         CallAsync(
             bus, can, this,
             [this, bus, &call](const QDBusMessage& reply) {
@@ -271,7 +161,7 @@ private:
                 }
                 Finish(PowerResult::Failure(
                     std::string(offtide::UnavailableReason(action_)),
-                    QStringLiteral("%1 answered \"%2\"").arg(Text(call.can), answer).toStdString()));
+                    QStringLiteral("%1 answered \"%2\"").arg(FromUtf8(call.can), answer).toStdString()));
             },
             [this](const QDBusError& error) { Finish(FailureFrom(error)); });
     }
@@ -325,7 +215,7 @@ void LinuxPower::PowerRequest(PowerAction action, Done done)
     const auto askLogind = [this, request] {
         systemBus_->Get(request, [request](const QDBusConnection& system) { request->AskLogind(system); });
     };
-    if (!sessionBus_ || static_cast<std::size_t>(action) >= kSessionActions) {
+    if (!sessionBus_ || static_cast<std::size_t>(action) >= kEndingActions) {
         askLogind();
         return;
     }
@@ -341,9 +231,9 @@ void LinuxPower::PowerRequest(PowerAction action, Done done)
             session, listNames, request,
             [request, session, askLogind](const QDBusMessage& reply) {
                 const QStringList names = reply.arguments().value(0).toStringList();
-                for (const SessionManager& manager : kSessionManagers) {
-                    if (names.contains(Text(manager.service))) {
-                        request->AskSessionManager(session, manager);
+                for (const Desktop& desktop : kDesktops) {
+                    if (EndsSessions(desktop) && names.contains(FromUtf8(desktop.service))) {
+                        request->AskSessionManager(session, desktop);
                         return;
                     }
                 }

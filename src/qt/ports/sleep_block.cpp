@@ -2,6 +2,8 @@
 
 #include "captions.h"
 #include "dbus/names.h"
+#include "from_utf8.h"
+#include "ports/services.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -13,22 +15,8 @@ namespace offtide::qt {
 
 namespace {
 
-struct DesktopInhibitor {
-    const char* service;
-    const char* path;
-    const char* interface;
-    const char* uninhibit;
-    bool gnome;  // Inhibit(app_id, toplevel_xid, reason, flags), else Inhibit(application, reason)
-};
-
 // GNOME's flag 4 holds off suspending the session or computer; nothing else.
 constexpr uint kGnomeSuspend = 4;
-
-constexpr std::array<DesktopInhibitor, 2> kDesktopInhibitors{{
-    {"org.gnome.SessionManager", "/org/gnome/SessionManager", "org.gnome.SessionManager", "Uninhibit", true},
-    {"org.freedesktop.PowerManagement", "/org/freedesktop/PowerManagement/Inhibit",
-     "org.freedesktop.PowerManagement.Inhibit", "UnInhibit", false},
-}};
 
 const QString kProgram = QStringLiteral("Offtide");
 
@@ -74,15 +62,13 @@ void LinuxSleepBlock::Hold(std::string_view why)
         reason_ = why;
         return;
     }
-    const QString reason = QString::fromUtf8(why.data(), static_cast<qsizetype>(why.size()));
+    const QString reason = FromUtf8(why);
     if (sessionBus_)
         HoldDesktops(reason);
     if (asking_ || held_.isValid())
         return;
     asking_ = true;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
+    QDBusMessage call = QDBusMessage::createMethodCall(kLogind, kLogindPath, kLogindManager, QStringLiteral("Inhibit"));
     // Only sleep: the screen may still blank and lock.
     call.setArguments({QStringLiteral("sleep"), kProgram, reason, QStringLiteral("block")});
     systemBus_->Get(this, [this, call](const QDBusConnection& system) {
@@ -102,8 +88,7 @@ void LinuxSleepBlock::Hold(std::string_view why)
             [this](const QDBusError& error) {
                 asking_ = false;
                 if (!std::exchange(warned_, true))
-                    qWarning().noquote() << "offtide:" << QString::fromUtf8(std::string_view(offtide::kSleepBlockFailed).data(),
-                                                                            qsizetype(std::string_view(offtide::kSleepBlockFailed).size()))
+                    qWarning().noquote() << "offtide:" << FromUtf8(offtide::kSleepBlockFailed)
                                          << error.name() << error.message();
             });
     });
@@ -133,16 +118,15 @@ void LinuxSleepBlock::ListDesktops(const QDBusConnection& bus, const QString& wh
             if (!wanted_)
                 return;
             const QStringList names = reply.arguments().value(0).toStringList();
-            for (std::size_t i = 0; i < kDesktopInhibitors.size(); ++i) {
-                const DesktopInhibitor& desktop = kDesktopInhibitors[i];
+            for (std::size_t i = 0; i < kDesktops.size(); ++i) {
+                const Desktop& desktop = kDesktops[i];
                 DesktopLock& lock = desktop_[i];
-                if (!names.contains(QLatin1String(desktop.service)) || lock.asking || lock.cookie)
+                if (desktop.inhibit == InhibitCall::None || !names.contains(FromUtf8(desktop.service)) ||
+                    lock.asking || lock.cookie)
                     continue;
-                QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(desktop.service),
-                                                                   QLatin1String(desktop.path),
-                                                                   QLatin1String(desktop.interface),
-                                                                   QStringLiteral("Inhibit"));
-                if (desktop.gnome)
+                QDBusMessage call = QDBusMessage::createMethodCall(
+                    FromUtf8(desktop.service), FromUtf8(desktop.path), FromUtf8(desktop.interface), QStringLiteral("Inhibit"));
+                if (desktop.inhibit == InhibitCall::Session)
                     call.setArguments({kProgram, QVariant::fromValue(0u), why, QVariant::fromValue(kGnomeSuspend)});
                 else
                     call.setArguments({kProgram, why});
@@ -168,10 +152,9 @@ void LinuxSleepBlock::ListDesktops(const QDBusConnection& bus, const QString& wh
 
 void LinuxSleepBlock::GiveBack(std::size_t index, const QDBusConnection& bus, uint cookie)
 {
-    const DesktopInhibitor& desktop = kDesktopInhibitors[index];
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(desktop.service), QLatin1String(desktop.path),
-                                                       QLatin1String(desktop.interface),
-                                                       QLatin1String(desktop.uninhibit));
+    const Desktop& desktop = kDesktops[index];
+    QDBusMessage call = QDBusMessage::createMethodCall(FromUtf8(desktop.service), FromUtf8(desktop.path),
+                                                       FromUtf8(desktop.interface), FromUtf8(desktop.uninhibit));
     call.setArguments({QVariant::fromValue(cookie)});
     // Nothing to do with the answer: the inhibitor also ends with our
     // connection.

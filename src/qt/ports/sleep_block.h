@@ -6,8 +6,9 @@
 // are asked too.
 #pragma once
 
-#include "dbus/call.h"
 #include "core/power.h"
+#include "dbus/call.h"
+#include "ports/services.h"
 
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
@@ -65,7 +66,8 @@ private:
     bool listing_ = false;
     bool warned_ = false;
     QDBusUnixFileDescriptor held_;
-    std::array<DesktopLock, 2> desktop_;
+    // One per row of kDesktops (services.h); only those that inhibit are used.
+    std::array<DesktopLock, kDesktops.size()> desktop_;
 };
 
 }  // namespace offtide::qt

@@ -2,6 +2,7 @@
 
 #include "captions.h"
 #include "countdown.h"
+#include "from_utf8.h"
 #include "messages.h"
 
 #include <QDBusMessage>
@@ -29,11 +30,6 @@ constexpr uchar kUrgencyNormal = 1;
 // Withdrawn when the countdown stops; otherwise gone a little after the
 // moment it speaks of.
 constexpr int kExpiryMs = (offtide::kWarningLeadSeconds + 15) * 1000;
-
-QString Text(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 QDBusMessage Call(const QString& method)
 {
@@ -149,13 +145,13 @@ void NotificationWarning::OnCapabilities(const QStringList& capabilities)
     const bool hasButton = capabilities.contains(QStringLiteral("actions"));
     QStringList actions;
     if (hasButton)
-        actions << kPauseKey << Text(offtide::kWarningPauseButton) << kSnoozeKey
+        actions << kPauseKey << FromUtf8(offtide::kWarningPauseButton) << kSnoozeKey
                 << QString::fromStdString(offtide::SnoozeCaption());
     const QVariantMap hints{
         {QStringLiteral("urgency"), QVariant::fromValue(kUrgencyNormal)},
         {QStringLiteral("desktop-entry"), kIconName},
     };
-    const QString title = Text(offtide::kProgramTitle);
+    const QString title = FromUtf8(offtide::kProgramTitle);
     QDBusMessage notify = Call(QStringLiteral("Notify"));
     notify << title << id_ << kIconName << title << QString::fromStdString(offtide::WarningText(*wanted_, hasButton, wantedSecondsLeft_))
            << actions << hints << kExpiryMs;

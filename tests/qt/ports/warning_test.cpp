@@ -4,6 +4,7 @@
 #include "captions.h"
 #include "core/recording_power.h"
 #include "countdown.h"
+#include "from_utf8.h"
 #include "messages.h"
 #include "ports/warning.h"
 #include "private_bus.h"
@@ -32,11 +33,6 @@ const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
 const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kMockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
 constexpr int kWaitMs = 20000;
-
-QString Utf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 struct Call {
     QString method;
@@ -221,8 +217,8 @@ void WarningTest::notifyArguments()
     QCOMPARE(args[2].toString(), QStringLiteral("offtide"));  // icon
     QCOMPARE(args[3].toString(), QStringLiteral("Offtide"));  // summary
     QCOMPARE(args[4].toString(), QString::fromStdString(offtide::WarningText(action, button, left)));
-    const QStringList actions = button ? QStringList{QStringLiteral("pause"), Utf8(offtide::kWarningPauseButton),
-                                                     QStringLiteral("snooze"), Utf8(offtide::SnoozeCaption())}
+    const QStringList actions = button ? QStringList{QStringLiteral("pause"), FromUtf8(offtide::kWarningPauseButton),
+                                                     QStringLiteral("snooze"), FromUtf8(offtide::SnoozeCaption())}
                                        : QStringList{};
     QCOMPARE(args[5].toStringList(), actions);
     const QVariantMap hints = qdbus_cast<QVariantMap>(args[6]);
@@ -233,7 +229,7 @@ void WarningTest::notifyArguments()
     QVERIFY(args[7].toInt() > offtide::kWarningLeadSeconds * 1000);
     QVERIFY(args[7].toInt() <= 2 * offtide::kWarningLeadSeconds * 1000);
     // The text names the right-click menu exactly when there is no button.
-    QCOMPARE(args[4].toString().contains(Utf8(offtide::Format(offtide::kWarningHowToStop, {offtide::kPauseItemCaption}))),
+    QCOMPARE(args[4].toString().contains(FromUtf8(offtide::Format(offtide::kWarningHowToStop, {offtide::kPauseItemCaption}))),
              !button);
 }
 
