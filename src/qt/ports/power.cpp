@@ -215,7 +215,9 @@ void LinuxPower::PowerRequest(PowerAction action, Done done)
     const auto askLogind = [this, request] {
         systemBus_->Get(request, [request](const QDBusConnection& system) { request->AskLogind(system); });
     };
-    if (!sessionBus_ || static_cast<std::size_t>(action) >= kEndingActions) {
+    // A session manager ends the session or the machine; a sleep is
+    // logind's on every desktop.
+    if (!sessionBus_ || offtide::Facts(action).afterwards != offtide::Afterwards::Ends) {
         askLogind();
         return;
     }
