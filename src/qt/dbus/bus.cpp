@@ -260,13 +260,13 @@ public:
     void Remove(quint64 id) { buses_.remove(id); }
 
     // From the opener thread.
-    void Post(quint64 id, QDBusConnection connection, bool silent, Bus::Answers answers = {})
+    void Post(quint64 id, QDBusConnection connection, bool silent)
     {
         QMetaObject::invokeMethod(
             this,
-            [this, id, connection, silent, answers = std::move(answers)] {
+            [this, id, connection, silent] {
                 if (Bus* bus = buses_.value(id))
-                    bus->Attempted(connection, silent, answers);
+                    bus->Attempted(connection, silent);
             },
             Qt::QueuedConnection);
     }
@@ -295,18 +295,11 @@ Bus::~Bus()
 
 void Bus::Get(QObject* context, Ready ready)
 {
-    Get(context, nullptr, [ready = std::move(ready)](const QDBusConnection& connection, const QDBusMessage&) {
-        ready(connection);
-    });
-}
-
-void Bus::Get(QObject* context, FirstCall first, Answered ready)
-{
     if (current_.isConnected()) {
-        ready(current_, QDBusMessage());
+        ready(current_);
         return;
     }
-    waiting_.push_back({context, std::move(ready), std::move(first), ++lastWaiter_, {}});
+    waiting_.push_back({context, std::move(ready)});
     Open();
 }
 
@@ -320,13 +313,7 @@ void Bus::Open()
     // Qt's default session connection is shared with its accessibility;
     // once it was lost it stays lost, and named ones follow.
     const int generation = generation_++;
-    // The first calls of those waiting now; a later one asks for itself.
-    std::vector<std::pair<quint64, FirstCall>> firsts;
-    for (const Waiter& waiter : waiting_) {
-        if (waiter.first)
-            firsts.emplace_back(waiter.id, waiter.first);
-    }
-    OpenerThread::Instance().Run([id, where, generation, firsts = std::move(firsts)](int stop) {
+    OpenerThread::Instance().Run([id, where, generation](int stop) {
         const QByteArray address = where.standard ? StandardAddress(where.type) : where.address.toUtf8();
         switch (Probe(address, kBusProbeMs, stop)) {
         case BusProbe::Silent:
@@ -353,24 +340,13 @@ void Bus::Open()
             if (!connection.isConnected())
                 QDBusConnection::disconnectFromBus(name);
         }
-        Answers answers;
-        if (connection.isConnected()) {
-            for (const auto& [waiter, first] : firsts)
-                answers.emplace_back(waiter, first(connection));
-        }
-        BusHub::Instance().Post(id, connection, false, std::move(answers));
+        BusHub::Instance().Post(id, connection, false);
     });
 }
 
-void Bus::Attempted(const QDBusConnection& connection, bool silent, const Answers& answers)
+void Bus::Attempted(const QDBusConnection& connection, bool silent)
 {
     opening_ = false;
-    for (Waiter& waiter : waiting_) {
-        for (const auto& [id, answer] : answers) {
-            if (waiter.id == id)
-                waiter.answer = answer;
-        }
-    }
     if (connection.isConnected()) {
         current_ = connection;
         emit opened(current_);
@@ -405,7 +381,7 @@ void Bus::Deliver(const QDBusConnection& connection)
     std::vector<Waiter> waiting = std::exchange(waiting_, {});
     for (Waiter& waiter : waiting) {
         if (waiter.context)
-            waiter.ready(connection, waiter.answer);
+            waiter.ready(connection);
     }
 }
 

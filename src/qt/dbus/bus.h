@@ -11,7 +11,6 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -31,12 +30,6 @@ class Bus : public QObject {
     Q_OBJECT
 public:
     using Ready = std::function<void(const QDBusConnection&)>;
-    // A call made on the opener thread on a connection it has just made,
-    // before the UI thread hears of the connection; it must be safe there
-    // (QDBusConnection's own calls are). Its answer comes with the
-    // connection, a round trip saved on the UI thread.
-    using FirstCall = std::function<QDBusMessage(const QDBusConnection&)>;
-    using Answered = std::function<void(const QDBusConnection&, const QDBusMessage& firstAnswer)>;
 
     // The machine's system or session bus, wherever the environment names
     // it when a connection is opened. The session one starts out as Qt's
@@ -53,11 +46,6 @@ public:
     // all (no socket, refused). A silent daemon keeps ready waiting until it
     // answers. Never waits itself. Nothing runs once context is gone.
     void Get(QObject* context, Ready ready);
-    // The same, and when a connection is made for it, first is made on it as
-    // soon as it works: ready gets first's answer. With a connection already
-    // up, or none that works, the answer is an invalid message (type
-    // InvalidMessage), and nothing was called.
-    void Get(QObject* context, FirstCall first, Answered ready);
     // What is at hand now, without opening anything: may not be connected.
     QDBusConnection Current() const { return current_; }
     // True while Current() is not connected and a connection is being made.
@@ -83,20 +71,15 @@ private:
     };
     struct Waiter {
         QPointer<QObject> context;
-        Answered ready;
-        FirstCall first;
-        quint64 id = 0;
-        QDBusMessage answer;
+        Ready ready;
     };
-    // What the opener thread answered to whose first call.
-    using Answers = std::vector<std::pair<quint64, QDBusMessage>>;
     friend class BusHub;
 
     explicit Bus(Where where);
     void Open();
     // An attempt's outcome, on the UI thread.
     // silent: the daemon did not say a word in time, nothing was opened.
-    void Attempted(const QDBusConnection& connection, bool silent, const Answers& answers);
+    void Attempted(const QDBusConnection& connection, bool silent);
     void Deliver(const QDBusConnection& connection);
 
     Where where_;
@@ -105,7 +88,6 @@ private:
     bool opening_ = false;
     QDBusConnection current_{QString()};
     std::vector<Waiter> waiting_;
-    quint64 lastWaiter_ = 0;
 };
 
 using BusOpener = std::shared_ptr<Bus>;

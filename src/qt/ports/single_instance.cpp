@@ -47,13 +47,6 @@ QDBusMessage NameRequest()
     return BusDaemonCall(QStringLiteral("RequestName")) << SingleInstance::kServiceName << kDoNotQueue;
 }
 
-// The hand-over method, put in place before the name is asked for, so no
-// caller finds the name without it.
-bool ExportEndpoint(QDBusConnection connection, QObject* endpoint)
-{
-    return connection.registerObject(SingleInstance::kObjectPath, endpoint, QDBusConnection::ExportScriptableSlots);
-}
-
 }  // namespace
 
 // What the first start shows on the bus: one method taking a later start's
@@ -71,13 +64,13 @@ public slots:
         // one who can reach it: only our own user may re-arm us. The answer
         // waits for the bus to name the caller's user, without blocking.
         if (!owner_) {
-            // Its start ended while the bus opener still held it.
+            // Its start has ended; this goes as soon as the event loop
+            // comes round.
             sendErrorReply(QDBusError::UnknownObject, QStringLiteral("this start has ended"));
             return {};
         }
         message.setDelayedReply(true);
-        // The connection the call came on: the claim's, which this thread
-        // may not have heard of yet (the bus opener made it).
+        // The connection the call came on: the claim's.
         QDBusConnection bus = connection();
         auto refuse = [bus, message]() mutable {
             bus.send(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not this session's user")));
@@ -149,24 +142,12 @@ void SingleInstance::Claim(const std::vector<std::string>& args)
         QTimer::singleShot(0, this, [this] { Finish(Role::Alone); });
         return;
     }
-    // The name is asked for on the bus opener's thread, as soon as the
-    // connection is made there, while this thread connects to the display
-    // and builds the windows: the answer comes with the connection. Asked
-    // from this thread, it was the last thing the window waited for (about
-    // 0.3 ms of work here and the round trip's two thread hops; more when
-    // the machine is busy, bench/RESULTS.md).
-    MakeEndpoint();
-    const std::shared_ptr<InstanceEndpoint> endpoint = endpoint_;
-    const int boundMs = busBoundMs_;
-    const auto askFirst = [endpoint, boundMs](const QDBusConnection& bus) {
-        if (!ExportEndpoint(bus, endpoint.get()))
-            return QDBusMessage::createError(QDBusError::Failed, QStringLiteral("the hand-over was not exported"));
-        return bus.call(NameRequest(), QDBus::Block, boundMs);
-    };
-    bus_->Get(this, askFirst, [this](const QDBusConnection& bus, const QDBusMessage& answer) { Connected(bus, answer); });
+    // The session bus is opened off this thread while it connects to the
+    // display and builds the windows; the name is asked for once it works.
+    bus_->Get(this, [this](const QDBusConnection& bus) { Connected(bus); });
 }
 
-void SingleInstance::Connected(const QDBusConnection& bus, const QDBusMessage& answer)
+void SingleInstance::Connected(const QDBusConnection& bus)
 {
     connection_ = bus;
     // Without a session bus there is nobody to ask. A bus that would not
@@ -176,25 +157,19 @@ void SingleInstance::Connected(const QDBusConnection& bus, const QDBusMessage& a
         Finish(Role::Alone);
         return;
     }
-    // The connection was up before this claim: asked from here.
-    if (answer.type() == QDBusMessage::InvalidMessage) {
-        RequestName();
-        return;
-    }
-    Answered(answer);
+    RequestName();
 }
 
-void SingleInstance::MakeEndpoint()
+void SingleInstance::EndpointGone::operator()(InstanceEndpoint* endpoint) const
 {
-    Unexport();
-    endpoint_ = std::shared_ptr<InstanceEndpoint>(new InstanceEndpoint(*this),
-                                                  [](InstanceEndpoint* endpoint) { endpoint->deleteLater(); });
+    endpoint->deleteLater();
 }
 
 bool SingleInstance::Export()
 {
-    MakeEndpoint();
-    if (ExportEndpoint(connection_, endpoint_.get()))
+    Unexport();
+    endpoint_.reset(new InstanceEndpoint(*this));
+    if (connection_.registerObject(kObjectPath, endpoint_.get(), QDBusConnection::ExportScriptableSlots))
         return true;
     endpoint_.reset();
     return false;
@@ -211,6 +186,8 @@ void SingleInstance::Unexport()
 
 void SingleInstance::RequestName()
 {
+    // The hand-over method is put in place before the name is asked for, so
+    // no caller finds the name without it.
     if (!Export()) {
         Finish(passes_ == 1 ? Role::Alone : Role::NoAnswer);
         return;

@@ -71,9 +71,8 @@ signals:
 
 private:
     friend class InstanceEndpoint;
-    void Connected(const QDBusConnection& bus, const QDBusMessage& answer);
-    // A new endpoint; the last one, if any, unexported first.
-    void MakeEndpoint();
+    void Connected(const QDBusConnection& bus);
+    // A new endpoint, exported; the last one, if any, unexported first.
     bool Export();
     void Unexport();
     void RequestName();
@@ -86,9 +85,11 @@ private:
 
     BusOpener bus_;
     QDBusConnection connection_{QString()};
-    // Shared with the bus opener's thread, which exports it on a connection
-    // it has just made; deleted from the event loop once neither holds it.
-    std::shared_ptr<InstanceEndpoint> endpoint_;
+    // Deleted from the event loop: a call to it may be on its way.
+    struct EndpointGone {
+        void operator()(InstanceEndpoint* endpoint) const;
+    };
+    std::unique_ptr<InstanceEndpoint, EndpointGone> endpoint_;
     QTimer* bound_ = nullptr;
     QElapsedTimer started_;
     QTimer* retry_ = nullptr;

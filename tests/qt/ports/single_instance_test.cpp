@@ -161,8 +161,7 @@ void SingleInstanceTest::firstOwnsName()
     QCOMPARE(owner.value(), bus->Current().baseService());
 }
 
-// The claim usually rides on the connection being made; one made earlier
-// for something else is asked from the UI thread.
+// A connection made earlier for something else serves the claim too.
 void SingleInstanceTest::claimOnAConnectionAlreadyOpen()
 {
     const auto bus = BusAt(bus_->Address());
@@ -176,17 +175,22 @@ void SingleInstanceTest::claimOnAConnectionAlreadyOpen()
              kPeerHandedOver);
 }
 
-// A start that ends while the bus opener's thread still makes its claim:
-// the claim goes on without it, and a later start that finds the name is
-// told that nobody takes its line, never that it was taken.
+// A start that ends while its claim is out: the bus gives the name to its
+// connection all the same, and a later start that finds the name is told
+// that nobody takes its line, never that it was taken.
 void SingleInstanceTest::claimLeftBeforeItsAnswerServesNobody()
 {
     const auto bus = BusAt(bus_->Address());
+    QObject context;
+    bus->Get(&context, [](const QDBusConnection&) {});
+    QTRY_VERIFY_WITH_TIMEOUT(bus->Current().isConnected(), kWaitMs);
     {
         SingleInstance gone(bus, nullptr, kLongBoundMs);
         gone.Claim({});
     }
-    QTRY_VERIFY_WITH_TIMEOUT(bus->Current().isConnected(), kWaitMs);
+    QDBusConnection probe = bus_->Connect(QStringLiteral("probe"));
+    QTRY_COMPARE_WITH_TIMEOUT(probe.interface()->serviceOwner(SingleInstance::kServiceName).value(),
+                              bus->Current().baseService(), kWaitMs);
     QCOMPARE(RunPeer(bus_->Address(), {QStringLiteral("reboot"), QStringLiteral("0"), QStringLiteral("1")}),
              kPeerNoAnswer);
 }
