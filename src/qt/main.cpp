@@ -15,7 +15,6 @@
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -64,19 +63,9 @@ void OpeningDisplayHandler(QtMsgType type, const QMessageLogContext& context, co
     g_heldBack += text.toLocal8Bit() + '\n';
 }
 
-// The sleep block waits for the window's first frame; a window that is not
-// on screen has none, so it is taken after this long at the latest.
-constexpr int kSleepBlockLatestMs = 1000;
 // At the end, how long the notification's server may take to hear that it
 // is withdrawn.
 constexpr int kWithdrawAtExitMs = 1000;
-
-struct StartupSleepBlock : LinuxSleepBlock {
-    StartupSleepBlock(const BusOpener& systemBus, const BusOpener& sessionBus) : LinuxSleepBlock(systemBus, sessionBus)
-    {
-        Postpone();
-    }
-};
 
 // The countdown and its windows, built while the single-instance claim is
 // answered, idle until this start is the one to count down.
@@ -90,7 +79,7 @@ struct Running {
     {
     }
     LinuxPower power;
-    StartupSleepBlock sleep;
+    LinuxSleepBlock sleep;
     NotificationWarning warning;
     offtide::Countdown countdown;
     MainWindow mainWindow;
@@ -227,9 +216,6 @@ int Run(int argc, char* argv[])
         QObject::connect(&running.warning, &NotificationWarning::pauseRequested, &mainWindow,
                          &MainWindow::PauseFromWarning);
         QObject::connect(&running.warning, &NotificationWarning::snoozeRequested, &mainWindow, &MainWindow::OnSnooze);
-        QObject::connect(&mainWindow, &MainWindow::firstFrameShown, &running.sleep,
-                         &LinuxSleepBlock::Begin);
-        QTimer::singleShot(kSleepBlockLatestMs, &running.sleep, &LinuxSleepBlock::Begin);
         mainWindow.show();
         // Once the window is on the screen: the bridge's round trips on the
         // session bus then follow its map instead of holding it up (about

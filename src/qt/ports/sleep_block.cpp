@@ -40,28 +40,11 @@ bool LinuxSleepBlock::Waiting() const
     return waiting;
 }
 
-void LinuxSleepBlock::Postpone()
-{
-    postponed_ = true;
-}
-
-void LinuxSleepBlock::Begin()
-{
-    if (!std::exchange(postponed_, false) || !wanted_)
-        return;
-    wanted_ = false;
-    Hold(std::exchange(reason_, {}));
-}
-
 void LinuxSleepBlock::Hold(std::string_view why)
 {
     if (wanted_)
         return;
     wanted_ = true;
-    if (postponed_) {
-        reason_ = why;
-        return;
-    }
     const QString reason = FromUtf8(why);
     if (sessionBus_)
         HoldDesktops(reason);

@@ -15,7 +15,6 @@
 
 #include <array>
 #include <optional>
-#include <string>
 
 namespace offtide::qt {
 
@@ -33,13 +32,6 @@ public:
     // Gives back what is held; what is still on its way is given back as
     // soon as it arrives.
     void Release() override;
-
-    // At start-up the window is shown first: from Postpone() to Begin(),
-    // Hold and Release only note whether the block is wanted, so opening the
-    // buses does not hold up the first frame. Begin() asks for it if it is
-    // wanted by then.
-    void Postpone();
-    void Begin();
 
     bool Held() const { return held_.isValid(); }
     // Whether an answer is still on its way.
@@ -60,8 +52,6 @@ private:
     BusOpener systemBus_;
     BusOpener sessionBus_;
     bool wanted_ = false;
-    bool postponed_ = false;
-    std::string reason_;  // while postponed
     bool asking_ = false;
     bool listing_ = false;
     bool warned_ = false;

@@ -38,8 +38,6 @@ private slots:
     void holdWhileHeldAsksOnce();
     void releaseBeforeTheAnswer();
     void destroyedWhileHeld();
-    void postponedUntilBegin_data();
-    void postponedUntilBegin();
     void silentWithoutLogind_data();
     void silentWithoutLogind();
     void desktopInhibitors_data();
@@ -164,62 +162,6 @@ void LinuxSleepBlockTest::destroyedWhileHeld()
     QCOMPARE(Inhibitors().size(), 1);
     block.reset();
     QTRY_COMPARE(Inhibitors(), QStringList{});
-}
-
-void LinuxSleepBlockTest::postponedUntilBegin_data()
-{
-    QTest::addColumn<bool>("releasedBefore");
-    QTest::addColumn<bool>("heldAgainBefore");
-    QTest::newRow("still wanted at Begin") << false << false;
-    QTest::newRow("wanted again, for another reason, before Begin") << true << true;
-    QTest::newRow("released before Begin") << true << false;
-}
-
-// At start-up the program holds the block back until its window is on
-// screen: nothing goes to the bus before Begin, and Begin asks only for a
-// block that is still wanted, with the reason it was wanted for last.
-// Nothing else uses the block's connection, so the first Inhibit logind
-// hears from it shows that none went out earlier: D-Bus keeps the order of
-// one connection's messages.
-void LinuxSleepBlockTest::postponedUntilBegin()
-{
-    QFETCH(bool, releasedBefore);
-    QFETCH(bool, heldAgainBefore);
-    const QString restart = QStringLiteral("Inhibit('sleep', 'Offtide', 'Counting down to restart', 'block')");
-    const QString shutDown = QStringLiteral("Inhibit('sleep', 'Offtide', 'Counting down to shut down', 'block')");
-
-    LinuxSleepBlock block(BusAt(system_.Address()), BusAt(session_.Address()));
-    block.Postpone();
-    block.Hold(kWhy);
-    if (releasedBefore)
-        block.Release();
-    if (heldAgainBefore)
-        block.Hold("Counting down to shut down");
-    QVERIFY(!block.Waiting());
-
-    block.Begin();
-    if (releasedBefore && !heldAgainBefore) {
-        QVERIFY(!block.Waiting());
-        // No longer postponed: the next Hold asks at once, and is the first
-        // Inhibit logind hears.
-        block.Hold("Counting down to shut down");
-        QTRY_VERIFY(block.Held());
-        QCOMPARE(InhibitCalls(), QStringList{shutDown});
-        return;
-    }
-    QTRY_VERIFY(block.Held());
-    const QString asked = heldAgainBefore ? shutDown : restart;
-    QCOMPARE(InhibitCalls(), QStringList{asked});
-    QCOMPARE(Inhibitors().size(), 1);
-
-    // Begin works once only; a block asked for afterwards is the next
-    // Inhibit logind hears.
-    block.Begin();
-    block.Release();
-    block.Hold("Counting down to power off");
-    QTRY_VERIFY(block.Held());
-    QCOMPARE(InhibitCalls(),
-             (QStringList{asked, "Inhibit('sleep', 'Offtide', 'Counting down to power off', 'block')"}));
 }
 
 void LinuxSleepBlockTest::silentWithoutLogind_data()
