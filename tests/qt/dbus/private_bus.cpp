@@ -86,15 +86,33 @@ QString PrivateBus::DeadAddress() const
     return QStringLiteral("unix:path=") + dir_.filePath(QStringLiteral("no-bus-here"));
 }
 
-QString PrivateBus::Start()
+QString PrivateBus::Start(const QStringList& refused)
 {
     if (!dir_.isValid())
         return QStringLiteral("cannot make a temporary directory: ") + dir_.errorString();
+    QString config = QStringLiteral(OFFTIDE_BUS_CONFIG);
+    if (!refused.isEmpty()) {
+        // The repository's configuration, and a mandatory policy on top of
+        // it, which wins over its default one.
+        config = dir_.filePath(QStringLiteral("refusing.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QStringLiteral("cannot write ") + config;
+        QByteArray text = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                          "<busconfig>\n  <include>" OFFTIDE_BUS_CONFIG "</include>\n  <policy context=\"mandatory\">\n";
+        for (const QString& method : refused)
+            text += "    <deny send_destination=\"org.freedesktop.DBus\" send_interface=\"org.freedesktop.DBus\" "
+                    "send_member=\"" + method.toUtf8() + "\"/>\n";
+        text += "  </policy>\n</busconfig>\n";
+        if (file.write(text) != text.size())
+            return QStringLiteral("cannot write ") + config;
+    }
     daemon_.setProcessEnvironment(ChildEnvironment());
     daemon_.setChildProcessModifier(DieWithParent);
     daemon_.setProcessChannelMode(QProcess::SeparateChannels);
     daemon_.start(QStringLiteral(OFFTIDE_DBUS_DAEMON),
-                  {QStringLiteral("--config-file=" OFFTIDE_BUS_CONFIG),
+                  {QStringLiteral("--config-file=") + config,
                    QStringLiteral("--address=unix:path=") + dir_.filePath(QStringLiteral("bus")),
                    QStringLiteral("--print-address=1"), QStringLiteral("--nofork")});
     if (!daemon_.waitForStarted(kStartTimeoutMs))

@@ -23,7 +23,9 @@ public:
     ~PrivateBus();
 
     // Each returns an empty string on success, otherwise what went wrong.
-    QString Start();
+    // The bus daemon refuses its own methods named in refused (AccessDenied),
+    // as a desktop's bus policy may.
+    QString Start(const QStringList& refused = {});
     QString StartLogindMock();
     // `python3 -m dbusmock <args>`, ready once it owns name.
     QString StartMock(const QStringList& args, const QString& name);

@@ -135,6 +135,10 @@ private slots:
     void sleepOnlyWhereLogindCan();
     void failures_data();
     void failures();
+    void sessionManagerRefusalIsFinal_data();
+    void sessionManagerRefusalIsFinal();
+    void namesNotListed_data();
+    void namesNotListed();
     void desktopDialogCancelled_data();
     void desktopDialogCancelled();
     void wireSignatures_data();
@@ -148,6 +152,10 @@ private slots:
 private:
     // Starts a mock per "service path interface Method:sig ..." entry.
     QString StartDesktop(const QStringList& mocks);
+    // GNOME's session manager with methods ("Method:sig ..."), and one more,
+    // refusing, that answers with the error errorName.
+    QString StartRefusingGnome(const QString& methods, const QString& refusing, const QString& errorName,
+                               const QString& text);
     QString LogindMock(const QString& path, const QString& method, const QVariantList& args)
     {
         return MockCall(*systemControl_, kLogind, path, method, args);
@@ -258,6 +266,16 @@ QString LinuxPowerTest::StartDesktop(const QStringList& mocks)
         desktopObjects_ << service + u' ' + path;
     }
     return {};
+}
+
+QString LinuxPowerTest::StartRefusingGnome(const QString& methods, const QString& refusing, const QString& errorName,
+                                           const QString& text)
+{
+    const QString gsm = QStringLiteral("org.gnome.SessionManager");
+    const QString path = QStringLiteral("/org/gnome/SessionManager");
+    if (QString error = StartDesktop({gsm + u' ' + path + u' ' + gsm + u' ' + methods}); !error.isEmpty())
+        return error;
+    return MockCall(*sessionControl_, gsm, path, "AddMethod", {gsm, refusing, "", "", RaiseCode(errorName, text)});
 }
 
 QStringList LinuxPowerTest::DesktopCalls()
@@ -480,6 +498,73 @@ void LinuxPowerTest::failures()
     QCOMPARE(LogindCalls(), logindCalls);
 }
 
+void LinuxPowerTest::sessionManagerRefusalIsFinal_data()
+{
+    QTest::addColumn<PowerAction>("action");
+    QTest::addColumn<QString>("method");  // the first one asked, which refuses
+    QTest::addColumn<QString>("errorName");
+
+    const QString dbus = QStringLiteral("org.freedesktop.DBus.Error.");
+    QTest::newRow("locked down") << PowerAction::Shutdown << "RequestShutdown"
+                                 << "org.gnome.SessionManager.LockedDown";
+    QTest::newRow("access denied") << PowerAction::Reboot << "RequestReboot" << dbus + "AccessDenied";
+    QTest::newRow("no reply") << PowerAction::PowerOff << "RequestShutdown" << dbus + "NoReply";
+    // The names next to UnknownMethod are no reason to try the other name.
+    QTest::newRow("unknown interface") << PowerAction::Shutdown << "RequestShutdown" << dbus + "UnknownInterface";
+    QTest::newRow("unknown object") << PowerAction::Reboot << "RequestReboot" << dbus + "UnknownObject";
+    QTest::newRow("service left") << PowerAction::Reboot << "RequestReboot" << dbus + "ServiceUnknown";
+    QTest::newRow("disconnected") << PowerAction::PowerOff << "RequestShutdown" << dbus + "Disconnected";
+}
+
+// A session manager that refuses with any error but UnknownMethod has
+// answered: the request fails with its error, its other name for the
+// method is not tried, and logind is never asked behind its back. (That
+// UnknownMethod does go on to the other name is sessionManagers' GNOME
+// rows.)
+void LinuxPowerTest::sessionManagerRefusalIsFinal()
+{
+    QFETCH(PowerAction, action);
+    QFETCH(QString, method);
+    QFETCH(QString, errorName);
+
+    const QString error = StartRefusingGnome("Shutdown: Reboot: Logout:u", method, errorName, "refused");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    auto power = Port();
+    const std::optional<PowerResult> result = Ask(*power, action);
+    QVERIFY(result.has_value());
+    QVERIFY(!result->ok);
+    QCOMPARE(QString::fromStdString(result->detail), errorName);
+    QCOMPARE(DesktopCalls(), QStringList{"org.gnome.SessionManager " + method + "()"});
+    QCOMPARE(LogindCalls(), QStringList{});
+}
+
+void LinuxPowerTest::namesNotListed_data()
+{
+    QTest::addColumn<PowerAction>("action");
+    QTest::newRow("shut down") << PowerAction::Shutdown;
+    QTest::newRow("log off") << PowerAction::Logoff;
+}
+
+// A session bus that is there but will not list its names may still have a
+// session manager: the request fails with the bus's error, and logind is
+// not asked. (Only a session bus that cannot be reached at all means there
+// is none: logindWithoutSessionManager's "no session bus" rows.)
+void LinuxPowerTest::namesNotListed()
+{
+    QFETCH(PowerAction, action);
+
+    PrivateBus refusing;
+    const QString error = refusing.Start({QStringLiteral("ListNames")});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    LinuxPower power(BusAt(system_.Address()), BusAt(refusing.Address()));
+    const std::optional<PowerResult> result = Ask(power, action);
+    QVERIFY(result.has_value());
+    QVERIFY(!result->ok);
+    QCOMPARE(QString::fromStdString(result->detail), kAccessDenied);
+    QCOMPARE(LogindCalls(), QStringList{});
+}
+
 void LinuxPowerTest::desktopDialogCancelled_data()
 {
     QTest::addColumn<PowerAction>("action");
@@ -507,12 +592,7 @@ void LinuxPowerTest::desktopDialogCancelled()
     QFETCH(QString, errorName);
     QFETCH(bool, cancelled);
 
-    const QString gsm = QStringLiteral("org.gnome.SessionManager");
-    const QString path = QStringLiteral("/org/gnome/SessionManager");
-    QString error = StartDesktop({gsm + u' ' + path + u' ' + gsm + QStringLiteral(" Logout:u")});
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    error = MockCall(*sessionControl_, gsm, path, "AddMethod",
-                     {gsm, method, "", "", RaiseCode(errorName, "Operation was cancelled")});
+    const QString error = StartRefusingGnome("Logout:u", method, errorName, "Operation was cancelled");
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
     auto power = Port();
@@ -521,7 +601,7 @@ void LinuxPowerTest::desktopDialogCancelled()
     QVERIFY(!result->ok);
     QCOMPARE(result->cancelled, cancelled);
     QCOMPARE(QString::fromStdString(result->detail), cancelled ? QString() : errorName);
-    QCOMPARE(DesktopCalls(), QStringList{gsm + u' ' + method + "()"});
+    QCOMPARE(DesktopCalls(), QStringList{"org.gnome.SessionManager " + method + "()"});
     QCOMPARE(LogindCalls(), QStringList{});
 }
 
