@@ -43,9 +43,11 @@ void PrintError(std::string_view text)
     std::fprintf(stderr, "offtide: %.*s\n", int(text.size()), text.data());
 }
 
-// While QApplication connects to the display, Qt's own complaints are held
-// back: without a display it would print several lines and abort, where one
-// line of ours and status 1 say it better.
+// Works around QApplication without a display: its platform plugin prints
+// several lines and aborts (qFatal), where one line of ours and status 1 say
+// it better. So while QApplication connects to the display, Qt's messages
+// are held back, and a fatal one ends the program with ours. Can go once Qt
+// can say that no platform opened instead of aborting.
 bool g_openingDisplay = false;
 QByteArray g_heldBack;
 QtMessageHandler g_qtHandler = nullptr;
@@ -116,18 +118,18 @@ void EndOnSignals(QObject* context)
         ::sigaction(signal, &action, nullptr);
 }
 
-// Qt's AT-SPI bridge (QAtSpiDBusConnection, Qt 6.4 to at least 6.8) looks
-// for the screen reader's bus with blocking calls on the session bus when it
-// is made: as the event loop starts (QGuiApplication::exec sets the
-// accessibility root) or at the first window shown. On a session bus that
-// does not answer that would freeze the program for Qt's 25-second limit.
-// So the root waits until the claim has been answered or given up on, and no
-// window is shown before; when the session bus stayed silent, AT-SPI's own
-// variable names the screen reader's bus directly, pointed nowhere: the
-// bridge stays off at once, as it would be anyway with nobody answering on
-// the session bus. It can go once Qt's bridge asks asynchronously: then the
-// end-to-end test of a silent session bus (tests/qt/ports/e2e_edges.py)
-// starts in time without it.
+// Works around Qt's AT-SPI bridge (QAtSpiDBusConnection, Qt 6.4 to at least
+// 6.8), which looks for the screen reader's bus with blocking calls on the
+// session bus when it is made: as the event loop starts (QGuiApplication::
+// exec sets the accessibility root) or at the first window shown. On a
+// session bus that does not answer that would freeze the program for Qt's
+// 25-second limit. So the root waits until the claim has been answered or
+// given up on, and no window is shown before; when the session bus stayed
+// silent, AT-SPI's own variable names the screen reader's bus directly,
+// pointed nowhere: the bridge stays off at once, as it would be anyway with
+// nobody answering on the session bus. Can go once Qt's bridge asks
+// asynchronously: then the end-to-end test of a silent session bus
+// (tests/qt/ports/e2e_edges.py) starts in time without it.
 void HoldAccessibilityBack()
 {
     QAccessible::installRootObjectHandler([](QObject*) {});
@@ -218,9 +220,8 @@ int Run(int argc, char* argv[])
         QObject::connect(&running.warning, &NotificationWarning::snoozeRequested, &mainWindow, &MainWindow::OnSnooze);
         mainWindow.show();
         // Once the window is on the screen: the bridge's round trips on the
-        // session bus then follow its map instead of holding it up (about
-        // 0.7 ms, more on a busy machine; bench/RESULTS.md), and a screen
-        // reader learns of the program as its window appears.
+        // session bus then follow its map instead of holding it up, and a
+        // screen reader learns of the program as its window appears.
         LetAccessibilityIn();
     });
     const int status = app.exec();

@@ -310,8 +310,10 @@ void Bus::Open()
     opening_ = true;
     const quint64 id = id_;
     const Where where = where_;
-    // Qt's default session connection is shared with its accessibility;
-    // once it was lost it stays lost, and named ones follow.
+    // The first session connection is Qt's default one, shared with its
+    // accessibility. Works around QDBusConnection::sessionBus, which never
+    // connects again once it was lost: each one after it is a named one of
+    // our own. Can go once Qt's default connection comes back by itself.
     const int generation = generation_++;
     OpenerThread::Instance().Run([id, where, generation](int stop) {
         const QByteArray address = where.standard ? StandardAddress(where.type) : where.address.toUtf8();

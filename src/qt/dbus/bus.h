@@ -1,13 +1,15 @@
 // The program's connections to its two buses, opened off the UI thread.
 //
-// Opening a connection waits for the bus daemon several times (the socket,
-// the authentication, Hello), and Qt does it with blocking calls; a daemon
-// that accepts the connection but never answers (stopped, hung) would hold
-// whoever opens it for minutes. So every connection is opened here, on one
-// thread of the program's own, and handed to the UI thread when it works.
-// Before Qt is asked to connect, the daemon must have answered a first word
-// on its socket: Qt's own D-Bus thread, which every connection shares, is
-// never left waiting on a daemon that is not there.
+// Works around QDBusConnection's connectToBus and sessionBus, which wait for
+// the bus daemon several times (the socket, the authentication, Hello) with
+// blocking calls: a daemon that accepts the connection but never answers
+// (stopped, hung) would hold whoever opens it for minutes. So every
+// connection is opened here, on one thread of the program's own, and handed
+// to the UI thread when it works. Before Qt is asked to connect, the daemon
+// must have answered a first word on its socket: Qt's own D-Bus thread,
+// which every connection shares, is never left waiting on a daemon that is
+// not there. Can go once Qt connects without blocking, or within a time
+// limit its caller gives.
 #pragma once
 
 #include <QDBusConnection>

@@ -13,8 +13,11 @@ void CallAsync(const QDBusConnection& bus, QDBusMessage call, QObject* context,
                std::function<void(const QDBusError&)> onError, int timeoutMs)
 {
     if (!bus.isConnected()) {
-        // Qt hands out a pending call that never finishes here; say why
-        // the bus could not be reached, from the event loop like any answer.
+        // Works around QDBusConnection::asyncCall on a connection that is
+        // not connected: it hands out a pending call that never finishes, and
+        // the caller would wait for ever. Here the error says why the bus
+        // could not be reached, from the event loop like any answer. Can go
+        // once Qt finishes such a call with an error of its own.
         const QDBusError why = bus.lastError();
         const QDBusError error(QDBusError::Disconnected,
                                why.isValid() ? why.message() : QStringLiteral("Not connected to D-Bus server"));

@@ -56,9 +56,10 @@ void NotificationWarning::Open()
             // A new connection: the last one's id meant nothing to it.
             bus_ = bus;
             id_ = 0;
-            // Subscribed for any sender, because naming the service makes
-            // Qt look its owner up with a blocking call; the sender is
-            // checked on arrival.
+            // Works around QDBusConnection::connect, which looks a named
+            // service's owner up with a blocking call: subscribed for any
+            // sender, and the sender is checked on arrival. Can go once Qt
+            // looks the owner up asynchronously.
             bus_.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                          SLOT(OnActionInvoked(uint, QString, QDBusMessage)));
             bus_.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
