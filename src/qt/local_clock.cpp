@@ -21,8 +21,8 @@ std::string QtLocalClock::Show(offtide::ClockTime time)
 
 QString WithoutSeconds(const QString& format)
 {
-    // A plain scan: a regular expression here cost a third of a millisecond
-    // (its compilation) before the first window of a start that arms.
+    // A plain scan: a regular expression would be compiled on the way to
+    // the first window of a start that arms.
     QString cut;
     cut.reserve(format.size());
     for (qsizetype i = 0; i < format.size(); ++i) {

@@ -1,13 +1,13 @@
 #include "captions.h"
 #include "command_line.h"
 #include "countdown.h"
-#include "dbus_call.h"
+#include "dbus/call.h"
 #include "instance.h"
 #include "language.h"
-#include "linux_power.h"
-#include "linux_sleep_block.h"
-#include "notification_warning.h"
-#include "single_instance.h"
+#include "ports/power.h"
+#include "ports/sleep_block.h"
+#include "ports/warning.h"
+#include "ports/single_instance.h"
 #include "main_window.h"
 #include "version.h"
 
@@ -16,7 +16,6 @@
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -29,6 +28,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace offtide::qt {
 
 namespace {
 
@@ -43,9 +44,11 @@ void PrintError(std::string_view text)
     std::fprintf(stderr, "offtide: %.*s\n", int(text.size()), text.data());
 }
 
-// While QApplication connects to the display, Qt's own complaints are held
-// back: without a display it would print several lines and abort, where one
-// line of ours and status 1 say it better.
+// Works around QApplication without a display: its platform plugin prints
+// several lines and aborts (qFatal), where one line of ours and status 1 say
+// it better. So while QApplication connects to the display, Qt's messages
+// are held back, and a fatal one ends the program with ours. Can go once Qt
+// can say that no platform opened instead of aborting.
 bool g_openingDisplay = false;
 QByteArray g_heldBack;
 QtMessageHandler g_qtHandler = nullptr;
@@ -63,21 +66,9 @@ void OpeningDisplayHandler(QtMsgType type, const QMessageLogContext& context, co
     g_heldBack += text.toLocal8Bit() + '\n';
 }
 
-using offtide::linux_port::BusOpener;
-
-// The sleep block waits for the window's first frame; a window that is not
-// on screen has none, so it is taken after this long at the latest.
-constexpr int kSleepBlockLatestMs = 1000;
 // At the end, how long the notification's server may take to hear that it
 // is withdrawn.
 constexpr int kWithdrawAtExitMs = 1000;
-
-struct StartupSleepBlock : offtide::linux_port::LinuxSleepBlock {
-    StartupSleepBlock(const BusOpener& systemBus, const BusOpener& sessionBus) : LinuxSleepBlock(systemBus, sessionBus)
-    {
-        Postpone();
-    }
-};
 
 // The countdown and its windows, built while the single-instance claim is
 // answered, idle until this start is the one to count down.
@@ -90,8 +81,8 @@ struct Running {
           mainWindow(countdown)
     {
     }
-    offtide::linux_port::LinuxPower power;
-    StartupSleepBlock sleep;
+    LinuxPower power;
+    LinuxSleepBlock sleep;
     NotificationWarning warning;
     offtide::Countdown countdown;
     MainWindow mainWindow;
@@ -128,18 +119,18 @@ void EndOnSignals(QObject* context)
         ::sigaction(signal, &action, nullptr);
 }
 
-// Qt's AT-SPI bridge (QAtSpiDBusConnection, Qt 6.4 to at least 6.8) looks
-// for the screen reader's bus with blocking calls on the session bus when it
-// is made: as the event loop starts (QGuiApplication::exec sets the
-// accessibility root) or at the first window shown. On a session bus that
-// does not answer that would freeze the program for Qt's 25-second limit.
-// So the root waits until the claim has been answered or given up on, and no
-// window is shown before; when the session bus stayed silent, AT-SPI's own
-// variable names the screen reader's bus directly, pointed nowhere: the
-// bridge stays off at once, as it would be anyway with nobody answering on
-// the session bus. It can go once Qt's bridge asks asynchronously: then the
-// end-to-end test of a silent session bus (tests/qt/desktop/e2e_edges.py)
-// starts in time without it.
+// Works around Qt's AT-SPI bridge (QAtSpiDBusConnection, Qt 6.4 to at least
+// 6.8), which looks for the screen reader's bus with blocking calls on the
+// session bus when it is made: as the event loop starts (QGuiApplication::
+// exec sets the accessibility root) or at the first window shown. On a
+// session bus that does not answer that would freeze the program for Qt's
+// 25-second limit. So the root waits until the claim has been answered or
+// given up on, and no window is shown before; when the session bus stayed
+// silent, AT-SPI's own variable names the screen reader's bus directly,
+// pointed nowhere: the bridge stays off at once, as it would be anyway with
+// nobody answering on the session bus. Can go once Qt's bridge asks
+// asynchronously: then the end-to-end test of a silent session bus
+// (tests/qt/ports/e2e_edges.py) starts in time without it.
 void HoldAccessibilityBack()
 {
     QAccessible::installRootObjectHandler([](QObject*) {});
@@ -159,7 +150,7 @@ void LetAccessibilityIn()
 
 }  // namespace
 
-int main(int argc, char* argv[])
+int Run(int argc, char* argv[])
 {
     // The command line is the program's: read it before Qt could take its
     // own options out of it. Qt's settings stay available through its
@@ -182,7 +173,6 @@ int main(int argc, char* argv[])
     // display and the windows are built; the claim's answer comes from the
     // event loop, within a bound. The windows are armed and shown only when
     // the countdown is ours to run.
-    using offtide::linux_port::StandardBus;
     const auto systemBus = StandardBus(QDBusConnection::SystemBus);
     const auto sessionBus = StandardBus(QDBusConnection::SessionBus);
     SingleInstance instance(sessionBus);
@@ -229,14 +219,10 @@ int main(int argc, char* argv[])
         QObject::connect(&running.warning, &NotificationWarning::pauseRequested, &mainWindow,
                          &MainWindow::PauseFromWarning);
         QObject::connect(&running.warning, &NotificationWarning::snoozeRequested, &mainWindow, &MainWindow::OnSnooze);
-        QObject::connect(&mainWindow, &MainWindow::firstFrameShown, &running.sleep,
-                         &offtide::linux_port::LinuxSleepBlock::Begin);
-        QTimer::singleShot(kSleepBlockLatestMs, &running.sleep, &offtide::linux_port::LinuxSleepBlock::Begin);
         mainWindow.show();
         // Once the window is on the screen: the bridge's round trips on the
-        // session bus then follow its map instead of holding it up (about
-        // 0.7 ms, more on a busy machine; bench/RESULTS.md), and a screen
-        // reader learns of the program as its window appears.
+        // session bus then follow its map instead of holding it up, and a
+        // screen reader learns of the program as its window appears.
         LetAccessibilityIn();
     });
     const int status = app.exec();
@@ -244,4 +230,11 @@ int main(int argc, char* argv[])
     // back as the countdown ends, below.
     running.warning.WithdrawBeforeExit(kWithdrawAtExitMs);
     return status;
+}
+
+}  // namespace offtide::qt
+
+int main(int argc, char* argv[])
+{
+    return offtide::qt::Run(argc, argv);
 }

@@ -17,11 +17,6 @@
 #include <QWidget>
 #include <QWindow>
 
-QString FromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 QRect ToRect(const offtide::layout::Box& box)
 {
     return {box.x, box.y, box.width, box.height};

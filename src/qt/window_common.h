@@ -1,6 +1,7 @@
 // Small pieces the three windows share.
 #pragma once
 
+#include "from_utf8.h"
 #include "layout.h"
 #include "messages.h"
 
@@ -16,9 +17,6 @@ class QDialog;
 class QMessageBox;
 class QTranslator;
 class QWidget;
-
-// The core's texts are UTF-8.
-QString FromUtf8(std::string_view text);
 
 QRect ToRect(const offtide::layout::Box& box);
 

@@ -57,7 +57,7 @@ import time
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, 'logind'))
+sys.path.insert(0, os.path.join(HERE, 'ports'))
 from e2e_power import Failure, die_with_parent, read_file, report  # noqa: E402
 
 WAIT = 20.0

@@ -1,0 +1,11 @@
+// The core's texts are UTF-8; Qt's strings are UTF-16.
+#pragma once
+
+#include <QString>
+
+#include <string_view>
+
+inline QString FromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}

@@ -1,0 +1,193 @@
+#include "ports/warning.h"
+
+#include "captions.h"
+#include "countdown.h"
+#include "from_utf8.h"
+#include "messages.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <utility>
+
+namespace offtide::qt {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+// The icon's name in the theme, as the desktop file gives it.
+const QString kIconName = QStringLiteral("offtide");
+const QString kPauseKey = QStringLiteral("pause");
+const QString kSnoozeKey = QStringLiteral("snooze");
+// Normal urgency: servers keep critical notifications until they are
+// closed, and one whose program ended without closing it (killed, say)
+// must go by itself.
+constexpr uchar kUrgencyNormal = 1;
+// Withdrawn when the countdown stops; otherwise gone a little after the
+// moment it speaks of.
+constexpr int kExpiryMs = (offtide::kWarningLeadSeconds + 15) * 1000;
+
+QDBusMessage Call(const QString& method)
+{
+    return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+}
+
+}  // namespace
+
+NotificationWarning::NotificationWarning(BusOpener openBus, QObject* parent)
+    : QObject(parent), openBus_(std::move(openBus)), bus_(QString())
+{
+}
+
+void NotificationWarning::Open()
+{
+    if (bus_.isConnected() || opening_)
+        return;
+    opening_ = true;
+    openBus_->Get(this, [this](const QDBusConnection& bus) {
+        opening_ = false;
+        if (!bus.isConnected())
+            return;  // nothing shown; the next warning looks again
+        if (bus.name() != bus_.name()) {
+            // A new connection: the last one's id meant nothing to it.
+            bus_ = bus;
+            id_ = 0;
+            // Works around QDBusConnection::connect, which looks a named
+            // service's owner up with a blocking call: subscribed for any
+            // sender, and the sender is checked on arrival. Can go once Qt
+            // looks the owner up asynchronously.
+            bus_.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                         SLOT(OnActionInvoked(uint, QString, QDBusMessage)));
+            bus_.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                         SLOT(OnNotificationClosed(uint, uint, QDBusMessage)));
+        }
+        Next();
+    });
+}
+
+NotificationWarning::~NotificationWarning()
+{
+    // Nobody would be left to answer its button.
+    if (bus_.isConnected() && id_ != 0)
+        bus_.asyncCall(Call(QStringLiteral("CloseNotification")) << id_);
+}
+
+bool NotificationWarning::WithdrawBeforeExit(int timeoutMs)
+{
+    wanted_.reset();
+    stale_ = false;
+    if (!bus_.isConnected() || id_ == 0)
+        return true;
+    // The event loop is over: the close must reach the server before the
+    // process ends, or the bubble would stay with nobody behind its button.
+    const QDBusMessage reply = bus_.call(Call(QStringLiteral("CloseNotification")) << std::exchange(id_, 0u),
+                                         QDBus::Block, timeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+void NotificationWarning::Show(offtide::PowerAction action, std::int64_t secondsLeft)
+{
+    wanted_ = action;
+    wantedSecondsLeft_ = secondsLeft;
+    stale_ = true;
+    Open();
+    Next();
+}
+
+void NotificationWarning::Withdraw()
+{
+    wanted_.reset();
+    stale_ = false;
+    Next();
+}
+
+// Brings the server in line with wanted_, unless a call is still out: its
+// answer calls here again.
+void NotificationWarning::Next()
+{
+    if (busy_ || !bus_.isConnected())
+        return;
+    if (wanted_ && stale_) {
+        stale_ = false;
+        busy_ = true;
+        // Asked each time: the server may have been replaced since. A server
+        // that does not answer at all holds the next change back only for
+        // Qt's usual time limit.
+        CallAsync(
+            bus_, Call(QStringLiteral("GetCapabilities")), this,
+            [this](const QDBusMessage& reply) { OnCapabilities(reply.arguments().value(0).toStringList()); },
+            [this](const QDBusError&) { OnFailed(); }, kQtDefaultTimeout);
+    } else if (!wanted_ && id_ != 0) {
+        bus_.asyncCall(Call(QStringLiteral("CloseNotification")) << id_);
+        id_ = 0;
+    }
+}
+
+void NotificationWarning::OnFailed()
+{
+    busy_ = false;
+    Next();
+}
+
+void NotificationWarning::OnCapabilities(const QStringList& capabilities)
+{
+    // Withdrawn while asking: nothing to show.
+    if (!wanted_) {
+        busy_ = false;
+        Next();
+        return;
+    }
+    // Whatever Show asked for meanwhile is in this Notify.
+    stale_ = false;
+    const bool hasButton = capabilities.contains(QStringLiteral("actions"));
+    QStringList actions;
+    if (hasButton)
+        actions << kPauseKey << FromUtf8(offtide::kWarningPauseButton) << kSnoozeKey
+                << QString::fromStdString(offtide::SnoozeCaption());
+    const QVariantMap hints{
+        {QStringLiteral("urgency"), QVariant::fromValue(kUrgencyNormal)},
+        {QStringLiteral("desktop-entry"), kIconName},
+    };
+    const QString title = FromUtf8(offtide::kProgramTitle);
+    QDBusMessage notify = Call(QStringLiteral("Notify"));
+    notify << title << id_ << kIconName << title << QString::fromStdString(offtide::WarningText(*wanted_, hasButton, wantedSecondsLeft_))
+           << actions << hints << kExpiryMs;
+    CallAsync(
+        bus_, notify, this, [this](const QDBusMessage& reply) { OnNotified(reply); },
+        [this](const QDBusError&) { OnFailed(); }, kQtDefaultTimeout);
+}
+
+void NotificationWarning::OnNotified(const QDBusMessage& reply)
+{
+    busy_ = false;
+    id_ = reply.arguments().value(0).toUInt();
+    server_ = reply.service();
+    // A Withdraw that came first closes it now that its id is known.
+    Next();
+}
+
+void NotificationWarning::OnActionInvoked(uint id, const QString& actionKey, const QDBusMessage& signal)
+{
+    // Only the notification on screen speaks: once withdrawn (its close may
+    // still be on its way while a call is out), a press is nobody's, and
+    // must not postpone it once more.
+    if (!wanted_ || id_ == 0 || id != id_ || signal.service() != server_)
+        return;
+    if (actionKey == kPauseKey)
+        emit pauseRequested();
+    else if (actionKey == kSnoozeKey)
+        emit snoozeRequested();
+}
+
+void NotificationWarning::OnNotificationClosed(uint id, uint /*reason*/, const QDBusMessage& signal)
+{
+    // Gone (dismissed, or closed by us): a later Show starts a fresh one.
+    if (id_ != 0 && id == id_ && signal.service() == server_)
+        id_ = 0;
+}
+
+}  // namespace offtide::qt

@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""End to end: two real programs in one desktop session. `offtide shut 0 30`
+starts and takes the session; `offtide reboot 99 99` and `offtide bogus 0 1`
+then hand their command lines over, hear why they were not used, print it
+and exit 1; `offtide reboot 0 1` hands its line over and exits 0; the first
+re-arms and, about a minute later, logind sees exactly one call:
+Reboot(true), and no PowerOff. The notification daemon on the session bus
+is told exactly once of the last minute, by the first: a later start never
+sends one of its own.
+
+A private system bus carries python3-dbusmock's logind and a private session
+bus carries the instance name: each is a dbus-daemon of the power end-to-end
+test's making, on a socket in a fresh temporary directory. Every child gets
+only these addresses, so nothing can reach the machine's own buses; a bus or
+mock that does not come up fails the test. Time limits only make a silent
+program fail; nothing here asserts how long anything took, apart from the
+request not coming before the 61st timer event could have.
+
+With --mode no-answer, the instance name is held by a connection that never
+reads its messages, as a hung Offtide's would not: `offtide reboot 0 1` must
+then end with status 1 and one line on standard error, and never ask logind.
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+import dbus
+
+import e2e_power  # the power port's end-to-end test, beside this one: its buses, mock and helpers
+from e2e_power import Failure, die_with_parent, read_file, stop
+
+INSTANCE_NAME = 'org.example.Offtide'
+NOTIFICATIONS = 'org.freedesktop.Notifications'
+NOTIFICATIONS_PATH = '/org/freedesktop/Notifications'
+START_TIMEOUT = 20.0
+HANDOVER_TIMEOUT = 20.0
+OVERALL_TIMEOUT = 150.0
+EARLIEST = 60.0   # 61 events of a 1000 ms timer cannot all have come sooner
+SETTLE = 3.0      # a few more timer events, in which no second call may come
+POLL = 0.1
+
+
+class Run:
+    def __init__(self, args):
+        self.args = args
+        # The power end-to-end test's private system bus (with its logind
+        # mock) and session bus (no session manager on it, so logind is
+        # asked); this test only adds the second program.
+        args.case = 'reboot'
+        self.buses = e2e_power.Run(args)
+        self.system = self.buses.system
+        self.session = self.buses.session
+        self.first = None
+        self.outputs = []
+
+    def path(self, name):
+        return self.buses.path(name)
+
+    def power_calls(self):
+        # The sleep block's Inhibit is checked and left out there.
+        return [(member, args) for _, _, member, args in self.buses.calls()]
+
+    def program(self, name, args):
+        if not self.args.program:
+            raise Failure('no program given: is the offtide target missing?')
+        # A runtime directory of its own, so that Qt has nothing to say about
+        # it on standard error.
+        runtime = self.path('runtime')
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env = e2e_power.child_env(self.system.address, self.session.address, QT_QPA_PLATFORM='offscreen',
+                                  XDG_RUNTIME_DIR=runtime)
+        env.pop('DISPLAY', None)
+        env.pop('WAYLAND_DISPLAY', None)
+        out = open(self.path(name + '.out'), 'wb')
+        err = open(self.path(name + '.err'), 'wb')
+        self.outputs += [out, err]
+        return subprocess.Popen([self.args.program] + args, stdout=out, stderr=err,
+                                env=env, preexec_fn=die_with_parent)
+
+    def second_start(self, args=('reboot', '0', '1')):
+        """A later start, to its end; its exit status."""
+        second = self.program('second', list(args))
+        try:
+            status = second.wait(timeout=HANDOVER_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            stop(second)
+            raise Failure(f'the second offtide was still running after {HANDOVER_TIMEOUT:.0f} s; ' +
+                          self.output('second')) from None
+        return status
+
+    def output(self, name):
+        return (f'{name} stdout: ' + read_file(self.path(name + '.out')) +
+                f'; {name} stderr: ' + read_file(self.path(name + '.err')))
+
+    def check(self):
+        self.system.start()
+        self.session.start()
+        self.buses.start_logind()
+
+        self.session.start_mock(['--session', '--template', 'notification_daemon'], NOTIFICATIONS)
+        self.first = self.program('first', ['shut', '0', '30'])
+        deadline = time.monotonic() + START_TIMEOUT
+        while not self.session.connection.name_has_owner(INSTANCE_NAME):
+            if self.first.poll() is not None:
+                raise Failure(f'the first offtide ended with {self.first.returncode}; ' +
+                              self.output('first'))
+            if time.monotonic() > deadline:
+                raise Failure(f'the first offtide did not take {INSTANCE_NAME}; ' + self.output('first'))
+            time.sleep(0.05)
+
+        # What the running one says of a bad line is the later start's to say.
+        for args, said in ((['reboot', '99', '99'], 'The time should be between 0:01 and 99:59.'),
+                           (['bogus', '0', '1'], 'unknown action "bogus": use shut, reboot, power, log, sleep or hibernate')):
+            status = self.second_start(args)
+            err = read_file(self.path('second.err'))
+            if status != 1 or err != 'offtide: ' + said:
+                raise Failure(f'`offtide {" ".join(args)}` ended with {status} and stderr {err!r}; expected 1 '
+                              f'and {"offtide: " + said!r}')
+            if read_file(self.path('first.err')):
+                raise Failure('the first offtide wrote ' + self.output('first'))
+            print(f'`offtide {" ".join(args)}` said why and ended with 1')
+        if self.notifications():
+            raise Failure(f'a notification before the last minute: {self.notifications()}')
+
+        handed = time.monotonic()
+        status = self.second_start()
+        if status != 0:
+            raise Failure(f'the second offtide ended with {status}; ' + self.output('second'))
+        print('the second offtide handed over and ended with 0')
+
+        # A poll is timed by when it was sent: any call it reports came
+        # before that.
+        while True:
+            sent = time.monotonic() - handed
+            calls = self.power_calls()
+            if calls:
+                if sent < EARLIEST:
+                    raise Failure(f'logind was asked {calls} after {sent:.1f} s, before the '
+                                  '61st timer event of the handed-over countdown')
+                break
+            if self.first.poll() is not None:
+                raise Failure(f'the first offtide ended with {self.first.returncode} before asking '
+                              'logind; ' + self.output('first'))
+            if sent > OVERALL_TIMEOUT:
+                raise Failure(f'no call to logind within {OVERALL_TIMEOUT:.0f} s; ' + self.output('first'))
+            time.sleep(POLL)
+        print(f'first call seen in a poll sent {sent:.1f} s after the hand-over')
+
+        time.sleep(SETTLE)
+        calls = self.power_calls()
+        expected = [('Reboot', [True])]
+        if calls != expected:
+            raise Failure(f'logind saw {calls}, expected exactly {expected}')
+        if self.first.poll() is not None:
+            raise Failure(f'the first offtide ended with {self.first.returncode} after the request; ' +
+                          self.output('first'))
+        print('logind saw exactly one call: Reboot(true)')
+        notified = self.notifications()
+        if len(notified) != 1:
+            raise Failure(f'the notification daemon was told {notified}, expected one Notify')
+        print('exactly one notification, from the first offtide')
+
+    def notifications(self):
+        mock = dbus.Interface(self.session.connection.get_object(NOTIFICATIONS, NOTIFICATIONS_PATH),
+                              e2e_power.MOCK)
+        return [str(name) for _, name, _ in mock.GetCalls() if name == 'Notify']
+
+    def check_no_answer(self):
+        self.system.start()
+        self.session.start()
+        self.buses.start_logind()
+        # This test's own connection: no main loop ever reads what comes to it.
+        self.session.connection.request_name(INSTANCE_NAME, dbus.bus.NAME_FLAG_DO_NOT_QUEUE)
+        if not self.session.connection.name_has_owner(INSTANCE_NAME):
+            raise Failure(f'the test could not take {INSTANCE_NAME}')
+        status = self.second_start()
+        with open(self.path('second.err'), encoding='utf-8', errors='replace') as f:
+            err = f.read()
+        expected = 'offtide: another Offtide is running but did not answer\n'
+        if status != 1 or err != expected:
+            raise Failure(f'the second offtide ended with {status} and stderr {err!r}; expected 1 and '
+                          f'{expected!r}')
+        if self.power_calls():
+            raise Failure(f'logind was asked {self.power_calls()}')
+        print('the second offtide said the running one did not answer and ended with 1')
+
+    def close(self):
+        stop(self.first)
+        for output in self.outputs:
+            output.close()
+        self.buses.close()
+
+
+def main():
+    parser = e2e_power.arguments(__doc__.splitlines()[0])
+    parser.add_argument('--mode', choices=['hand-over', 'no-answer'], default='hand-over')
+    args = parser.parse_args()
+    run = Run(args)
+    return e2e_power.report(run, run.check_no_answer if args.mode == 'no-answer' else run.check)
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,254 @@
+// The real windows and the real D-Bus port while the system does not answer:
+// a logind that takes 30 s (python3-dbusmock, a Reboot that sleeps), a
+// system bus that takes the connection and never says a word, and a
+// dbus-daemon that is stopped. Meanwhile the program takes every command at
+// once. Nothing here waits for the 30 s. The mock cannot be asked for its
+// call log while it sleeps; it announces each call with its MethodCalled
+// signal before it runs the method's code. And Cancel in the desktop's own
+// dialog is the user's answer: no message, ready to be armed again.
+#include "countdown.h"
+#include "dbus/call.h"
+#include "ports/power.h"
+#include "messages.h"
+#include "mock_client.h"
+#include "private_bus.h"
+#include "main_window.h"
+#include "set_time_dialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <signal.h>
+
+namespace {
+
+const QString kLogind = QStringLiteral("org.freedesktop.login1");
+const QString kManagerPath = QStringLiteral("/org/freedesktop/login1");
+const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
+
+}  // namespace
+
+// The calls a mock announces, as "Member(args)".
+class MethodCalledLog : public QObject {
+    Q_OBJECT
+
+public:
+    // Listens on bus; ready when this returns.
+    bool Listen(QDBusConnection bus, const QString& service, const QString& path)
+    {
+        if (!bus.connect(service, path, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("MethodCalled"),
+                         this, SLOT(Called(QDBusMessage))))
+            return false;
+        // The match rule went out before this call, over the same
+        // connection: once the bus answers, it is in place.
+        return bus.interface()->isServiceRegistered(service);
+    }
+    const QStringList& Calls() const { return calls_; }
+
+public slots:
+    void Called(const QDBusMessage& message)
+    {
+        const QVariantList out = message.arguments();
+        QStringList args;
+        const QVariant values = out.value(1);
+        const QVariantList list = values.canConvert<QDBusArgument>()
+                                      ? qdbus_cast<QVariantList>(values.value<QDBusArgument>())
+                                      : values.toList();
+        for (const QVariant& value : list) {
+            const QVariant inner = value.canConvert<QDBusVariant>() ? value.value<QDBusVariant>().variant() : value;
+            args << (inner.metaType() == QMetaType::fromType<bool>() ? (inner.toBool() ? "true" : "false")
+                                                                      : inner.toString());
+        }
+        calls_ << out.value(0).toString() + u'(' + args.join(QStringLiteral(", ")) + u')';
+    }
+
+private:
+    QStringList calls_;
+};
+
+enum class Waiting { SlowLogind, SilentSocket, StoppedDaemon };
+Q_DECLARE_METATYPE(Waiting)
+
+class SlowAnswerUiTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(system_.Start().isEmpty(), "private system bus");
+        QVERIFY2(session_.Start().isEmpty(), "private session bus");
+        const QString mock = system_.StartLogindMock();
+        QVERIFY2(mock.isEmpty(), qPrintable(mock));
+        const QDBusConnection setup = system_.Connect(QStringLiteral("setup"));
+        const QString added = MockCall(
+            setup, kLogind, kManagerPath, QStringLiteral("AddMethod"),
+            {kManager, QStringLiteral("Reboot"), QStringLiteral("b"), QString(), QStringLiteral("time.sleep(30)")});
+        QVERIFY2(added.isEmpty(), qPrintable(added));
+        QVERIFY(logind_.Listen(setup, kLogind, kManagerPath));
+    }
+
+    // A logind that cannot hibernate: the failure in words, and no
+    // Hibernate asked for; 00:00 00 and armable again. First, while the
+    // mock is not yet asleep on a Reboot of the cases below.
+    void hibernateWhereLogindCannot()
+    {
+        const QDBusConnection setup = system_.Connect(QStringLiteral("cannot setup"));
+        const auto answer = [&](const char* code) {
+            return MockCall(setup, kLogind, kManagerPath, QStringLiteral("AddMethod"),
+                            {kManager, QStringLiteral("CanHibernate"), QString(), QStringLiteral("s"),
+                             QString::fromLatin1(code)});
+        };
+        QString error = answer("ret = 'no'");
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        using offtide::qt::BusAt;
+        offtide::qt::LinuxPower power(BusAt(system_.Address()), BusAt(session_.Address()));
+        offtide::Countdown countdown(power);
+        MainWindow mainWindow(countdown, {"hibernate", "0", "1"});
+        mainWindow.show();
+        const qsizetype before = logind_.Calls().size();
+        for (int i = 0; i < 61; ++i)
+            mainWindow.OnTick();
+        QTRY_COMPARE_WITH_TIMEOUT(countdown.State(), offtide::CountdownState::Expired, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mainWindow.findChildren<QMessageBox*>().isEmpty(), 20000);
+        const QMessageBox* box = mainWindow.findChildren<QMessageBox*>().constFirst();
+        const offtide::Message expected = offtide::FailureMessage(
+            offtide::PowerAction::Hibernate,
+            offtide::PowerResult::Failure(std::string(offtide::UnavailableReason(offtide::PowerAction::Hibernate))));
+        QCOMPARE(box->text(), QString::fromStdString(expected.text));
+        QTRY_COMPARE_WITH_TIMEOUT(logind_.Calls().mid(before), QStringList{"CanHibernate()"}, 20000);
+        QCOMPARE(countdown.LeftHours() + countdown.LeftMinutes() + countdown.LeftSeconds(), 0);
+        QVERIFY(countdown.StartCountdown(0, 5));
+
+        error = answer("ret = 'yes'");
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    void everyCommandWorksWhileTheSystemThinks_data()
+    {
+        QTest::addColumn<Waiting>("waiting");
+        QTest::newRow("logind thinks") << Waiting::SlowLogind;
+        QTest::newRow("system bus takes the connection, never answers") << Waiting::SilentSocket;
+        QTest::newRow("system bus daemon stopped") << Waiting::StoppedDaemon;
+    }
+
+    void everyCommandWorksWhileTheSystemThinks()
+    {
+        QFETCH(Waiting, waiting);
+        SilentBus silent;
+        PrivateBus stopped;
+        QString systemAddress = system_.Address();
+        if (waiting == Waiting::SilentSocket) {
+            const QString started = silent.Start();
+            QVERIFY2(started.isEmpty(), qPrintable(started));
+            systemAddress = silent.Address();
+        } else if (waiting == Waiting::StoppedDaemon) {
+            QVERIFY2(stopped.Start().isEmpty(), "a daemon to stop");
+            QVERIFY(::kill(pid_t(stopped.DaemonPid()), SIGSTOP) == 0);
+            systemAddress = stopped.Address();
+        }
+
+        using offtide::qt::BusAt;
+        const offtide::qt::BusOpener system = BusAt(systemAddress);
+        QSignalSpy systemSilent(system.get(), &offtide::qt::Bus::silent);
+        offtide::qt::LinuxPower power(system, BusAt(session_.Address()));
+        offtide::Countdown countdown(power);
+        MainWindow mainWindow(countdown, {"reboot", "0", "1"});
+        mainWindow.show();
+        auto* pauseItem = mainWindow.findChild<QAction*>(QStringLiteral("pauseItem"));
+        QVERIFY(pauseItem);
+
+        for (int i = 0; i < 61; ++i)
+            mainWindow.OnTick();
+        QCOMPARE(countdown.State(), offtide::CountdownState::Requesting);
+        if (waiting == Waiting::SlowLogind) {
+            // The call has reached the mock, which now sleeps on it.
+            QTRY_COMPARE_WITH_TIMEOUT(logind_.Calls().filter(QStringLiteral("Reboot(")),
+                                      QStringList{"Reboot(true)"}, 20000);
+        } else {
+            // The daemon was looked at twice and found silent, while this
+            // thread served its events.
+            QTRY_VERIFY_WITH_TIMEOUT(systemSilent.count() >= 2, 20000);
+        }
+        QCOMPARE(countdown.State(), offtide::CountdownState::Requesting);
+        QVERIFY(!pauseItem->isEnabled());
+
+        const QPoint pos(2, 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, mainWindow.mapToGlobal(pos));
+        QApplication::sendEvent(&mainWindow, &event);
+        auto* menu = mainWindow.findChild<QMenu*>(QStringLiteral("menu"));
+        QVERIFY(menu && menu->isVisible());
+        menu->hide();
+
+        mainWindow.OnSetTime();
+        mainWindow.TimeDialog().findChild<QLineEdit*>(QStringLiteral("minutesEdit"))->setText(QStringLiteral("5"));
+        mainWindow.TimeDialog().OnOk();
+        QCOMPARE(countdown.State(), offtide::CountdownState::Running);
+        QVERIFY(pauseItem->isEnabled());
+
+        // 退出 ends the program at once: the event loop is told to quit and
+        // the window goes, with the answer still out.
+        bool quit = false;
+        QObject scope;
+        QTimer::singleShot(0, &scope, [&] { mainWindow.OnExit(); });
+        QTimer::singleShot(10000, &scope, [] { QCoreApplication::exit(1); });  // a guard, not a measure
+        quit = QCoreApplication::exec() == 0;
+        QVERIFY(quit);
+        QVERIFY(!mainWindow.isVisible());
+        QCOMPARE(countdown.State(), offtide::CountdownState::Running);
+        if (waiting == Waiting::StoppedDaemon)
+            ::kill(pid_t(stopped.DaemonPid()), SIGCONT);
+    }
+
+    // Cancel in GNOME's own end-session dialog: no message, the window at
+    // 00:00 00, and 设定 arms again.
+    void cancelInTheDesktopsDialog()
+    {
+        const QString gsm = QStringLiteral("org.gnome.SessionManager");
+        const QString path = QStringLiteral("/org/gnome/SessionManager");
+        QString error = session_.StartMock({QStringLiteral("--session"), gsm, path, gsm}, gsm);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QDBusConnection setup = session_.Connect(QStringLiteral("session setup"));
+        error = MockCall(setup, gsm, path, QStringLiteral("AddMethod"),
+                         {gsm, QStringLiteral("Reboot"), QString(), QString(),
+                          RaiseCode(QStringLiteral("org.gtk.GDBus.UnmappedGError.Quark._g_2dio_2derror_2dquark.Code19"),
+                                    QStringLiteral("Operation was cancelled"))});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        using offtide::qt::BusAt;
+        offtide::qt::LinuxPower power(BusAt(system_.Address()), BusAt(session_.Address()));
+        offtide::Countdown countdown(power);
+        MainWindow mainWindow(countdown, {"reboot", "0", "1"});
+        mainWindow.show();
+        for (int i = 0; i < 61; ++i)
+            mainWindow.OnTick();
+        QTRY_COMPARE_WITH_TIMEOUT(countdown.State(), offtide::CountdownState::Expired, 20000);
+        QCOMPARE(MockCalls(setup, gsm, path), QStringList{"Reboot()"});
+        QCOMPARE(mainWindow.findChildren<QMessageBox*>().size(), 0);
+        QCOMPARE(countdown.LeftHours() + countdown.LeftMinutes() + countdown.LeftSeconds(), 0);
+
+        mainWindow.OnSetTime();
+        mainWindow.TimeDialog().findChild<QLineEdit*>(QStringLiteral("minutesEdit"))->setText(QStringLiteral("5"));
+        mainWindow.TimeDialog().OnOk();
+        QCOMPARE(countdown.State(), offtide::CountdownState::Running);
+        QCOMPARE(countdown.LeftMinutes(), 5);
+        session_.StopMocks();
+    }
+
+private:
+    PrivateBus system_;
+    PrivateBus session_;
+    MethodCalledLog logind_;
+};
+
+QTEST_MAIN(SlowAnswerUiTest)
+#include "slow_answer_ui_test.moc"

@@ -1,0 +1,443 @@
+// The last minute's notification against python3-dbusmock's notification
+// daemon on a private dbus-daemon started here. Nothing reaches the
+// desktop's own session bus: connections go by the private address.
+#include "captions.h"
+#include "command_line.h"
+#include "core/recording_power.h"
+#include "countdown.h"
+#include "from_utf8.h"
+#include "messages.h"
+#include "ports/warning.h"
+#include "private_bus.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+using offtide::PowerAction;
+using offtide::qt::BusAt;
+using offtide::qt::BusOpener;
+using offtide::qt::NotificationWarning;
+
+namespace {
+
+const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
+const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kMockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
+constexpr int kWaitMs = 20000;
+
+struct Call {
+    QString method;
+    QVariantList args;
+};
+
+}  // namespace
+
+class WarningTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void notifyArguments_data();
+    void notifyArguments();
+    void showAgainReplaces();
+    void pauseButton();
+    void snoozeButtonAddsFifteenMinutes();
+    void withdrawCloses();
+    void withdrawBeforeCapabilities();
+    void destroyedCloses();
+    void withdrawBeforeNotifyAnswer();
+    void noServer();
+    void noBus();
+
+private:
+    // The notification daemon on the private bus, offering caps; its log
+    // goes to a file so a test can see a call arrive while it is busy.
+    void StartNotificationMock(const QString& caps);
+    // One bus for the warning and Settle(), so that answers on it come in
+    // order.
+    BusOpener WarningBus()
+    {
+        if (!warningBus_)
+            warningBus_ = BusAt(bus_->Address());
+        return warningBus_;
+    }
+    QDBusMessage Mock(const QString& method, const QVariantList& args = {});
+    std::vector<Call> Calls(const QString& only = {});
+    // Returns once everything the warning sent before now has been answered
+    // and its answer handled: answers on one connection come in order.
+    void Settle();
+    void EmitFromMock(const QString& name, const QString& signature, const QVariantList& args);
+
+    std::unique_ptr<PrivateBus> bus_;
+    BusOpener warningBus_;
+    QProcess mock_;
+    QString mockLog_;
+};
+
+void WarningTest::init()
+{
+    bus_ = std::make_unique<PrivateBus>();
+    const QString failure = bus_->Start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void WarningTest::cleanup()
+{
+    if (mock_.state() != QProcess::NotRunning) {
+        mock_.terminate();
+        if (!mock_.waitForFinished(5000))
+            mock_.kill();
+        mock_.waitForFinished(5000);
+    }
+    warningBus_.reset();
+    bus_.reset();
+}
+
+void WarningTest::StartNotificationMock(const QString& caps)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DBUS_STARTER_ADDRESS"));
+    env.remove(QStringLiteral("DBUS_STARTER_BUS_TYPE"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->Address());
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus_->Address());
+    mock_.setProcessEnvironment(env);
+    mockLog_ = bus_->DeadAddress() + QStringLiteral(".log");
+    mockLog_.remove(0, QStringLiteral("unix:path=").size());
+    mock_.setStandardOutputFile(QProcess::nullDevice());
+    mock_.setStandardErrorFile(mockLog_ + QStringLiteral(".err"));
+    mock_.start(QStringLiteral(OFFTIDE_PYTHON3),
+                {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
+                 QStringLiteral("notification_daemon"), QStringLiteral("--logfile"), mockLog_,
+                 QStringLiteral("--parameters"), QStringLiteral("{\"capabilities\": \"%1\"}").arg(caps)});
+    QVERIFY2(mock_.waitForStarted(kWaitMs), qPrintable(mock_.errorString()));
+    QDBusConnection probe = bus_->Connect(QStringLiteral("probe"));
+    QTRY_VERIFY2_WITH_TIMEOUT(probe.interface()->isServiceRegistered(kNotifications) ||
+                                  mock_.state() != QProcess::Running,
+                              "dbusmock did not come up", kWaitMs);
+    QVERIFY2(mock_.state() == QProcess::Running, "dbusmock exited; see its .err file");
+}
+
+QDBusMessage WarningTest::Mock(const QString& method, const QVariantList& args)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(kNotifications, kNotificationsPath, kMockInterface, method);
+    call.setArguments(args);
+    return bus_->Connect(QStringLiteral("probe")).call(call, QDBus::Block, kWaitMs);
+}
+
+std::vector<Call> WarningTest::Calls(const QString& only)
+{
+    std::vector<Call> calls;
+    const QDBusMessage reply = Mock(QStringLiteral("GetCalls"));
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        qWarning() << "GetCalls failed:" << reply.errorMessage();
+        return calls;
+    }
+    // a(tsav): time, method, arguments.
+    const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        quint64 time = 0;
+        Call call;
+        list.beginStructure();
+        list >> time >> call.method;
+        list.beginArray();
+        while (!list.atEnd()) {
+            QDBusVariant value;
+            list >> value;
+            call.args << value.variant();
+        }
+        list.endArray();
+        list.endStructure();
+        if (only.isEmpty() || call.method == only)
+            calls.push_back(call);
+    }
+    list.endArray();
+    return calls;
+}
+
+void WarningTest::Settle()
+{
+    // Three rounds: the capabilities' answer, the Notify it sends, and that
+    // Notify's answer.
+    QTRY_VERIFY_WITH_TIMEOUT(WarningBus()->Current().isConnected(), kWaitMs);
+    QDBusConnection bus = WarningBus()->Current();
+    for (int round = 0; round < 3; ++round) {
+        QDBusPendingCallWatcher watcher(bus.asyncCall(QDBusMessage::createMethodCall(
+            kNotifications, kNotificationsPath, QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"))));
+        QSignalSpy answered(&watcher, &QDBusPendingCallWatcher::finished);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, kWaitMs);
+    }
+}
+
+void WarningTest::EmitFromMock(const QString& name, const QString& signature, const QVariantList& args)
+{
+    const QDBusMessage reply = Mock(QStringLiteral("EmitSignal"),
+                                    {QStringLiteral("org.freedesktop.Notifications"), name, signature, args});
+    QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+}
+
+void WarningTest::notifyArguments_data()
+{
+    QTest::addColumn<QString>("caps");
+    QTest::addColumn<PowerAction>("action");
+    QTest::addColumn<bool>("button");
+    QTest::addColumn<int>("left");  // seconds left as it is shown
+    QTest::newRow("actions offered") << QStringLiteral("body actions") << PowerAction::Reboot << true
+                                     << offtide::kWarningLeadSeconds;
+    QTest::newRow("no actions, resumed late")
+        << QStringLiteral("body body-markup") << PowerAction::Logoff << false << 20;
+}
+
+void WarningTest::notifyArguments()
+{
+    QFETCH(QString, caps);
+    QFETCH(PowerAction, action);
+    QFETCH(bool, button);
+    QFETCH(int, left);
+    StartNotificationMock(caps);
+    NotificationWarning warning(WarningBus());
+    warning.Show(action, left);
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), std::size_t(1), kWaitMs);
+
+    const QVariantList args = Calls(QStringLiteral("Notify")).front().args;
+    QCOMPARE(args.size(), 8);
+    QCOMPARE(args[0].toString(), QStringLiteral("Offtide"));  // app_name
+    QCOMPARE(args[1].toUInt(), 0u);                           // replaces nothing
+    QCOMPARE(args[2].toString(), QStringLiteral("offtide"));  // icon
+    QCOMPARE(args[3].toString(), QStringLiteral("Offtide"));  // summary
+    QCOMPARE(args[4].toString(), QString::fromStdString(offtide::WarningText(action, button, left)));
+    const QStringList actions = button ? QStringList{QStringLiteral("pause"), FromUtf8(offtide::kWarningPauseButton),
+                                                     QStringLiteral("snooze"), FromUtf8(offtide::SnoozeCaption())}
+                                       : QStringList{};
+    QCOMPARE(args[5].toStringList(), actions);
+    const QVariantMap hints = qdbus_cast<QVariantMap>(args[6]);
+    QCOMPARE(hints.value(QStringLiteral("urgency")).metaType(), QMetaType::fromType<uchar>());
+    QCOMPARE(hints.value(QStringLiteral("urgency")).toInt(), 1);
+    // Gone by itself a little after the moment it speaks of, should nobody
+    // be left to withdraw it.
+    QVERIFY(args[7].toInt() > offtide::kWarningLeadSeconds * 1000);
+    QVERIFY(args[7].toInt() <= 2 * offtide::kWarningLeadSeconds * 1000);
+    // The text names the right-click menu exactly when there is no button.
+    QCOMPARE(args[4].toString().contains(FromUtf8(offtide::Format(offtide::kWarningHowToStop, {offtide::kPauseItemCaption}))),
+             !button);
+}
+
+void WarningTest::showAgainReplaces()
+{
+    StartNotificationMock(QStringLiteral("body actions"));
+    NotificationWarning warning(WarningBus());
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
+    Settle();
+    // The third comes while the second's question is out: one Notify
+    // carries the latest, replacing the one notification.
+    warning.Show(PowerAction::PowerOff, offtide::kWarningLeadSeconds);
+    warning.Show(PowerAction::Shutdown, offtide::kWarningLeadSeconds);
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), std::size_t(2), kWaitMs);
+    Settle();
+    const std::vector<Call> notifies = Calls(QStringLiteral("Notify"));
+    QCOMPARE(notifies.size(), std::size_t(2));
+    QCOMPARE(notifies[0].args[1].toUInt(), 0u);
+    QCOMPARE(notifies[1].args[1].toUInt(), 1u);  // the mock's first id
+    QCOMPARE(notifies.back().args[4].toString(),
+             QString::fromStdString(offtide::WarningText(PowerAction::Shutdown, true)));
+}
+
+void WarningTest::pauseButton()
+{
+    StartNotificationMock(QStringLiteral("body actions"));
+    NotificationWarning warning(WarningBus());
+    QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
+    Settle();
+
+    // Someone else's notification, another button of ours, and our id from
+    // a sender that is not the server: none of them is our pause.
+    EmitFromMock(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {2u, QStringLiteral("pause")});
+    EmitFromMock(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {1u, QStringLiteral("default")});
+    QDBusMessage forged = QDBusMessage::createSignal(kNotificationsPath, QStringLiteral("org.freedesktop.Notifications"),
+                                                     QStringLiteral("ActionInvoked"));
+    forged << 1u << QStringLiteral("pause");
+    QVERIFY(bus_->Connect(QStringLiteral("probe")).send(forged));
+    // Signals reach the warning in the order the bus sent them, so once
+    // this one is handled, the others were.
+    EmitFromMock(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {1u, QStringLiteral("pause")});
+    QTRY_COMPARE_WITH_TIMEOUT(pause.count(), 1, kWaitMs);
+    Settle();
+    QCOMPARE(pause.count(), 1);
+}
+
+// The countdown behind the notification, as the program wires it: its
+// "15 more minutes" at 00:00 40 makes it 00:15 40 and closes the
+// notification; the next one comes at the new last minute.
+void WarningTest::snoozeButtonAddsFifteenMinutes()
+{
+    StartNotificationMock(QStringLiteral("body actions"));
+    NotificationWarning warning(WarningBus());
+    offtide::testing_support::RecordingPower power;
+    offtide::Countdown countdown(power, nullptr, &warning);
+    QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
+    connect(&warning, &NotificationWarning::snoozeRequested, this, [&countdown] { countdown.Snooze(); });
+    const auto shown = [&countdown] { return countdown.Clock().Text() + " " + countdown.Seconds().Text(); };
+    const auto ticks = [&countdown](int n) {
+        for (int i = 0; i < n; ++i)
+            countdown.Tick();
+    };
+
+    countdown.Begin(offtide::ParseArguments({"reboot", "0", "1"}, nullptr).request);  // a minute: warned at once
+    ticks(20);
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), std::size_t(1), kWaitMs);
+    Settle();
+    QCOMPARE(shown(), "00:00 40");
+    // Pressed twice while the notification is being replaced (a new choice
+    // in the dialog): the first press withdraws it, and the second, which
+    // comes before its close could go out, adds nothing. Both signals are
+    // sent while this thread is blocked in the mock's calls, so both reach
+    // the warning after the replacement's first answer.
+    countdown.SetChoice(PowerAction::PowerOff);
+    for (int press = 0; press < 2; ++press)
+        EmitFromMock(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {1u, QStringLiteral("snooze")});
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), "00:15 40", kWaitMs);
+    QVERIFY(!countdown.WarningShown());
+    QCOMPARE(countdown.State(), offtide::CountdownState::Running);
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("CloseNotification")).front().args.value(0).toUInt(), 1u);
+    Settle();
+    QCOMPARE(shown(), "00:15 40");
+    QCOMPARE(pause.count(), 0);
+
+    const std::size_t notified = Calls(QStringLiteral("Notify")).size();
+    ticks(15 * 60 - 21);
+    Settle();
+    QCOMPARE(Calls(QStringLiteral("Notify")).size(), notified);
+    ticks(1);  // 00:01 00
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), notified + 1, kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("Notify")).back().args[1].toUInt(), 0u);  // a fresh one
+    QVERIFY(power.requests.empty());
+}
+
+void WarningTest::withdrawCloses()
+{
+    StartNotificationMock(QStringLiteral("body actions"));
+    NotificationWarning warning(WarningBus());
+    QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
+    Settle();
+    warning.Withdraw();
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("CloseNotification")).front().args.value(0).toUInt(), 1u);
+
+    // Withdrawn: a late press of its button is no pause, and a second
+    // Withdraw has nothing left to close.
+    EmitFromMock(QStringLiteral("ActionInvoked"), QStringLiteral("us"), {1u, QStringLiteral("pause")});
+    warning.Withdraw();
+    Settle();
+    QCOMPARE(pause.count(), 0);
+    QCOMPARE(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1));
+
+    // The next Show is a fresh notification, not a replacement of the
+    // closed one.
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), std::size_t(2), kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("Notify")).back().args[1].toUInt(), 0u);
+}
+
+void WarningTest::withdrawBeforeCapabilities()
+{
+    StartNotificationMock(QStringLiteral("body actions"));
+    NotificationWarning warning(WarningBus());
+    // Once the bus is there, so that Show asks at once.
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
+    warning.Withdraw();
+    Settle();
+    QCOMPARE(Calls(QStringLiteral("GetCapabilities")).size(), std::size_t(0));
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
+    warning.Withdraw();
+    Settle();
+    QCOMPARE(Calls(QStringLiteral("GetCapabilities")).size(), std::size_t(1));
+    QCOMPARE(Calls(QStringLiteral("Notify")).size(), std::size_t(0));
+    QCOMPARE(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(0));
+}
+
+void WarningTest::destroyedCloses()
+{
+    // At exit nobody is left to answer the button: the notification goes.
+    StartNotificationMock(QStringLiteral("body actions"));
+    {
+        NotificationWarning warning(WarningBus());
+        warning.Show(PowerAction::PowerOff, offtide::kWarningLeadSeconds);
+        Settle();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("CloseNotification")).front().args.value(0).toUInt(), 1u);
+}
+
+void WarningTest::withdrawBeforeNotifyAnswer()
+{
+    StartNotificationMock(QStringLiteral("body actions"));
+    // This server holds its answer to Notify until the test lets it go.
+    const QString release = mockLog_ + QStringLiteral(".release");
+    const QString code = QStringLiteral(
+                             "import os, time\n"
+                             "while not os.path.exists('%1'):\n"
+                             "    time.sleep(0.02)\n"
+                             "ret = 7\n")
+                             .arg(release);
+    const QDBusMessage added = Mock(QStringLiteral("AddMethod"),
+                                    {kNotifications, QStringLiteral("Notify"), QStringLiteral("susssasa{sv}i"),
+                                     QStringLiteral("u"), code});
+    QVERIFY2(added.type() == QDBusMessage::ReplyMessage, qPrintable(added.errorMessage()));
+
+    NotificationWarning warning(WarningBus());
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
+    // The mock logs a call before it runs its code.
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        QFile log(mockLog_);
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains(" Notify ");
+    }(), kWaitMs);
+    warning.Withdraw();
+    QFile file(release);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("CloseNotification")).front().args.value(0).toUInt(), 7u);
+}
+
+void WarningTest::noServer()
+{
+    // A bus, but nobody owns the notification name.
+    NotificationWarning warning(WarningBus());
+    QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
+    Settle();
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
+    warning.Withdraw();
+    Settle();
+    QCOMPARE(pause.count(), 0);
+}
+
+void WarningTest::noBus()
+{
+    const QString dead = bus_->DeadAddress();
+    NotificationWarning warning(BusAt(dead));
+    QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
+    warning.Show(PowerAction::Shutdown, offtide::kWarningLeadSeconds);
+    warning.Withdraw();
+    QCoreApplication::processEvents();
+    QCOMPARE(pause.count(), 0);
+    QDBusConnection::disconnectFromBus(QStringLiteral("dead"));
+}
+
+QTEST_GUILESS_MAIN(WarningTest)
+#include "warning_test.moc"
