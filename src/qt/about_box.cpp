@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+namespace offtide::qt {
+
 namespace place = offtide::layout;
 
 namespace {
@@ -91,3 +93,5 @@ QLabel* AboutBox::AddLabel(const char* name, const QString& text, offtide::layou
     label->adjustSize();  // labels take the size of their text
     return label;
 }
+
+}  // namespace offtide::qt

@@ -5,9 +5,12 @@
 
 #include <QDialog>
 
-class ImageWidget;
 class QLabel;
 class QPushButton;
+
+namespace offtide::qt {
+
+class ImageWidget;
 
 class AboutBox : public QDialog {
     Q_OBJECT
@@ -35,3 +38,5 @@ private:
     QLabel* mailLabel_;
     QPushButton* okButton_;
 };
+
+}  // namespace offtide::qt

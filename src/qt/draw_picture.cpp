@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace offtide::qt {
+
 void DrawPicture(QPainter& painter, QPoint origin, const QImage& picture, const QRect& where)
 {
     // In bands: Qt's raster engine hands a larger blit to a thread pool of
@@ -22,3 +24,5 @@ void DrawPicture(QPainter& painter, QPoint origin, const QImage& picture, const 
         painter.drawImage(band.topLeft() + origin, picture, band);
     }
 }
+
+}  // namespace offtide::qt

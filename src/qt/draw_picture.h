@@ -7,5 +7,9 @@
 
 class QPainter;
 
+namespace offtide::qt {
+
 // What of picture, its top-left corner at origin, lies inside where.
 void DrawPicture(QPainter& painter, QPoint origin, const QImage& picture, const QRect& where);
+
+}  // namespace offtide::qt

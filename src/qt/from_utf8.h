@@ -5,7 +5,11 @@
 
 #include <string_view>
 
+namespace offtide::qt {
+
 inline QString FromUtf8(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
+
+}  // namespace offtide::qt

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+namespace offtide::qt {
+
 ImageWidget::ImageWidget(QImage image, QWidget* parent) : QWidget(parent), image_(std::move(image)) {}
 
 void ImageWidget::paintEvent(QPaintEvent* event)
@@ -14,3 +16,5 @@ void ImageWidget::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     DrawPicture(painter, QPoint(0, 0), image_, event->rect());
 }
+
+}  // namespace offtide::qt

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
+namespace offtide::qt {
+
 class ImageWidget : public QWidget {
     Q_OBJECT
 
@@ -19,3 +21,5 @@ protected:
 private:
     QImage image_;
 };
+
+}  // namespace offtide::qt

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QTime>
 
+namespace offtide::qt {
+
 offtide::LocalTime QtLocalClock::Now()
 {
     return At(QDateTime::currentSecsSinceEpoch());
@@ -40,3 +42,5 @@ QString ClockText(const QLocale& locale, offtide::ClockTime time)
 {
     return locale.toString(QTime(time.hour, time.minute), WithoutSeconds(locale.timeFormat(QLocale::ShortFormat)));
 }
+
+}  // namespace offtide::qt

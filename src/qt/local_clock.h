@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QString>
 
+namespace offtide::qt {
+
 class QtLocalClock final : public offtide::LocalClock {
 public:
     offtide::LocalTime Now() override;
@@ -19,3 +21,5 @@ public:
 QString ClockText(const QLocale& locale, offtide::ClockTime time);
 // A Qt time format without its seconds and the ':' or '.' before them.
 QString WithoutSeconds(const QString& format);
+
+}  // namespace offtide::qt

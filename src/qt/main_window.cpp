@@ -25,6 +25,8 @@
 
 #include <utility>
 
+namespace offtide::qt {
+
 namespace place = offtide::layout;
 
 MainWindow::MainWindow(offtide::Countdown& countdown, const std::vector<std::string>& args, QWidget* parent)
@@ -372,3 +374,5 @@ void MainWindow::StayOnTop(bool on)
     overrideWindowFlags(flags.setFlag(Qt::WindowStaysOnTopHint, on));
     window->setFlag(Qt::WindowStaysOnTopHint, on);
 }
+
+}  // namespace offtide::qt

@@ -22,6 +22,9 @@
 class QAction;
 class QMenu;
 class QTimer;
+
+namespace offtide::qt {
+
 class SetTimeDialog;
 class AboutBox;
 
@@ -119,3 +122,5 @@ private:
     QAction* exitItem_;
     QTimer* tickTimer_;
 };
+
+}  // namespace offtide::qt

@@ -11,6 +11,8 @@
 
 #include <utility>
 
+namespace offtide::qt {
+
 void DrawLcd(QPainter& painter, const QRect& where, offtide::Pixmap pixels, qreal ratio)
 {
     if (ratio == 1.0) {
@@ -48,3 +50,5 @@ void DrawCaption(QPainter& painter, const QRect& where, const QImage& picture, c
     painter.drawText(where, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     painter.restore();
 }
+
+}  // namespace offtide::qt

@@ -14,6 +14,8 @@
 
 class QPainter;
 
+namespace offtide::qt {
+
 // LCD pixels the core rendered at where's size, each a whole number of
 // device pixels at the device pixel ratio given. Taken by value: at 1x the
 // image adopts them without a copy.
@@ -26,3 +28,5 @@ void DrawLcd(QPainter& painter, const QRect& where, offtide::Pixmap pixels, qrea
 // or smeared). Only what lies inside dirty is drawn of the picture.
 void DrawCaption(QPainter& painter, const QRect& where, const QImage& picture, const QString& text, qreal ratio,
                  const QRect& dirty);
+
+}  // namespace offtide::qt

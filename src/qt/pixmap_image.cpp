@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+namespace offtide::qt {
+
 namespace {
 
 QImage Adopt(offtide::Pixmap pixmap, QImage::Format format)
@@ -32,3 +34,5 @@ QImage ToPremultipliedImage(offtide::Pixmap pixmap)
     // Each pixel is opaque or clear, 0: as premultiplied as it is plain.
     return Adopt(std::move(pixmap), QImage::Format_ARGB32_Premultiplied);
 }
+
+}  // namespace offtide::qt

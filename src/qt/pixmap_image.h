@@ -7,9 +7,13 @@
 
 #include <QImage>
 
+namespace offtide::qt {
+
 // An opaque RGB32 image.
 QImage ToImage(offtide::Pixmap pixmap);
 
 // A premultiplied ARGB32 image, for a pixmap whose every pixel is opaque or
 // clear 0 (an icon's picture under its mask).
 QImage ToPremultipliedImage(offtide::Pixmap pixmap);
+
+}  // namespace offtide::qt

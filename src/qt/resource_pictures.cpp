@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+namespace offtide::qt {
+
 namespace {
 
 // Uncompressed, the data comes without a copy (QResource documents it).
@@ -45,3 +47,5 @@ QImage CaptionPicture()
         return QImage();
     return ResourcePicture(QStringLiteral(":/caption.bmp"));
 }
+
+}  // namespace offtide::qt

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+namespace offtide::qt {
+
 // One of the BMP pictures; a null image when it is missing or not readable.
 QImage ResourcePicture(const QString& path);
 
@@ -18,3 +20,5 @@ QImage ResourceIconPicture(const QString& path, int size);
 // is installed, and without setting up a font before the first frame. A
 // null image in any other language, whose caption is drawn with the font.
 QImage CaptionPicture();
+
+}  // namespace offtide::qt

@@ -15,6 +15,8 @@
 
 #include <utility>
 
+namespace offtide::qt {
+
 namespace place = offtide::layout;
 
 SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
@@ -135,3 +137,5 @@ QRadioButton* SetTimeDialog::RadioFor(offtide::PowerAction action) const
 {
     return radios_[static_cast<std::size_t>(action)];
 }
+
+}  // namespace offtide::qt

@@ -15,6 +15,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace offtide::qt {
+
 class SetTimeDialog : public QDialog {
     Q_OBJECT
 
@@ -53,3 +55,5 @@ private:
     // In PowerAction order.
     std::array<QRadioButton*, offtide::kPowerActionCount> radios_{};
 };
+
+}  // namespace offtide::qt

@@ -17,6 +17,8 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace offtide::qt {
+
 QRect ToRect(const offtide::layout::Box& box)
 {
     return {box.x, box.y, box.width, box.height};
@@ -112,3 +114,5 @@ bool TranslateQtsOwnTexts(QTranslator& translator)
     QCoreApplication::installTranslator(&translator);
     return true;
 }
+
+}  // namespace offtide::qt

@@ -18,6 +18,8 @@ class QMessageBox;
 class QTranslator;
 class QWidget;
 
+namespace offtide::qt {
+
 QRect ToRect(const offtide::layout::Box& box);
 
 // "宋体" at 12 pixels, falling back to an installed CJK font.
@@ -60,3 +62,5 @@ QMessageBox* ShowMessage(QWidget* parent, const offtide::Message& message);
 // (Debian's qt6-translations-l10n); false where there is none, and they
 // stay English. translator must outlive the windows that show them.
 bool TranslateQtsOwnTexts(QTranslator& translator);
+
+}  // namespace offtide::qt

@@ -25,6 +25,8 @@
 #include <tuple>
 #include <vector>
 
+using namespace offtide::qt;  // the windows under test
+
 namespace {
 
 using Args = std::vector<std::string>;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace offtide::qt {
+
 struct MainWindowFixture {
     explicit MainWindowFixture(const std::vector<std::string>& args) : mainWindow(countdown, args) {}
 
@@ -44,3 +46,5 @@ struct MainWindowFixture {
     offtide::Countdown countdown{power};
     MainWindow mainWindow;
 };
+
+}  // namespace offtide::qt

@@ -42,6 +42,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace offtide::qt;  // the windows under test
+
 Q_DECLARE_METATYPE(offtide::CountdownState)
 Q_DECLARE_METATYPE(offtide::PowerAction)
 using Args = std::vector<std::string>;

@@ -29,6 +29,8 @@
 
 #include <signal.h>
 
+using namespace offtide::qt;  // the windows under test
+
 namespace {
 
 const QString kLogind = QStringLiteral("org.freedesktop.login1");

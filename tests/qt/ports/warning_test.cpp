@@ -24,6 +24,7 @@
 #include <optional>
 
 using offtide::PowerAction;
+using offtide::qt::FromUtf8;
 using offtide::qt::BusAt;
 using offtide::qt::BusOpener;
 using offtide::qt::NotificationWarning;
