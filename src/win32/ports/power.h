@@ -6,9 +6,7 @@
 // runs on a thread of its own, and its answer comes through the message loop.
 #pragma once
 
-// The core's power.h: in angle brackets, which do not look beside this
-// file, where "power.h" is this port.
-#include <power.h>
+#include "core/power.h"
 
 #include <windows.h>
 

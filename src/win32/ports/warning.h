@@ -4,7 +4,7 @@
 // asking it.
 #pragma once
 
-#include <power.h>  // the core's, as in ports/power.h
+#include "core/power.h"
 
 #include <windows.h>
 #include <shellapi.h>
