@@ -96,8 +96,8 @@ void MainWindow::ReadQtsOwnTexts()
 {
     // Not with this window: a catalogue installed tells every window that
     // the language changed, and Qt draws each of them again, this one's
-    // whole frame just after its first (bench/RESULTS.md). The first
-    // dialog or box is drawn for the first time anyway.
+    // whole frame just after its first. The first dialog or box is drawn
+    // for the first time anyway.
     if (!std::exchange(qtTextsRead_, true))
         TranslateQtsOwnTexts(qtTexts_);
 }
@@ -359,12 +359,13 @@ void MainWindow::FollowTooltip()
 
 void MainWindow::StayOnTop(bool on)
 {
-    // QWidget::setWindowFlag would destroy and re-create a native window
-    // that exists: a new X window, a flicker, a new task bar entry (Qt 6
-    // documents this of setWindowFlags; tests/qt's ui_test checks that the
-    // window keeps its X id). The
-    // flag goes to the window as it is (on X11 its _NET_WM_STATE), and the
-    // widget's own flags follow without telling the window system again.
+    // Works around QWidget::setWindowFlag re-creating a native window that
+    // exists: a new X window, a flicker, a new task bar entry. Qt documents
+    // this of setWindowFlags, so there is no bug to cite. The flag goes to
+    // the window as it is (on X11 its _NET_WM_STATE), and the widget's own
+    // flags follow without telling the window system again. Needed for as
+    // long as setWindowFlags re-creates the window (ui_test checks that the
+    // window keeps its X id).
     QWindow* window = windowHandle();
     if (!window) {
         setWindowFlag(Qt::WindowStaysOnTopHint, on);  // taken when the window is made
