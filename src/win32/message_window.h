@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base_window.h"
-#include "countdown.h"  // Message
+#include "messages.h"
 #include "ui.h"
 
 #include <windows.h>
