@@ -5,7 +5,7 @@
 #pragma once
 
 #include "countdown.h"
-#include "spoken.h"
+#include "window_words.h"
 
 #include <cstdint>
 #include <optional>

@@ -10,7 +10,7 @@
 #include "panel_parts.h"
 #include "messages.h"
 #include "set_time_dialog.h"
-#include "spoken.h"
+#include "window_words.h"
 #include "about_box.h"
 
 #include <QCloseEvent>

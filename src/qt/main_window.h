@@ -6,7 +6,7 @@
 #include "countdown.h"
 #include "local_clock.h"
 #include "panel_parts.h"
-#include "spoken.h"
+#include "window_words.h"
 #include "window_follow.h"
 
 #include <QImage>

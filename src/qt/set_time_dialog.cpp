@@ -4,7 +4,7 @@
 
 #include "window_common.h"
 #include "layout.h"
-#include "spoken.h"
+#include "window_words.h"
 
 #include <QGroupBox>
 #include <QLabel>

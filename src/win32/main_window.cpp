@@ -11,7 +11,7 @@
 #include "messages.h"
 #include "resource.h"
 #include "ports/single_instance.h"
-#include "spoken.h"
+#include "window_words.h"
 #include "text.h"
 
 #include <windowsx.h>

@@ -8,7 +8,7 @@
 #include "lcd_view.h"
 #include "local_clock.h"
 #include "message_window.h"
-#include "spoken.h"
+#include "window_words.h"
 #include "ui.h"
 #include "window_follow.h"
 

@@ -8,7 +8,7 @@
 #include "language_scope.h"
 #include "recording_power.h"
 #include "start_with.h"
-#include "spoken.h"
+#include "window_words.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "spoken.h"
+#include "window_words.h"
 
 #include "actions.h"
 #include "captions.h"

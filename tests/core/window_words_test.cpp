@@ -1,4 +1,4 @@
-#include "spoken.h"
+#include "window_words.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-// What the main window says of the countdown (to a screen reader: the
-// displays' time in words; to the pointer resting on it: the tooltip), and
-// a dialog field named by its label.
+// The windows' words: what the main window says of the countdown (to a
+// screen reader, the displays' time in words; to the pointer resting on
+// it, the tooltip), and a dialog field named by its label.
 #pragma once
 
 #include "countdown.h"
