@@ -103,6 +103,36 @@ inline constexpr Text kNoDisplayMessage{TextId::NoDisplayMessage};
 // No sleep block could be taken (Linux, standard error): the error follows.
 inline constexpr Text kSleepBlockFailed{TextId::SleepBlockFailed};
 
+// The waits other than a time. Why one was not taken, for a terminal line:
+inline constexpr Text kUnknownTrigger{TextId::UnknownTrigger};          // "{1}" the word
+inline constexpr Text kBadProcessNumber{TextId::BadProcessNumber};      // "{1}" as typed
+inline constexpr Text kTriggerMinutesRange{TextId::TriggerMinutesRange};  // "{1}" word, "{2}" minutes
+inline constexpr Text kNoSuchProcess{TextId::NoSuchProcess};            // "{1}" the number
+inline constexpr Text kNoSuchProgram{TextId::NoSuchProgram};            // "{1}" the name
+inline constexpr Text kCannotWatch{TextId::CannotWatch};                // "{1}" program, "{2}" reason
+inline constexpr Text kNoIdleService{TextId::NoIdleService};
+// A wait that cannot be watched any more (a message box): "{1}" the reason.
+inline constexpr Text kWaitFailed{TextId::WaitFailed};
+// The wait in the action's "endsAt" sentence: "Restart when ffmpeg has
+// ended", "Restart after 15 quiet minutes: 11 to go".
+inline constexpr Text kWhenEnded{TextId::WhenEnded};
+inline constexpr Text kWhenAllEnded{TextId::WhenAllEnded};
+inline constexpr Text kWhenOthersEnded{TextId::WhenOthersEnded};
+inline constexpr Text kAfterQuietOne{TextId::AfterQuietOne};
+inline constexpr Text kAfterQuiet{TextId::AfterQuiet};
+inline constexpr Text kAfterAwayOne{TextId::AfterAwayOne};
+inline constexpr Text kAfterAway{TextId::AfterAway};
+inline constexpr Text kToGo{TextId::ToGo};
+inline constexpr Text kSpokenPausedWait{TextId::SpokenPausedWait};
+
+// "offtide status" and "offtide cancel", for a terminal line.
+inline constexpr Text kStatusLeft{TextId::StatusLeft};
+inline constexpr Text kStatusPaused{TextId::StatusPaused};
+inline constexpr Text kStatusIdle{TextId::StatusIdle};
+inline constexpr Text kCancelled{TextId::Cancelled};
+inline constexpr Text kNothingToCancel{TextId::NothingToCancel};
+inline constexpr Text kNoOfftideRunning{TextId::NoOfftideRunning};
+
 inline constexpr Text kUsageText{TextId::UsageText};
 
 }  // namespace offtide

@@ -4,6 +4,7 @@
 #include "captions.h"
 #include "messages.h"
 #include "read_number.h"
+#include "trigger_rules.h"
 
 namespace offtide {
 namespace {
@@ -42,6 +43,17 @@ InfoRequest InfoOption(const std::vector<std::string>& args)
     return InfoRequest::None;
 }
 
+InstanceQuery QueryOption(const std::vector<std::string>& args)
+{
+    if (args.size() != 1)
+        return InstanceQuery::None;
+    if (args[0] == "status")
+        return InstanceQuery::Status;
+    if (args[0] == "cancel")
+        return InstanceQuery::Cancel;
+    return InstanceQuery::None;
+}
+
 ParsedArguments ParseArguments(const std::vector<std::string>& args, LocalClock* clock)
 {
     ParsedArguments parsed;
@@ -58,6 +70,22 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args, LocalClock*
     }
     if (args.size() == 2)
         return ClockArguments(*action, args[1], clock);
+    if (const auto kind = TriggerForWord(args[1])) {
+        ReadTrigger read = ReadTriggerValue(*kind, args[2]);
+        if (!read.request) {
+            parsed.diagnostic = std::move(read.refusal);
+            return parsed;
+        }
+        parsed.request.choice = *action;
+        parsed.request.trigger = std::move(read.request);
+        return parsed;
+    }
+    // A word where the hours go is a trigger mistyped, not zero hours.
+    const unsigned char first = static_cast<unsigned char>(args[1].empty() ? 0 : args[1][0]);
+    if ((first | 0x20) >= 'a' && (first | 0x20) <= 'z') {
+        parsed.diagnostic = Format(kUnknownTrigger, {TerminalSafe(args[1], kEchoMaxChars)});
+        return parsed;
+    }
     // The keyword preselects the dialog's choice, so at expiry there is one
     // request, for whatever is checked then.
     parsed.request.choice = *action;

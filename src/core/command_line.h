@@ -21,6 +21,11 @@ enum class InfoRequest { None, Help, Version };
 // A lone "-h"/"--help" or "--version"; anything else is for the countdown.
 InfoRequest InfoOption(const std::vector<std::string>& args);
 
+// A question for the running Offtide: "offtide status", "offtide cancel".
+// It never starts a countdown of its own.
+enum class InstanceQuery { None, Status, Cancel };
+InstanceQuery QueryOption(const std::vector<std::string>& args);
+
 struct ParsedArguments {
     CountdownRequest request;
     // Why the line was not used, in one line for a terminal; empty when
@@ -31,8 +36,9 @@ struct ParsedArguments {
 };
 
 // The arguments after the program's own path: none; a keyword with hours
-// and minutes; or a keyword with a clock time to count down to, read on
-// clock now (once, so the count and the end time agree on the minute).
+// and minutes; a keyword with a trigger word and its value ("after
+// ffmpeg", "quiet 15"; see trigger_rules.h); or a keyword with a clock time
+// to count down to, read on clock now (once, so the count and the end time agree on the minute).
 // Without a clock a clock time is judged, and its keyword chosen, but
 // nothing is armed. Hours and minutes both zero only choose; a time that
 // cannot run out or be shown is refused with kRangeMessage.

@@ -2,6 +2,7 @@
 
 #include "actions.h"
 #include "read_number.h"
+#include "trigger_rules.h"
 
 #include <algorithm>
 
@@ -24,6 +25,7 @@ Countdown::Countdown(PowerControl& power, SleepBlock* sleep, Warning* warning)
 
 Countdown::~Countdown()
 {
+    StopWait();
     // Ending the program ends the block and the warning with it.
     if (sleepHeld_ && sleep_)
         sleep_->Release();
@@ -31,15 +33,27 @@ Countdown::~Countdown()
         warning_->Withdraw();
 }
 
-bool Countdown::Begin(const CountdownRequest& request)
+bool Countdown::Begin(const CountdownRequest& request, std::string* refusal)
 {
+    StopWait();
     secondsLeft_ = 0;
     SetState(CountdownState::Idle);
-    return Apply(request);
+    return Apply(request, refusal);
 }
 
-bool Countdown::Apply(const CountdownRequest& request)
+bool Countdown::Apply(const CountdownRequest& request, std::string* refusal)
 {
+    if (request.trigger) {
+        // As for minutes: the arming names the new choice. A wait that
+        // cannot begin leaves everything as it was, the choice included.
+        const PowerAction before = choice_;
+        if (request.choice)
+            choice_ = *request.choice;
+        if (StartTrigger(*request.trigger, refusal))
+            return true;
+        choice_ = before;
+        return false;
+    }
     if (!request.minutes) {
         // A keyword alone is a new choice: a warning that is up names it.
         if (request.choice)
@@ -75,6 +89,7 @@ bool Countdown::Arm(std::int32_t hours, std::int32_t minutes, const std::optiona
 {
     if (CheckTime(hours, minutes) != TimeCheck::Valid)
         return false;
+    StopWait();
     const std::int32_t total = hours * 60 + minutes;  // checked: fits
     secondsLeft_ = total * 60;
     ++timerPhase_;
@@ -91,6 +106,13 @@ TickOutcome Countdown::Tick()
 {
     // Only a running countdown counts; a timer event that was already queued
     // when the countdown paused must not take a second off.
+    if (state_ == CountdownState::Waiting && TimerEnabled()) {
+        if (secondsLeft_ > 0)
+            --secondsLeft_;
+        if (--ticksToProbe_ <= 0 || secondsLeft_ == 0)
+            Probe();
+        return TickOutcome::Stepped;
+    }
     if (state_ != CountdownState::Running)
         return TickOutcome::Nothing;
     if (secondsLeft_ != 0) {
@@ -137,10 +159,18 @@ void Countdown::PauseToggle()
     switch (state_) {
     case CountdownState::Paused:
         ++timerPhase_;  // resuming starts a fresh second
+        if (trigger_) {
+            if (programsEnded_)
+                StartLastMinute();
+            else
+                BeginWait();
+            break;
+        }
         SetState(CountdownState::Running);
         FixEnd(ReadClock());
         break;
     case CountdownState::Running:
+    case CountdownState::Waiting:
     case CountdownState::Expired:
         SetState(CountdownState::Paused);
         break;
@@ -162,7 +192,7 @@ void Countdown::SetChoice(PowerAction action)
 
 void Countdown::Pause()
 {
-    if (state_ == CountdownState::Running)
+    if (state_ == CountdownState::Running || state_ == CountdownState::Waiting)
         SetState(CountdownState::Paused);
 }
 
@@ -206,7 +236,7 @@ void Countdown::SetState(CountdownState state)
     // except for a sleep: the block is given back before it is asked for,
     // or it would hold off the very sleep it asks for.
     const bool wantSleepBlock =
-        state == CountdownState::Running ||
+        state == CountdownState::Running || state == CountdownState::Waiting ||
         (state == CountdownState::Requesting && Facts(requested_).afterwards == Afterwards::Ends);
     if (sleep_ && wantSleepBlock != sleepHeld_) {
         if (wantSleepBlock)
@@ -233,6 +263,197 @@ void Countdown::UpdateWarning()
         warning_->Show(choice_, SecondsLeft());
     else
         warning_->Withdraw();
+}
+
+}  // namespace offtide
+
+namespace offtide {
+
+bool Countdown::StartTrigger(const TriggerRequest& request, std::string* refusal)
+{
+    const auto refuse = [refusal](std::string why) {
+        if (refusal)
+            *refusal = std::move(why);
+        return false;
+    };
+    switch (request.kind) {
+    case TriggerKind::After: {
+        if (!ports_.programs)
+            return refuse(WatchRefusal(request, {WatchStart::Found::CannotWatch, {}, 0, false, {}}));
+        // A watch that finds nothing leaves the one that is on as it was.
+        WatchStart start = request.pid > 0 ? ports_.programs->WatchPid(request.pid, *this)
+                                           : ports_.programs->WatchName(request.name, *this);
+        if (start.found != WatchStart::Found::Watching)
+            return refuse(WatchRefusal(request, start));
+        watched_ = std::move(start);
+        if (!request.name.empty())
+            lastProgram_ = request.name;
+        break;
+    }
+    case TriggerKind::Quiet:
+    case TriggerKind::Away:
+        if (request.minutes < 1 || request.minutes > kMaxTriggerMinutes)
+            return refuse(std::string(kRangeMessage));
+        if (request.kind == TriggerKind::Quiet ? !ports_.activity : !ports_.idle)
+            return refuse(std::string(kNoIdleService));
+        // Whatever was watched before is over.
+        if (ports_.programs && WaitsForProgram())
+            ports_.programs->Stop();
+        watched_ = {};
+        break;
+    }
+    trigger_ = request;
+    // A new arming has a last minute of its own.
+    if (warningShown_ && warning_)
+        warning_->Withdraw();
+    warningShown_ = false;
+    ++timerPhase_;
+    BeginWait();
+    return true;
+}
+
+void Countdown::BeginWait()
+{
+    programsEnded_ = false;
+    ++waitSerial_;
+    idleAsked_ = false;
+    lastSample_.reset();
+    secondsLeft_ = trigger_->kind == TriggerKind::After ? 0 : trigger_->minutes * 60;
+    SetState(CountdownState::Waiting);
+    // The quiet time is judged from here; the idle time is the desktop's
+    // and asked at once.
+    if (trigger_->kind == TriggerKind::Quiet)
+        lastSample_ = ports_.activity->Read();
+    ticksToProbe_ = trigger_->kind == TriggerKind::Quiet ? kQuietSampleSeconds : kAwaySampleSeconds;
+    if (trigger_->kind == TriggerKind::Away)
+        Probe();
+}
+
+void Countdown::StopWait()
+{
+    if (WaitsForProgram() && ports_.programs)
+        ports_.programs->Stop();
+    ++waitSerial_;
+    idleAsked_ = false;
+    trigger_.reset();
+    watched_ = {};
+    programsEnded_ = false;
+}
+
+void Countdown::Probe()
+{
+    if (!trigger_)
+        return;
+    if (trigger_->kind == TriggerKind::Quiet) {
+        ticksToProbe_ = kQuietSampleSeconds;
+        const ActivitySample now = ports_.activity->Read();
+        const Activity activity = lastSample_ ? JudgeActivity(*lastSample_, now) : Activity::Gap;
+        lastSample_ = now;
+        if (activity != Activity::Quiet)
+            secondsLeft_ = trigger_->minutes * 60;  // from the start again
+        else if (secondsLeft_ == 0)
+            StartLastMinute();
+        return;
+    }
+    ticksToProbe_ = kAwaySampleSeconds;
+    if (idleAsked_)
+        return;
+    idleAsked_ = true;
+    const std::uint32_t serial = waitSerial_;
+    std::weak_ptr<Countdown*> self = self_;
+    ports_.idle->Query([self, serial](IdleReading reading) {
+        if (const auto alive = self.lock())
+            (*alive)->IdleAnswered(serial, reading);
+    });
+}
+
+void Countdown::IdleAnswered(std::uint32_t serial, const IdleReading& reading)
+{
+    if (serial != waitSerial_ || state_ != CountdownState::Waiting)
+        return;
+    idleAsked_ = false;
+    if (!reading.known) {
+        WaitFailed({Format(kWaitFailed, {kNoIdleService}), reading.reason});
+        return;
+    }
+    const std::int64_t neededMs = std::int64_t(trigger_->minutes) * 60 * 1000;
+    const std::int64_t idleMs = std::max<std::int64_t>(reading.idleMs, 0);
+    if (idleMs >= neededMs) {
+        StartLastMinute();
+    } else {
+        // Whole seconds still needed, rounded up: never over before it is.
+        secondsLeft_ = static_cast<std::int32_t>((neededMs - idleMs + 999) / 1000);
+    }
+    if (observer_)
+        observer_->CountdownChanged();
+}
+
+void Countdown::ProgramsEnded()
+{
+    if (!WaitsForProgram())
+        return;
+    if (state_ == CountdownState::Paused) {
+        programsEnded_ = true;
+        return;
+    }
+    if (state_ != CountdownState::Waiting)
+        return;
+    StartLastMinute();
+    if (observer_)
+        observer_->CountdownChanged();
+}
+
+void Countdown::ProgramWatchFailed(std::string reason)
+{
+    if (!WaitsForProgram())
+        return;
+    WaitFailed({Format(kWaitFailed, {TerminalSafe(reason, kReasonMaxChars)}), {}});
+}
+
+void Countdown::WaitFailed(const Message& message)
+{
+    // Never left counting towards something nobody watches.
+    StopWait();
+    secondsLeft_ = 0;
+    SetState(CountdownState::Idle);
+    if (observer_) {
+        observer_->CountdownChanged();
+        observer_->ShowFailure(message);
+    }
+}
+
+void Countdown::StartLastMinute()
+{
+    StopWait();
+    secondsLeft_ = kWarningLeadSeconds;
+    ++timerPhase_;
+    SetState(CountdownState::Running);
+    FixEnd(ReadClock());
+}
+
+void Countdown::Cancel()
+{
+    StopWait();
+    secondsLeft_ = 0;
+    SetState(CountdownState::Idle);
+}
+
+std::vector<std::string> Countdown::ProgramChoicesNow() const
+{
+    if (!ports_.programs)
+        return {};
+    return ProgramChoices(ports_.programs->RunningNames(), lastProgram_);
+}
+
+ConfirmOutcome Countdown::ConfirmTrigger(TriggerKind kind, std::string_view text, std::string* refusal)
+{
+    ReadTrigger read = ReadTriggerValue(kind, text);
+    if (!read.request) {
+        if (refusal)
+            *refusal = std::move(read.refusal);
+        return ConfirmOutcome::Rejected;
+    }
+    return StartTrigger(*read.request, refusal) ? ConfirmOutcome::Armed : ConfirmOutcome::Rejected;
 }
 
 }  // namespace offtide

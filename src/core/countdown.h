@@ -10,12 +10,14 @@
 #include "lcd.h"
 #include "messages.h"
 #include "power.h"
+#include "triggers.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace offtide {
 
@@ -24,7 +26,8 @@ inline constexpr std::int32_t kMaxTotalMinutes = 99 * 60 + 59;
 enum class CountdownState {
     Idle,        // nothing armed yet
     Running,     // counting down
-    Paused,      // stopped by the pause command, remaining time kept
+    Waiting,     // for its trigger: a program's end, a quiet computer, the user away
+    Paused,      // stopped by the pause command, remaining time (or the wait) kept
     Requesting,  // the request is out and its answer not yet in
     Expired,     // the request was answered; at 00:00 00
 };
@@ -48,6 +51,8 @@ struct CountdownRequest {
     // A clock time's minutes were counted from this reading: the end time
     // is fixed from it too. Otherwise the clock is read as it is armed.
     std::optional<LocalTime> countedFrom;
+    // A wait instead of minutes: the last minute begins when it is over.
+    std::optional<TriggerRequest> trigger;
 };
 
 enum class TickOutcome { Nothing, Stepped, Fired };
@@ -55,7 +60,7 @@ enum class TickOutcome { Nothing, Stepped, Fired };
 enum class ConfirmOutcome {
     Armed,      // armed; hide the dialog
     Unchanged,  // both zero; hide the dialog, countdown untouched
-    Rejected,   // show kRangeMessage, keep the dialog open as typed
+    Rejected,   // show the refusal (kRangeMessage for a time), keep the dialog open as typed
 };
 
 // What the front end hears about outside its own calls into the core.
@@ -70,26 +75,35 @@ public:
     virtual void ChoiceChanged() {}
 };
 
-class Countdown {
+class Countdown : private ProgramWatchListener {
 public:
     // sleep and warning may be null where a front end has none.
     explicit Countdown(PowerControl& power, SleepBlock* sleep = nullptr, Warning* warning = nullptr);
-    ~Countdown();
+    ~Countdown() override;
     Countdown(const Countdown&) = delete;
     Countdown& operator=(const Countdown&) = delete;
 
     void SetObserver(CountdownObserver* observer) { observer_ = observer; }
     // Read for the end time. Without one no end time is known.
     void SetClock(LocalClock* clock) { clock_ = clock; }
+    // What the waits other than a time are seen with; they outlive the
+    // countdown. A wait whose port is missing is refused.
+    void SetTriggerPorts(const TriggerPorts& ports) { ports_ = ports; }
 
     // Start-up: resets the state, then applies the request. Returns whether
-    // it armed.
-    bool Begin(const CountdownRequest& request);
+    // it armed; a wait that cannot begin says why in refusal.
+    bool Begin(const CountdownRequest& request, std::string* refusal = nullptr);
 
     // A command line for the running program (its own, or one handed over
     // by a second start): its choice preselects the dialog's, its minutes
-    // re-arm. Returns whether it armed.
-    bool Apply(const CountdownRequest& request);
+    // or its wait re-arm. Returns whether it armed. A wait that cannot
+    // begin (no such program) changes nothing, and refusal says why.
+    bool Apply(const CountdownRequest& request, std::string* refusal = nullptr);
+
+    // Arms a wait: Waiting until it is over, then the last minute. Refused
+    // (false, nothing changes, refusal says why) when it cannot begin: no
+    // such program, or no port to see it with.
+    bool StartTrigger(const TriggerRequest& request, std::string* refusal = nullptr);
 
     // Arms with a time that CheckTime accepts; anything else is refused
     // (returns false) and changes nothing. Stored normalised: 0 h 90 min
@@ -116,6 +130,23 @@ public:
 
     // The set-time dialog's OK button with the texts of its two fields.
     ConfirmOutcome ConfirmTime(std::string_view hoursText, std::string_view minutesText);
+    // The same for a wait, with the text of its field: the program's name,
+    // or the minutes. Rejected says why in refusal.
+    ConfirmOutcome ConfirmTrigger(TriggerKind kind, std::string_view text, std::string* refusal);
+
+    // Back to waiting for a command, the window as it is ("offtide
+    // cancel"): no countdown, no wait, no warning, no block.
+    void Cancel();
+
+    // The wait armed (Waiting, or Paused from it); empty for a time.
+    const std::optional<TriggerRequest>& Trigger() const { return trigger_; }
+    // For "after": what the watch found as it began.
+    const WatchStart& Watched() const { return watched_; }
+    // The program named last for "after".
+    const std::string& LastProgram() const { return lastProgram_; }
+    // The dialog's list for "after": this user's running programs by name,
+    // the one named last on top (ProgramChoices). Empty without the port.
+    std::vector<std::string> ProgramChoicesNow() const;
 
     // The dialog's radio buttons. The choice checked at expiry is the one
     // request issued.
@@ -124,17 +155,24 @@ public:
     void SetChoice(PowerAction action);
 
     CountdownState State() const { return state_; }
-    // The menu's and the timer's view of the state.
-    bool TimerEnabled() const { return state_ == CountdownState::Running; }
+    // The menu's and the timer's view of the state. A wait for a program
+    // has nothing to count; the quiet and away waits count the time still
+    // needed.
+    bool TimerEnabled() const
+    {
+        return state_ == CountdownState::Running ||
+               (state_ == CountdownState::Waiting && trigger_ && trigger_->kind != TriggerKind::After);
+    }
     bool PauseEnabled() const
     {
-        return state_ == CountdownState::Running || state_ == CountdownState::Paused ||
-               state_ == CountdownState::Expired;
+        return state_ == CountdownState::Running || state_ == CountdownState::Waiting ||
+               state_ == CountdownState::Paused || state_ == CountdownState::Expired;
     }
     bool PauseChecked() const { return state_ == CountdownState::Paused; }
+    // A wait has no time to postpone until its last minute.
     bool SnoozeEnabled() const
     {
-        return state_ == CountdownState::Running || state_ == CountdownState::Paused;
+        return state_ == CountdownState::Running || (state_ == CountdownState::Paused && !trigger_);
     }
     // Changes whenever the timer must start a fresh second: at every arming
     // and at every resume. A running timer whose phase is unchanged keeps
@@ -143,7 +181,8 @@ public:
     // Whether the window stays on top of others: the last minute's warning.
     bool WarningShown() const { return warningShown_; }
 
-    // The time left, in seconds, and as the displays split it.
+    // The time left, in seconds, and as the displays split it; while a
+    // quiet or away wait counts, the time it still needs.
     std::int32_t SecondsLeft() const { return secondsLeft_; }
     std::int32_t LeftHours() const { return secondsLeft_ / 3600; }
     std::int32_t LeftMinutes() const { return secondsLeft_ / 60 % 60; }
@@ -158,21 +197,36 @@ public:
 
     // The displays, made from the time left whenever they are drawn: the
     // countdown's one counter is the one place that time is held.
+    // A wait for a program shows dashes: nobody knows how long it takes.
     ClockDisplay Clock() const
     {
         ClockDisplay clock;
         clock.SetHours(LeftHours());
         clock.SetMinutes(LeftMinutes());
+        clock.SetDashes(WaitsForProgram());
         return clock;
     }
     SecondsDisplay Seconds() const
     {
         SecondsDisplay seconds;
         seconds.SetValue(LeftSeconds());
+        seconds.SetDashes(WaitsForProgram());
         return seconds;
     }
 
 private:
+    bool WaitsForProgram() const { return trigger_ && trigger_->kind == TriggerKind::After; }
+    void ProgramsEnded() override;
+    void ProgramWatchFailed(std::string reason) override;
+    // Quiet and away: a look at the computer or the desktop, every few
+    // ticks and as the time still needed runs out.
+    void Probe();
+    void IdleAnswered(std::uint32_t serial, const IdleReading& reading);
+    // The wait goes on after an arming or a resume: its time from the start.
+    void BeginWait();
+    void StopWait();
+    void StartLastMinute();
+    void WaitFailed(const Message& message);
     bool Arm(std::int32_t hours, std::int32_t minutes, const std::optional<LocalTime>& now);
     void FixEnd(const std::optional<LocalTime>& now);
     std::optional<LocalTime> ReadClock() const;
@@ -186,6 +240,17 @@ private:
     Warning* warning_;
     CountdownObserver* observer_ = nullptr;
     LocalClock* clock_ = nullptr;
+    TriggerPorts ports_;
+    std::optional<TriggerRequest> trigger_;
+    WatchStart watched_;
+    // The programs ended while paused: the last minute begins at resume.
+    bool programsEnded_ = false;
+    std::string lastProgram_;
+    std::optional<ActivitySample> lastSample_;
+    int ticksToProbe_ = 0;
+    // An idle query is out; answers to an earlier one are dropped.
+    bool idleAsked_ = false;
+    std::uint32_t waitSerial_ = 0;
     CountdownState state_ = CountdownState::Idle;
     // At most kMaxTotalMinutes * 60.
     std::int32_t secondsLeft_ = 0;

@@ -2,16 +2,21 @@
 
 #include "captions.h"
 #include "command_line.h"
+#include "status_line.h"
 
 namespace offtide {
 
-AfterClaim AfterInstanceClaim(InstanceClaim claim, std::string_view answer)
+AfterClaim AfterInstanceClaim(InstanceClaim claim, std::string_view answer, InstanceQuery query)
 {
     switch (claim) {
     case InstanceClaim::First:
     case InstanceClaim::Alone:
+        if (query != InstanceQuery::None)
+            return {false, 1, kNoOfftideRunning};
         return {true, 0, {}};
     case InstanceClaim::HandedOver:
+        if (!answer.empty() && answer.front() == kAnswerMark)
+            return {false, 0, answer.substr(1), true};
         return {false, answer.empty() ? 0 : 1, answer};
     case InstanceClaim::NoAnswer:
         break;
@@ -19,12 +24,28 @@ AfterClaim AfterInstanceClaim(InstanceClaim claim, std::string_view answer)
     return {false, 1, kInstanceNoAnswerMessage};
 }
 
-std::string TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock)
+HandOverTaken TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock)
 {
+    switch (QueryOption(args)) {
+    case InstanceQuery::Status:
+        return {kAnswerMark + StatusLine(countdown), false};
+    case InstanceQuery::Cancel: {
+        if (countdown.State() == CountdownState::Idle)
+            return {kAnswerMark + std::string(kNothingToCancel), false};
+        const std::string cancelled = StatusLine(countdown);
+        countdown.Cancel();
+        return {kAnswerMark + Format(kCancelled, {cancelled}), false};
+    }
+    case InstanceQuery::None:
+        break;
+    }
     ParsedArguments parsed = ParseArguments(args, clock);
-    if (parsed.diagnostic.empty())
-        countdown.Apply(parsed.request);
-    return std::move(parsed.diagnostic);
+    if (!parsed.diagnostic.empty())
+        return {std::move(parsed.diagnostic), false};
+    std::string refusal;
+    if (!countdown.Apply(parsed.request, &refusal) && !refusal.empty())
+        return {std::move(refusal), false};
+    return {{}, true};
 }
 
 }  // namespace offtide

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "clock_time.h"
+#include "command_line.h"
 #include "countdown.h"
 
 #include <string>
@@ -24,22 +25,39 @@ enum class InstanceClaim {
 struct AfterClaim {
     bool run = false;          // go on to the countdown
     int exitStatus = 0;        // otherwise end the start with this status,
-    std::string_view message;  // after saying this (nothing when empty)
+    std::string_view message;  // after saying this (nothing when empty),
+    bool isOutput = false;     // as what was asked for (standard output), not as an error
 };
+
+// The running Offtide's answer travels as one string: empty when the
+// command line was used, kAnswerMark and the text for a question's answer
+// (status, cancel), anything else the reason the line was not used.
+inline constexpr char kAnswerMark = '=';
 
 // Never two countdowns: a start that could not hand over to a running
 // Offtide ends rather than count down beside it. A start that handed over
 // ends too, with the running Offtide's answer (TakeHandedOver's): a
 // command line it did not use fails the start with the reason, which the
 // start shows itself, since it is the one its user is looking at. answer
-// matters for HandedOver only, and message refers to it.
-AfterClaim AfterInstanceClaim(InstanceClaim claim, std::string_view answer = {});
+// matters for HandedOver only, and message refers to it. A question
+// (query) that nobody runs to answer fails the start, which then has no
+// countdown of its own.
+AfterClaim AfterInstanceClaim(InstanceClaim claim, std::string_view answer = {},
+                              InstanceQuery query = InstanceQuery::None);
+
+struct HandOverTaken {
+    std::string answer;          // for the start that handed the line over
+    bool bringForward = false;   // a line used or bare brings the window forward
+};
 
 // The running Offtide's side of a hand-over: a command line read on clock
 // (ParseArguments) is applied to the countdown; one with a diagnostic
 // leaves the countdown exactly as it was, the keyword's choice included,
 // since the start that sent it fails. Returns the answer for the start:
-// the diagnostic, empty when the line was used or bare.
-std::string TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock);
+// the diagnostic (or why its wait could not begin), empty when the line
+// was used or bare. A question is answered, and "cancel" puts the
+// countdown back to waiting for a command; neither brings the window
+// forward.
+HandOverTaken TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock);
 
 }  // namespace offtide

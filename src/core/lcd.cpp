@@ -31,6 +31,8 @@ void ClockDisplay::SetMinutes(std::int32_t minutes)
 
 std::string ClockDisplay::Text() const
 {
+    if (dashes_)
+        return "--:--";
     return TwoDigits(hours_) + ':' + TwoDigits(minutes_);
 }
 
@@ -43,6 +45,8 @@ int SecondsDisplay::Shown() const
 
 std::string SecondsDisplay::Text() const
 {
+    if (dashes_)
+        return "--";
     return TwoDigits(Shown());
 }
 
@@ -52,6 +56,8 @@ std::uint8_t SegmentsOf(int digit)
     // e=4 (bottom left), f=5 (top left), g=6 (middle).
     static constexpr std::array<std::uint8_t, 10> kDigits{
         0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    if (digit == kDash)
+        return 0x40;
     return (digit >= 0 && digit <= 9) ? kDigits[std::size_t(digit)] : 0;
 }
 
@@ -168,11 +174,12 @@ Pixmap RenderClock(const ClockDisplay& clock, int width, int height)
     Pixmap p(width, height, kLcdGroundColour);
     const auto xs = ClockCellOrigins(width);
     const int y = CellTop(height, kLargeCell);
-    DrawDigit(p, xs[0], y, kLargeCell, clock.Hours() / 10);
-    DrawDigit(p, xs[1], y, kLargeCell, clock.Hours() % 10);
+    const bool dashes = clock.Dashes();
+    DrawDigit(p, xs[0], y, kLargeCell, dashes ? kDash : clock.Hours() / 10);
+    DrawDigit(p, xs[1], y, kLargeCell, dashes ? kDash : clock.Hours() % 10);
     DrawColon(p, xs[2], y);
-    DrawDigit(p, xs[3], y, kLargeCell, clock.Minutes() / 10);
-    DrawDigit(p, xs[4], y, kLargeCell, clock.Minutes() % 10);
+    DrawDigit(p, xs[3], y, kLargeCell, dashes ? kDash : clock.Minutes() / 10);
+    DrawDigit(p, xs[4], y, kLargeCell, dashes ? kDash : clock.Minutes() % 10);
     return p;
 }
 
@@ -181,8 +188,9 @@ Pixmap RenderSeconds(const SecondsDisplay& num, int width, int height)
     Pixmap p(width, height, kLcdGroundColour);
     const auto xs = SecondsCellOrigins(width);
     const int y = CellTop(height, kSmallCell);
-    DrawDigit(p, xs[0], y, kSmallCell, num.Shown() / 10);
-    DrawDigit(p, xs[1], y, kSmallCell, num.Shown() % 10);
+    const bool dashes = num.Dashes();
+    DrawDigit(p, xs[0], y, kSmallCell, dashes ? kDash : num.Shown() / 10);
+    DrawDigit(p, xs[1], y, kSmallCell, dashes ? kDash : num.Shown() % 10);
     return p;
 }
 

@@ -30,7 +30,8 @@ struct Pixmap {
 };
 
 // Hours and minutes as "HH:MM"; it changes only when told to. A value it
-// cannot show is ignored and the field keeps what it showed before.
+// cannot show is ignored and the field keeps what it showed before. Dashes
+// ("--:--") stand for a time nobody knows yet: a wait for a program's end.
 class ClockDisplay {
 public:
     static constexpr int kWidth = 73;
@@ -41,11 +42,14 @@ public:
     void SetMinutes(std::int32_t minutes);
     int Hours() const { return hours_; }
     int Minutes() const { return minutes_; }
-    std::string Text() const;  // "01:30"
+    void SetDashes(bool dashes) { dashes_ = dashes; }
+    bool Dashes() const { return dashes_; }
+    std::string Text() const;  // "01:30", "--:--"
 
 private:
     int hours_ = 0;
     int minutes_ = 0;
+    bool dashes_ = false;
 };
 
 // A two-digit number with leading zero: shows the magnitude, at most 99.
@@ -57,10 +61,13 @@ public:
     void SetValue(std::int32_t value) { value_ = value; }
     std::int32_t Value() const { return value_; }
     int Shown() const;         // 0..99
-    std::string Text() const;  // "05"
+    void SetDashes(bool dashes) { dashes_ = dashes; }
+    bool Dashes() const { return dashes_; }
+    std::string Text() const;  // "05", "--"
 
 private:
     std::int32_t value_ = 0;
+    bool dashes_ = false;
 };
 
 // Cell geometry, shared by the renderer and the tests that check it.
@@ -74,7 +81,8 @@ inline constexpr LcdCellSize kSmallCell{7, 13, 1};
 inline constexpr int kColonWidth = 6;
 inline constexpr int kCellSpacing = 2;
 
-// Segments a..g as bits 0..6 for a digit 0..9.
+// Segments a..g as bits 0..6 for a digit 0..9, or for kDash.
+inline constexpr int kDash = -1;
 std::uint8_t SegmentsOf(int digit);
 
 // The left edges of the cells of a row of cells centred in a control of the

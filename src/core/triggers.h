@@ -70,9 +70,10 @@ class ProgramWatch {
 public:
     virtual ~ProgramWatch() = default;
     // Begins watching the process with this id, or every process of this
-    // user (on Windows, of this session) with this name; a watch that was
-    // on stops first. Never waits on a process: the end is seen from the
-    // event loop and told to listener, once, unless Stop comes first.
+    // user (on Windows, of this session) with this name. One that begins
+    // (Watching) replaces the watch that was on; one that does not leaves
+    // that watch as it was. Never waits on a process: the end is seen from
+    // the event loop and told to listener, once, unless Stop comes first.
     virtual WatchStart WatchPid(std::int64_t pid, ProgramWatchListener& listener) = 0;
     virtual WatchStart WatchName(std::string_view name, ProgramWatchListener& listener) = 0;
     // Ends the watch; nothing is told after this.

@@ -2,6 +2,8 @@
 
 #include "actions.h"
 #include "captions.h"
+#include "command_line.h"
+#include "messages.h"
 
 namespace offtide {
 namespace {
@@ -39,12 +41,56 @@ std::string EndWhen(const WordsSource& source)
     return Format(kEndInDays, {source.endShown, std::to_string(days)});
 }
 
+// When a wait is over, in the action's sentence.
+std::string WaitWhen(const WordsSource& source)
+{
+    switch (*source.trigger) {
+    case TriggerKind::After:
+        if (source.otherUser)
+            return Format(kWhenOthersEnded, {source.program});
+        return Format(source.programCount > 1 ? kWhenAllEnded : kWhenEnded, {source.program});
+    case TriggerKind::Quiet:
+        if (source.triggerMinutes == 1)
+            return std::string(kAfterQuietOne);
+        return Format(kAfterQuiet, {std::to_string(source.triggerMinutes)});
+    case TriggerKind::Away:
+        break;
+    }
+    if (source.triggerMinutes == 1)
+        return std::string(kAfterAwayOne);
+    return Format(kAfterAway, {std::to_string(source.triggerMinutes)});
+}
+
+std::string WaitSentence(const WordsSource& source)
+{
+    std::string sentence = Format(Facts(source.choice).endsAt, {WaitWhen(source)});
+    if (*source.trigger == TriggerKind::After)
+        return sentence;
+    return Format(kToGo, {sentence, std::to_string(source.toGoMinutes)});
+}
+
 }  // namespace
 
 WordsSource WordsSourceOf(const Countdown& countdown)
 {
-    return {countdown.State(), countdown.Clock().Hours(), countdown.Clock().Minutes(),
-            countdown.Choice(), countdown.EndShown(), countdown.EndDays()};
+    WordsSource source;
+    source.state = countdown.State();
+    source.hours = countdown.Clock().Hours();
+    source.minutes = countdown.Clock().Minutes();
+    source.choice = countdown.Choice();
+    source.endShown = countdown.EndShown();
+    source.endDays = countdown.EndDays();
+    if (const auto& trigger = countdown.Trigger()) {
+        source.trigger = trigger->kind;
+        source.triggerMinutes = trigger->minutes;
+        const WatchStart& watched = countdown.Watched();
+        // A name from the system is outside text: kept to one safe line.
+        source.program = TerminalSafe(watched.name.empty() ? trigger->name : watched.name, kEchoMaxChars);
+        source.programCount = watched.count;
+        source.otherUser = watched.otherUser;
+        source.toGoMinutes = (countdown.SecondsLeft() + 59) / 60;
+    }
+    return source;
 }
 
 std::string SpokenTimeLeft(const Countdown& countdown)
@@ -64,7 +110,11 @@ std::string SpokenTimeLeft(const WordsSource& source)
         return std::string(kSpokenIdle);
     case CountdownState::Running:
         return Format(kSpokenLeft, {HoursAndMinutes(source)});
+    case CountdownState::Waiting:
+        return WaitSentence(source);
     case CountdownState::Paused:
+        if (source.trigger)
+            return Format(kSpokenPausedWait, {WaitSentence(source)});
         return Format(kSpokenPaused, {HoursAndMinutes(source)});
     case CountdownState::Requesting:
         return std::string(kSpokenWaiting);
@@ -74,13 +124,23 @@ std::string SpokenTimeLeft(const WordsSource& source)
     return std::string(kSpokenExpired);
 }
 
+std::string PlanSentence(const WordsSource& source)
+{
+    if (source.trigger && (source.state == CountdownState::Waiting || source.state == CountdownState::Paused))
+        return WaitSentence(source);
+    if (source.state == CountdownState::Running && !source.endShown.empty())
+        return Format(Facts(source.choice).endsAt, {EndWhen(source)});
+    return {};
+}
+
 std::string WindowTooltip(const WordsSource& source)
 {
     switch (source.state) {
     case CountdownState::Running:
-        if (source.endShown.empty())
-            break;
-        return Format(kTooltipWithState, {Format(Facts(source.choice).endsAt, {EndWhen(source)})});
+    case CountdownState::Waiting:
+        if (const std::string plan = PlanSentence(source); !plan.empty())
+            return Format(kTooltipWithState, {plan});
+        break;
     case CountdownState::Paused:
         return Format(kTooltipWithState, {kTooltipPaused});
     case CountdownState::Idle:

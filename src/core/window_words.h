@@ -5,6 +5,7 @@
 
 #include "countdown.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,14 @@ struct WordsSource {
     PowerAction choice = PowerAction::Shutdown;
     std::string endShown;
     int endDays = 0;
+    // A wait (Waiting, or Paused from it): what it waits for, and for quiet
+    // and away the whole minutes still needed, rounded up.
+    std::optional<TriggerKind> trigger;
+    int triggerMinutes = 0;
+    std::string program;
+    int programCount = 0;
+    bool otherUser = false;
+    int toGoMinutes = 0;
 
     bool operator==(const WordsSource&) const = default;
 };
@@ -32,8 +41,14 @@ WordsSource WordsSourceOf(const Countdown& countdown);
 std::string SpokenTimeLeft(const WordsSource& source);
 std::string SpokenTimeLeft(const Countdown& countdown);
 
+// What the countdown will do, as one sentence: "Restart at 23:40", "Shut
+// down when ffmpeg has ended", "Restart after 15 quiet minutes: 11 to go".
+// Empty where nothing is armed, or no end time is known.
+std::string PlanSentence(const WordsSource& source);
+
 // The main window's tooltip: while counting, the action and the clock time
-// it comes at ("Restart at 23:40 — right-click for the menu"); paused, that
+// it comes at ("Restart at 23:40 — right-click for the menu"), or what it
+// waits for ("Shut down when ffmpeg has ended — …"); paused, that
 // it is paused (its end is not fixed then); otherwise where the commands
 // are. It changes at arming, pause, resume and a new choice, never by a tick.
 std::string WindowTooltip(const WordsSource& source);

@@ -164,14 +164,14 @@ std::string MainWindow::HandOver(const std::vector<std::string>& args)
 {
     // A refused line is the later start's to report; this window stays as
     // it is.
-    std::string why = offtide::TakeHandedOver(countdown_, args, &clock_);
-    if (!why.empty())
-        return why;
+    offtide::HandOverTaken taken = offtide::TakeHandedOver(countdown_, args, &clock_);
     Follow();
+    if (!taken.bringForward)
+        return std::move(taken.answer);
     if (timeDialog_)
         timeDialog_->ShowChoice();
     ShowAndRaise(this);
-    return {};
+    return std::move(taken.answer);
 }
 
 void MainWindow::CountdownChanged()

@@ -246,15 +246,14 @@ void MainWindow::FollowTopmost()
 
 std::string MainWindow::ArgumentsHandedOver(const std::vector<std::string>& args)
 {
-    std::string answer = TakeHandedOver(countdown_, args, &clock_);
-    // Refused: nothing changed, and the window stays behind the message
-    // the start shows.
-    if (!answer.empty())
-        return answer;
+    HandOverTaken taken = TakeHandedOver(countdown_, args, &clock_);
     Follow();
+    // Refused, or a question: the window stays behind what the start shows.
+    if (!taken.bringForward)
+        return std::move(taken.answer);
     timeDialog_.ShowChoice();
     BringForward();
-    return answer;
+    return std::move(taken.answer);
 }
 
 void MainWindow::BringForward()

@@ -243,13 +243,13 @@ TEST_F(ClockCountdownTest, HandedOverClockTimeIsReadWhenItIsTaken)
     Begin({"shut", "1", "0"});
     Tick(10);
     clock.Set(21, 15, 5);
-    EXPECT_EQ(TakeHandedOver(countdown, {"power", "22:00"}, &clock), "");
+    EXPECT_EQ(TakeHandedOver(countdown, {"power", "22:00"}, &clock).answer, "");
     EXPECT_EQ(Shown(), "00:45 00");
     EXPECT_EQ(countdown.Choice(), PowerAction::PowerOff);
     EXPECT_EQ(countdown.EndShown(), "22:00");
 
     const auto phase = countdown.TimerPhase();
-    EXPECT_EQ(TakeHandedOver(countdown, {"reboot", "22:60"}, &clock),
+    EXPECT_EQ(TakeHandedOver(countdown, {"reboot", "22:60"}, &clock).answer,
               "invalid clock time \"22:60\": use H:MM or HH:MM, 0:00 to 23:59");
     EXPECT_EQ(Shown(), "00:45 00");
     EXPECT_EQ(countdown.Choice(), PowerAction::PowerOff);

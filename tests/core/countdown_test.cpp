@@ -410,7 +410,7 @@ TEST(LateAnswerTest, LeavesTheNewCountdownAlone)
     const auto dialog = [](const char* minutes) {
         return [minutes](Countdown& c) { EXPECT_EQ(c.ConfirmTime("0", minutes), ConfirmOutcome::Armed); };
     };
-    const auto handedOver = [](Countdown& c) { EXPECT_EQ(offtide::TakeHandedOver(c, {"power", "0", "1"}, nullptr), ""); };
+    const auto handedOver = [](Countdown& c) { EXPECT_EQ(offtide::TakeHandedOver(c, {"power", "0", "1"}, nullptr).answer, ""); };
     const PowerResult authFailure = PowerResult::Failure(
         "Interactive authentication required.", "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired");
     const std::string authText = "Could not restart: Interactive authentication required.";

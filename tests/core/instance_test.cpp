@@ -99,7 +99,7 @@ TEST_P(RefusedLine, AnswersWithTheReasonAndLeavesTheCountdownAlone)
     const std::string expected = offtide::ParseArguments(GetParam().args, nullptr).diagnostic;
     ASSERT_FALSE(expected.empty());
 
-    EXPECT_EQ(offtide::TakeHandedOver(countdown, GetParam().args, nullptr), expected);
+    EXPECT_EQ(offtide::TakeHandedOver(countdown, GetParam().args, nullptr).answer, expected);
     EXPECT_EQ(Shown(), "00:59 50");
     EXPECT_EQ(countdown.State(), CountdownState::Running);
     EXPECT_EQ(countdown.Choice(), PowerAction::Shutdown);
@@ -120,20 +120,20 @@ INSTANTIATE_TEST_SUITE_P(Lines, RefusedLine, ::testing::Values(
 
 TEST_F(TakeHandedOverTest, RangeAnswerIsTheRangeMessage)
 {
-    EXPECT_EQ(offtide::TakeHandedOver(countdown, {"reboot", "99", "99"}, nullptr), offtide::kRangeMessage);
+    EXPECT_EQ(offtide::TakeHandedOver(countdown, {"reboot", "99", "99"}, nullptr).answer, offtide::kRangeMessage);
 }
 
 TEST_F(TakeHandedOverTest, AUsedOrBareLineAnswersNothing)
 {
-    EXPECT_EQ(offtide::TakeHandedOver(countdown, {}, nullptr), "");
+    EXPECT_EQ(offtide::TakeHandedOver(countdown, {}, nullptr).answer, "");
     EXPECT_EQ(Shown(), "00:59 50");
 
     // A keyword with no time only preselects, as at a first start.
-    EXPECT_EQ(offtide::TakeHandedOver(countdown, {"power", "0", "0"}, nullptr), "");
+    EXPECT_EQ(offtide::TakeHandedOver(countdown, {"power", "0", "0"}, nullptr).answer, "");
     EXPECT_EQ(countdown.Choice(), PowerAction::PowerOff);
     EXPECT_EQ(Shown(), "00:59 50");
 
-    EXPECT_EQ(offtide::TakeHandedOver(countdown, {"reboot", "0", "2"}, nullptr), "");
+    EXPECT_EQ(offtide::TakeHandedOver(countdown, {"reboot", "0", "2"}, nullptr).answer, "");
     EXPECT_EQ(Shown(), "00:02 00");
     EXPECT_EQ(countdown.Choice(), PowerAction::Reboot);
     EXPECT_EQ(countdown.State(), CountdownState::Running);
