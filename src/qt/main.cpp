@@ -4,6 +4,7 @@
 #include "dbus/call.h"
 #include "instance.h"
 #include "language.h"
+#include "messages.h"
 #include "ports/power.h"
 #include "ports/sleep_block.h"
 #include "ports/warning.h"
@@ -148,6 +149,29 @@ void LetAccessibilityIn()
     QAccessible::setRootObject(qApp);
 }
 
+// "offtide status" and "offtide cancel": a question for the running
+// Offtide over the session bus, answered on the terminal. It needs no
+// display, so it works from a terminal the desktop is not on.
+int AskTheRunningOne(char* argv[], const std::vector<std::string>& args, offtide::InstanceQuery query)
+{
+    SingleInstance instance(StandardBus(QDBusConnection::SessionBus));
+    instance.Claim(args);
+    int qtArgc = 1;
+    QCoreApplication app(qtArgc, argv);
+    EndOnSignals(&app);
+    QObject::connect(&instance, &SingleInstance::claimed, &app, [&](SingleInstance::Role role) {
+        const offtide::AfterClaim after = offtide::AfterInstanceClaim(role, instance.HandOverAnswer(), query);
+        // The answer comes from another process: one safe line, whoever sent it.
+        const std::string said = offtide::TerminalSafe(after.message, offtide::kReasonMaxChars);
+        if (after.isOutput)
+            Print(said + '\n');
+        else if (!said.empty())
+            PrintError(said);
+        QCoreApplication::exit(after.exitStatus);
+    });
+    return app.exec();
+}
+
 }  // namespace
 
 int Run(int argc, char* argv[])
@@ -167,6 +191,8 @@ int Run(int argc, char* argv[])
     case offtide::InfoRequest::None:
         break;
     }
+    if (const offtide::InstanceQuery query = offtide::QueryOption(args); query != offtide::InstanceQuery::None)
+        return AskTheRunningOne(argv, args, query);
 
     // A second start hands its command line to the first and ends. The
     // session bus is opened off this thread while Qt connects to the

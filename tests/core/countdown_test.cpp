@@ -2,9 +2,12 @@
 #include "captions.h"
 #include "command_line.h"
 #include "countdown.h"
+#include "fake_triggers.h"
 #include "instance.h"
+#include "language_scope.h"
 #include "recording_power.h"
 #include "start_with.h"
+#include "trigger_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -1111,3 +1114,260 @@ TEST_F(CountdownTest, SecondsShowWithLeadingZeroThroughAMinute)
 }
 
 }  // namespace
+
+// The waits: a program's end, a quiet computer, an absent user, each
+// ending in the same last minute as a time.
+class WaitTest : public CountdownTest {
+protected:
+    WaitTest()
+    {
+        countdown.SetTriggerPorts({&programs, &activity, &idle});
+        programs.running = {{101, "ffmpeg"}, {102, "ffmpeg"}, {200, "wget"}};
+    }
+    // Ticks one second, the activity counts moving by busy ms and net bytes.
+    void Second(std::uint64_t busyMs = 0, std::uint64_t netBytes = 0)
+    {
+        activity.now.atMs += 1000;
+        *activity.now.cpuBusyMs += busyMs;
+        *activity.now.netBytes += netBytes;
+        countdown.Tick();
+    }
+    offtide::testing_support::FakePrograms programs;
+    offtide::testing_support::FakeActivity activity;
+    offtide::testing_support::FakeIdle idle;
+};
+
+TEST_F(WaitTest, AfterAProgramTheLastMinuteThenOneRequest)
+{
+    const Started started = Start({"reboot", "after", "200"});
+    EXPECT_TRUE(started.armed) << started.diagnostic;
+    EXPECT_EQ(countdown.State(), CountdownState::Waiting);
+    EXPECT_EQ(Shown(), "--:-- --");
+    // Nothing to count while it waits: no timer, no request however long.
+    EXPECT_FALSE(countdown.TimerEnabled());
+    EXPECT_TRUE(countdown.PauseEnabled());
+    EXPECT_FALSE(countdown.SnoozeEnabled());
+    Tick(500);
+    EXPECT_TRUE(power.requests.empty());
+
+    programs.End(200);
+    EXPECT_EQ(countdown.State(), CountdownState::Running);
+    EXPECT_EQ(Shown(), "00:01 00");
+    EXPECT_TRUE(countdown.WarningShown());
+    EXPECT_TRUE(countdown.SnoozeEnabled());
+    EXPECT_GE(observer.changes, 1);
+    EXPECT_EQ(TicksUntilFired(100), 61);
+    EXPECT_EQ(power.requests, Actions{PowerAction::Reboot});
+}
+
+TEST_F(WaitTest, AfterANameWaitsForEveryOneOfThem)
+{
+    EXPECT_TRUE(Start({"shut", "after", "ffmpeg"}).armed);
+    EXPECT_EQ(countdown.Watched().count, 2);
+    programs.End(101);
+    EXPECT_EQ(countdown.State(), CountdownState::Waiting);
+    programs.End(102);
+    EXPECT_EQ(countdown.State(), CountdownState::Running);
+    EXPECT_EQ(countdown.LastProgram(), "ffmpeg");
+}
+
+TEST_F(WaitTest, AWaitThatCannotBeginChangesNothing)
+{
+    const offtide::testing_support::LanguageScope english{"en"};
+    Start({"log", "0", "5"});
+    Tick(10);
+    const std::string before = Shown();
+    const struct {
+        Args args;
+        std::string said;
+    } cases[] = {
+        {{"reboot", "after", "4242"}, "no process has the number 4242"},
+        {{"reboot", "after", "vlc"}, "no program named \"vlc\" is running"},
+    };
+    for (const auto& c : cases) {
+        std::string refusal;
+        const offtide::ParsedArguments parsed = offtide::ParseArguments(c.args, nullptr);
+        EXPECT_FALSE(countdown.Apply(parsed.request, &refusal));
+        EXPECT_EQ(refusal, c.said);
+        EXPECT_EQ(countdown.State(), CountdownState::Running);
+        EXPECT_EQ(countdown.Choice(), PowerAction::Logoff);
+        EXPECT_EQ(Shown(), before);
+    }
+    // A refused second watch leaves the first one on.
+    EXPECT_TRUE(Start({"shut", "after", "wget"}).armed);
+    std::string refusal;
+    EXPECT_FALSE(countdown.StartTrigger({offtide::TriggerKind::After, 0, 4242, {}}, &refusal));
+    EXPECT_TRUE(programs.Watching());
+    programs.End(200);
+    EXPECT_EQ(countdown.State(), CountdownState::Running);
+}
+
+TEST_F(WaitTest, PauseHoldsTheWaitAndAnEndSeenMeanwhileComesAtResume)
+{
+    Start({"shut", "after", "200"});
+    countdown.PauseToggle();
+    EXPECT_EQ(countdown.State(), CountdownState::Paused);
+    EXPECT_FALSE(countdown.SnoozeEnabled());
+    EXPECT_EQ(Shown(), "--:-- --");
+    programs.End(200);
+    EXPECT_EQ(countdown.State(), CountdownState::Paused);
+    EXPECT_FALSE(countdown.WarningShown());
+    countdown.PauseToggle();
+    EXPECT_EQ(countdown.State(), CountdownState::Running);
+    EXPECT_EQ(Shown(), "00:01 00");
+    EXPECT_TRUE(countdown.WarningShown());
+}
+
+TEST_F(WaitTest, ResumedBeforeTheEndTheWaitGoesOn)
+{
+    Start({"shut", "after", "200"});
+    countdown.PauseToggle();
+    countdown.PauseToggle();
+    EXPECT_EQ(countdown.State(), CountdownState::Waiting);
+    programs.End(200);
+    EXPECT_EQ(countdown.State(), CountdownState::Running);
+}
+
+TEST_F(WaitTest, AWatchThatFailsIsShownNeverLeftWaiting)
+{
+    Start({"shut", "after", "200"});
+    programs.Fail("the watch went away");
+    EXPECT_EQ(countdown.State(), CountdownState::Idle);
+    ASSERT_EQ(observer.failures.size(), 1u);
+    EXPECT_NE(observer.failures[0].text.find("the watch went away"), std::string::npos);
+    EXPECT_TRUE(power.requests.empty());
+}
+
+TEST_F(WaitTest, ATimeOrACancelEndsTheWatch)
+{
+    Start({"shut", "after", "200"});
+    EXPECT_TRUE(countdown.StartCountdown(0, 5));
+    EXPECT_FALSE(programs.Watching());
+    EXPECT_EQ(Shown(), "00:05 00");
+    programs.End(200);  // no longer anybody's business
+    EXPECT_EQ(Shown(), "00:05 00");
+
+    Start({"shut", "after", "ffmpeg"});
+    countdown.Cancel();
+    EXPECT_EQ(countdown.State(), CountdownState::Idle);
+    EXPECT_FALSE(programs.Watching());
+    EXPECT_EQ(Shown(), "00:00 00");
+}
+
+TEST_F(WaitTest, QuietCountsTheMinutesStillNeededAndStartsAgainWhenBusy)
+{
+    activity.now = {0, 0, 0, 0};
+    EXPECT_TRUE(Start({"sleep", "quiet", "2"}).armed);
+    EXPECT_EQ(countdown.State(), CountdownState::Waiting);
+    EXPECT_TRUE(countdown.TimerEnabled());
+    EXPECT_EQ(Shown(), "00:02 00");
+    for (int i = 0; i < 30; ++i)
+        Second();
+    EXPECT_EQ(Shown(), "00:01 30");
+    // A render starts: one core busy. At the next sample the time is full again.
+    for (int i = 0; i < offtide::kQuietSampleSeconds; ++i)
+        Second(1000);
+    EXPECT_EQ(Shown(), "00:02 00");
+    // Quiet from here: two minutes, then the last minute.
+    for (int i = 0; i < 119; ++i)
+        Second();
+    EXPECT_EQ(countdown.State(), CountdownState::Waiting);
+    EXPECT_EQ(Shown(), "00:00 01");
+    Second();
+    EXPECT_EQ(countdown.State(), CountdownState::Running);
+    EXPECT_EQ(Shown(), "00:01 00");
+    EXPECT_TRUE(countdown.WarningShown());
+}
+
+TEST_F(WaitTest, QuietIsJudgedToItsLastSecond)
+{
+    activity.now = {0, 0, 0, 0};
+    Start({"shut", "quiet", "1"});
+    for (int i = 0; i < 55; ++i)
+        Second();
+    // Busy in the last seconds, after the last regular sample: still seen.
+    for (int i = 0; i < 5; ++i)
+        Second(1000);
+    EXPECT_EQ(countdown.State(), CountdownState::Waiting);
+    EXPECT_EQ(Shown(), "00:01 00");
+}
+
+TEST_F(WaitTest, AGapInTheSamplesStartsTheQuietTimeAgain)
+{
+    activity.now = {0, 0, 0, 0};
+    Start({"shut", "quiet", "1"});
+    for (int i = 0; i < 30; ++i)
+        Second();
+    // The machine slept (or the program was stopped) for an hour.
+    activity.now.atMs += 3600 * 1000;
+    for (int i = 0; i < offtide::kQuietSampleSeconds; ++i)
+        Second();
+    EXPECT_EQ(countdown.State(), CountdownState::Waiting);
+    EXPECT_EQ(Shown(), "00:01 00");
+}
+
+TEST_F(WaitTest, AwayFollowsTheDesktopsIdleTime)
+{
+    idle.hold = true;
+    EXPECT_TRUE(Start({"hibernate", "away", "10"}).armed);
+    EXPECT_EQ(idle.queries, 1);  // asked at once
+    EXPECT_EQ(Shown(), "00:10 00");
+    idle.Answer(offtide::IdleReading::Idle(4 * 60 * 1000 + 30 * 1000 + 500));
+    EXPECT_EQ(Shown(), "00:05 30");
+    // A query at a time, however many ticks pass.
+    Tick(offtide::kAwaySampleSeconds * 3);
+    EXPECT_EQ(idle.queries, 2);
+    // The user came back: the full time again.
+    idle.Answer(offtide::IdleReading::Idle(0));
+    EXPECT_EQ(Shown(), "00:10 00");
+    Tick(offtide::kAwaySampleSeconds);
+    idle.Answer(offtide::IdleReading::Idle(10 * 60 * 1000));
+    EXPECT_EQ(countdown.State(), CountdownState::Running);
+    EXPECT_EQ(Shown(), "00:01 00");
+    EXPECT_EQ(countdown.Choice(), PowerAction::Hibernate);
+}
+
+TEST_F(WaitTest, AwayWithoutAnIdleTimeIsAFailureNotABlindWait)
+{
+    idle.reading = offtide::IdleReading::Unknown("no idle service answered");
+    Start({"shut", "away", "10"});
+    EXPECT_EQ(countdown.State(), CountdownState::Idle);
+    ASSERT_EQ(observer.failures.size(), 1u);
+    EXPECT_EQ(observer.failures[0].details, "no idle service answered");
+}
+
+TEST_F(WaitTest, AnIdleAnswerForAnEarlierWaitIsDropped)
+{
+    idle.hold = true;
+    Start({"shut", "away", "10"});
+    countdown.StartCountdown(0, 3);
+    idle.Answer(offtide::IdleReading::Idle(60 * 60 * 1000));
+    EXPECT_EQ(countdown.State(), CountdownState::Running);
+    EXPECT_EQ(Shown(), "00:03 00");
+}
+
+TEST_F(WaitTest, AwakeWhileWaitingAndNotAfterACancel)
+{
+    RecordingSleep sleep;
+    Countdown held{power, &sleep};
+    held.SetTriggerPorts({&programs, &activity, &idle});
+    EXPECT_TRUE(held.StartTrigger({offtide::TriggerKind::After, 0, 200, {}}));
+    EXPECT_EQ(sleep.log, std::vector<std::string>{"hold " + std::string(offtide::SleepBlockReason(PowerAction::Shutdown))});
+    held.Cancel();
+    EXPECT_EQ(sleep.log.back(), "release");
+}
+
+TEST_F(WaitTest, TheDialogArmsAWaitOrSaysWhyNot)
+{
+    const offtide::testing_support::LanguageScope english{"en"};
+    std::string refusal;
+    EXPECT_EQ(countdown.ConfirmTrigger(offtide::TriggerKind::Quiet, "15", &refusal), ConfirmOutcome::Armed);
+    EXPECT_EQ(countdown.Trigger()->minutes, 15);
+    EXPECT_EQ(countdown.ConfirmTrigger(offtide::TriggerKind::Away, "0", &refusal), ConfirmOutcome::Rejected);
+    EXPECT_EQ(refusal, "away takes 1 to 5999 minutes, got \"0\"");
+    EXPECT_EQ(countdown.Trigger()->kind, offtide::TriggerKind::Quiet);
+    EXPECT_EQ(countdown.ConfirmTrigger(offtide::TriggerKind::After, "vlc", &refusal), ConfirmOutcome::Rejected);
+    EXPECT_EQ(refusal, "no program named \"vlc\" is running");
+    EXPECT_EQ(countdown.ConfirmTrigger(offtide::TriggerKind::After, "wget", &refusal), ConfirmOutcome::Armed);
+    EXPECT_EQ(countdown.ProgramChoicesNow(), (std::vector<std::string>{"wget", "ffmpeg"}));
+}

@@ -187,3 +187,27 @@ TEST(LcdRenderTest, ColonIsTwoLitDotsAndGapsStayBlack)
 }
 
 }  // namespace
+
+// A wait for a program: every cell a dash (the middle segment), the
+// colon as always.
+TEST(LcdRenderTest, DashesAreTheMiddleSegmentOfEveryCell)
+{
+    offtide::ClockDisplay clock;
+    clock.SetHours(12);
+    clock.SetMinutes(34);
+    clock.SetDashes(true);
+    offtide::SecondsDisplay num;
+    num.SetValue(56);
+    num.SetDashes(true);
+    EXPECT_EQ(clock.Text(), "--:--");
+    EXPECT_EQ(num.Text(), "--");
+    const Pixmap p = offtide::RenderClock(clock);
+    for (int x : {3, 18, 41, 56})
+        EXPECT_EQ(LitSegments(p, x, 1, offtide::kLargeCell), "g") << x;
+    const Pixmap s = offtide::RenderSeconds(num);
+    EXPECT_EQ(LitSegments(s, 4, 2, offtide::kSmallCell), "g");
+    EXPECT_EQ(LitSegments(s, 13, 2, offtide::kSmallCell), "g");
+    // Dashes off: the digits it held come back.
+    clock.SetDashes(false);
+    EXPECT_EQ(clock.Text(), "12:34");
+}

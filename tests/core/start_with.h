@@ -19,8 +19,10 @@ struct Started {
 inline Started StartWith(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock = nullptr)
 {
     ParsedArguments parsed = ParseArguments(args, clock);
-    const bool armed = countdown.Begin(parsed.request);
-    return {armed, std::move(parsed.diagnostic)};
+    std::string refusal;
+    const bool armed = countdown.Begin(parsed.request, &refusal);
+    // A wait that could not begin is said as a line that was not used.
+    return {armed, parsed.diagnostic.empty() ? std::move(refusal) : std::move(parsed.diagnostic)};
 }
 
 }  // namespace offtide::testing_support
