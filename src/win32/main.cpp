@@ -2,6 +2,7 @@
 // line over and ends, saying why when the running one did not use it or did
 // not answer), the command line, the three windows, the message loop.
 #include "application.h"
+#include "console.h"
 #include "instance.h"
 #include "ports/power.h"
 #include "ports/single_instance.h"
@@ -21,7 +22,13 @@ int Main(int showCommand)
     const auto args = ArgumentsOf(GetCommandLineW());
     InstanceLock lock;
     const Claimed claimed = ClaimInstance(lock, args);
-    if (const AfterClaim after = AfterInstanceClaim(claimed.claim, claimed.answer); !after.run) {
+    const InstanceQuery query = QueryOption(args);
+    if (const AfterClaim after = AfterInstanceClaim(claimed.claim, claimed.answer, query); !after.run) {
+        // A question from a console is answered there, as one safe line.
+        if (query != InstanceQuery::None && !after.message.empty() &&
+            SayOnConsole(TerminalSafe(after.message, kReasonMaxChars),
+                         after.isOutput ? ConsoleStream::Output : ConsoleStream::Error))
+            return after.exitStatus;
         // No countdown window here: the message is all this start shows,
         // in the window a first start's messages come in, and it ends with it.
         if (!after.message.empty()) {
