@@ -30,6 +30,9 @@ the table gives the median of those, and below it their quartiles and a
                                  table also per round, with the interval
   failed openat                  in one start of 3 s under strace, and how many
                                  of those looked in the current directory
+  waiting over counting          the long starts of `shut after PID` (a process
+                                 that never ends) and `shut quiet 15`: their
+                                 pooled CPU and wakeups over `shut 1 30`'s
 
 Nothing here can reach this machine's buses: every program gets the address
 of a dbus-daemon started here, on which python3-dbusmock plays logind.
@@ -463,6 +466,13 @@ def main():
     # Its start is the bare window's: it only joins the long starts, for the
     # cost of a tick.
     footprint_programs = programs + [(redrawing, [args.baseline, '--redraw'])]
+    # The waits cost no more than counting: a program that never ends of
+    # its own to wait for, and a quiet wait that samples the machine.
+    watched = subprocess.Popen(['sleep', 'infinity'], preexec_fn=die_with_parent)
+    counting = programs[0][0]
+    waits = [(f'Offtide `shut after PID`', [args.offtide, 'shut', 'after', str(watched.pid)]),
+             ('Offtide `shut quiet 15`', [args.offtide, 'shut', 'quiet', '15'])]
+    footprint_programs += waits
 
     bench = Bench(args)
     try:
@@ -487,6 +497,7 @@ def main():
         return 1
     finally:
         bench.close()
+        stop(watched)
 
     keys = [('mapped', 'exec → window mapped', '{:.1f} ms'),
             ('frame', 'exec → first frame', '{:.1f} ms'),
@@ -564,6 +575,11 @@ def main():
         ratios = [(r['cpu_ms'] / r['seconds']) / (b['cpu_ms'] / b['seconds'])
                   for r, b in zip(footprints[name], footprints[redrawing])]
         print(f'- {name}: ' + ratio_summary(ratios, cpu_rng))
+    print()
+    print('Waiting over counting (`shut 1 30` in the same footprint rounds), pooled: ')
+    for name, _ in waits:
+        print(f'- {name}: CPU {medians[name]["cpu"] / medians[counting]["cpu"]:.2f}×, '
+              f'wakeups {medians[name]["wakeups"] / medians[counting]["wakeups"]:.2f}×')
     if windows:
         print()
         print(f'Windows, under Wine {windows["wine"]} on the same Xvfb (a prefix of its own, its wineserver '
