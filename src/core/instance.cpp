@@ -24,6 +24,14 @@ AfterClaim AfterInstanceClaim(InstanceClaim claim, std::string_view answer, Inst
     return {false, 1, kInstanceNoAnswerMessage};
 }
 
+std::string BeginWithCommandLine(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock)
+{
+    ParsedArguments parsed = ParseArguments(args, clock);
+    std::string refusal;
+    countdown.Begin(parsed.request, &refusal);
+    return parsed.diagnostic.empty() ? refusal : std::move(parsed.diagnostic);
+}
+
 HandOverTaken TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock)
 {
     switch (QueryOption(args)) {

@@ -50,6 +50,11 @@ struct HandOverTaken {
     bool bringForward = false;   // a line used or bare brings the window forward
 };
 
+// The first start's own command line, read on clock and begun with
+// (Countdown::Begin). Returns why it was not used: its diagnostic, or why
+// its wait could not begin; empty when there is nothing to say.
+std::string BeginWithCommandLine(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock);
+
 // The running Offtide's side of a hand-over: a command line read on clock
 // (ParseArguments) is applied to the countdown; one with a diagnostic
 // leaves the countdown exactly as it was, the keyword's choice included,

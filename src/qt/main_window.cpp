@@ -80,10 +80,9 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
 
 std::string MainWindow::Begin(const std::vector<std::string>& args)
 {
-    offtide::ParsedArguments parsed = offtide::ParseArguments(args, &clock_);
-    countdown_.Begin(parsed.request);
+    std::string why = offtide::BeginWithCommandLine(countdown_, args, &clock_);
     Follow();
-    return std::move(parsed.diagnostic);
+    return why;
 }
 
 MainWindow::~MainWindow()

@@ -179,9 +179,7 @@ void MainWindow::FollowTooltip()
 
 void MainWindow::OnCreate()
 {
-    ParsedArguments parsed = ParseArguments(args_, &clock_);
-    countdown_.Begin(parsed.request);
-    startupDiagnostic_ = std::move(parsed.diagnostic);
+    startupDiagnostic_ = BeginWithCommandLine(countdown_, args_, &clock_);
     Follow();
 }
 

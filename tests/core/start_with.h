@@ -2,8 +2,8 @@
 // on the clock if one is given, then begun.
 #pragma once
 
-#include "command_line.h"
 #include "countdown.h"
+#include "instance.h"
 
 #include <string>
 #include <utility>
@@ -18,11 +18,9 @@ struct Started {
 
 inline Started StartWith(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock = nullptr)
 {
-    ParsedArguments parsed = ParseArguments(args, clock);
-    std::string refusal;
-    const bool armed = countdown.Begin(parsed.request, &refusal);
-    // A wait that could not begin is said as a line that was not used.
-    return {armed, parsed.diagnostic.empty() ? std::move(refusal) : std::move(parsed.diagnostic)};
+    std::string diagnostic = BeginWithCommandLine(countdown, args, clock);
+    // Begin starts from idle: anything else is armed.
+    return {countdown.State() != CountdownState::Idle, std::move(diagnostic)};
 }
 
 }  // namespace offtide::testing_support
