@@ -203,7 +203,7 @@ void BusIdleTest::noAnswer()
     const QString read = Read(monitor);
     // Each one's reason, in the chain's order; never a time. Not started by
     // the bus either: the name has no owner, rather than no .service file.
-    QVERIFY2(read.startsWith(QStringLiteral("?X11: Qt's platform is not xcb; org.gnome.Mutter.IdleMonitor: ") + mutterSays),
+    QVERIFY2(read.startsWith(QStringLiteral("?X11: Qt's platform is offscreen, not xcb; org.gnome.Mutter.IdleMonitor: ") + mutterSays),
              qPrintable(read));
     QVERIFY2(read.contains(QStringLiteral("; org.freedesktop.ScreenSaver: ")), qPrintable(read));
 }

@@ -32,8 +32,8 @@ std::string BusIdleReason(const QString& who, const QString& text)
     return (who + QStringLiteral(": ") + text).toStdString();
 }
 
-BusIdle::BusIdle(BusOpener bus, QString who, std::vector<QDBusMessage> calls, ReadReply read, int boundMs)
-    : bus_(std::move(bus)), who_(std::move(who)), calls_(std::move(calls)), read_(std::move(read)), boundMs_(boundMs)
+BusIdle::BusIdle(BusOpener bus, QString who, std::vector<QDBusMessage> calls, ReadReply read)
+    : bus_(std::move(bus)), who_(std::move(who)), calls_(std::move(calls)), read_(std::move(read))
 {
     for (QDBusMessage& call : calls_) {
         // Asking must not start a service that is not running.
@@ -43,14 +43,18 @@ BusIdle::BusIdle(BusOpener bus, QString who, std::vector<QDBusMessage> calls, Re
 
 void BusIdle::Query(Done done)
 {
+    if (!bus_) {
+        done(IdleReading::Unknown(BusIdleReason(who_, QStringLiteral("no session bus"))));
+        return;
+    }
     auto ask = std::make_shared<Ask>();
     ask->done = std::move(done);
     ask->context = new QObject(this);
-    ask->deadline = QDeadlineTimer(boundMs_);
+    ask->deadline = QDeadlineTimer(kIdleAnswerMs);
     // A silent daemon keeps the connection waiting, a held call its reply.
-    QTimer::singleShot(boundMs_, ask->context, [this, ask] {
+    QTimer::singleShot(kIdleAnswerMs, ask->context, [this, ask] {
         ask->Finish(IdleReading::Unknown(
-            BusIdleReason(who_, QStringLiteral("no answer within %1 ms").arg(boundMs_))));
+            BusIdleReason(who_, QStringLiteral("no answer within %1 ms").arg(kIdleAnswerMs))));
     });
     bus_->Get(ask->context, [this, ask](const QDBusConnection& bus) {
         if (!bus.isConnected()) {

@@ -23,11 +23,11 @@ public:
     // calls: the same question at each object that may serve it, in order;
     // the next is asked only where the one before is not there. who names
     // the service in reasons.
-    BusIdle(BusOpener bus, QString who, std::vector<QDBusMessage> calls, ReadReply read,
-            int boundMs = kIdleAnswerMs);
+    BusIdle(BusOpener bus, QString who, std::vector<QDBusMessage> calls, ReadReply read);
 
     // Answers from the event loop: the reply, the bus's error, or Unknown
-    // once boundMs have passed without either.
+    // once kIdleAnswerMs have passed without either (at once where it was
+    // given no bus).
     void Query(Done done) override;
 
 private:
@@ -38,7 +38,6 @@ private:
     QString who_;
     std::vector<QDBusMessage> calls_;
     ReadReply read_;
-    int boundMs_;
 };
 
 // "who: text", as a reason.

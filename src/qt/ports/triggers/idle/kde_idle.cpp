@@ -23,13 +23,13 @@ QDBusMessage At(const QString& path)
 
 }  // namespace
 
-std::unique_ptr<IdleProvider> KdeIdle(BusOpener sessionBus, int boundMs)
+std::unique_ptr<IdleProvider> KdeIdle(BusOpener sessionBus)
 {
     // The freedesktop path first; KDE serves the same object at /ScreenSaver too.
     return std::make_unique<BusIdle>(std::move(sessionBus), kScreenSaver,
                                      std::vector<QDBusMessage>{At(QStringLiteral("/org/freedesktop/ScreenSaver")),
                                                                At(QStringLiteral("/ScreenSaver"))},
-                                     Read, boundMs);
+                                     Read);
 }
 
 }  // namespace offtide::qt

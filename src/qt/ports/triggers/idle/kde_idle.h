@@ -11,6 +11,6 @@
 
 namespace offtide::qt {
 
-std::unique_ptr<IdleProvider> KdeIdle(BusOpener sessionBus, int boundMs = kIdleAnswerMs);
+std::unique_ptr<IdleProvider> KdeIdle(BusOpener sessionBus);
 
 }  // namespace offtide::qt

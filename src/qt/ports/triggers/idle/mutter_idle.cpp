@@ -23,12 +23,12 @@ IdleReading Read(const QDBusMessage& reply)
 
 }  // namespace
 
-std::unique_ptr<IdleProvider> MutterIdle(BusOpener sessionBus, int boundMs)
+std::unique_ptr<IdleProvider> MutterIdle(BusOpener sessionBus)
 {
     // The core monitor: the one for the input of every device together.
     QDBusMessage call = QDBusMessage::createMethodCall(kMutter, QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
                                                        kMutter, QStringLiteral("GetIdletime"));
-    return std::make_unique<BusIdle>(std::move(sessionBus), kMutter, std::vector<QDBusMessage>{call}, Read, boundMs);
+    return std::make_unique<BusIdle>(std::move(sessionBus), kMutter, std::vector<QDBusMessage>{call}, Read);
 }
 
 }  // namespace offtide::qt

@@ -10,6 +10,6 @@
 
 namespace offtide::qt {
 
-std::unique_ptr<IdleProvider> MutterIdle(BusOpener sessionBus, int boundMs = kIdleAnswerMs);
+std::unique_ptr<IdleProvider> MutterIdle(BusOpener sessionBus);
 
 }  // namespace offtide::qt

@@ -32,8 +32,10 @@ void X11Idle::Query(Done done)
 IdleReading X11Idle::Read()
 {
     // Qt's own X connection, the one its windows use; only the xcb platform has one.
-    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return IdleReading::Unknown("X11: Qt's platform is not xcb");
+    if (!qGuiApp)
+        return IdleReading::Unknown("X11: no Qt GUI application");
+    if (const QString platform = QGuiApplication::platformName(); platform != QLatin1String("xcb"))
+        return IdleReading::Unknown("X11: Qt's platform is " + platform.toStdString() + ", not xcb");
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     Display* display = x11 ? x11->display() : nullptr;
     if (!display)
