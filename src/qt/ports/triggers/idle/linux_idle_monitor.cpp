@@ -2,6 +2,7 @@
 
 #include "ports/triggers/idle/kde_idle.h"
 #include "ports/triggers/idle/mutter_idle.h"
+#include "ports/triggers/idle/wayland_idle.h"
 #include "ports/triggers/idle/x11_idle.h"
 
 #include <string>
@@ -24,6 +25,7 @@ std::vector<std::unique_ptr<IdleProvider>> DesktopProviders(const BusOpener& ses
     providers.push_back(std::make_unique<X11Idle>());
     providers.push_back(MutterIdle(sessionBus));
     providers.push_back(KdeIdle(sessionBus));
+    providers.push_back(std::make_unique<WaylandIdle>());
     return providers;
 }
 

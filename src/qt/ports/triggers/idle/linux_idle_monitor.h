@@ -17,7 +17,8 @@ namespace offtide::qt {
 class LinuxIdleMonitor : public offtide::IdleMonitor {
 public:
     // The desktop's own: the X server's screen saver where Qt's platform
-    // is xcb, then GNOME's Mutter, then KDE's screen saver on sessionBus.
+    // is xcb, then GNOME's Mutter, then KDE's screen saver on sessionBus
+    // (which Plasma serves on X11 only), then the Wayland compositor.
     explicit LinuxIdleMonitor(BusOpener sessionBus);
     // These, in this order.
     explicit LinuxIdleMonitor(std::vector<std::unique_ptr<IdleProvider>> providers);
