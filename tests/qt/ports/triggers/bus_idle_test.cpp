@@ -63,8 +63,7 @@ private:
     {
         return StartService(kScreenSaver, kScreenSaverPath, "GetSessionIdleTime", "u", code);
     }
-    // One query, and what it read once it has answered.
-    QString Read(IdleProvider& provider);
+    QString Read(IdleProvider& provider) { return ReadOnce(provider, kWaitMs); }
 
     PrivateBus session_;
     std::optional<QDBusConnection> control_;
@@ -90,19 +89,6 @@ QString BusIdleTest::StartService(const QString& service, const QString& path, c
         !error.isEmpty())
         return error;
     return MockCall(*control_, service, path, QStringLiteral("AddMethod"), {service, method, QString(), out, code});
-}
-
-QString BusIdleTest::Read(IdleProvider& provider)
-{
-    std::vector<IdleReading> readings;
-    provider.Query([&readings](IdleReading reading) { readings.push_back(std::move(reading)); });
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(!readings.empty(), kWaitMs); }();
-    if (readings.empty())
-        return QStringLiteral("(no answer)");
-    QCoreApplication::processEvents();
-    if (readings.size() != 1)
-        return QStringLiteral("(%1 answers)").arg(readings.size());
-    return Written(readings[0]);
 }
 
 void BusIdleTest::answers_data()
@@ -206,6 +192,7 @@ void BusIdleTest::noAnswer()
     QVERIFY2(read.startsWith(QStringLiteral("?X11: Qt's platform is offscreen, not xcb; org.gnome.Mutter.IdleMonitor: ") + mutterSays),
              qPrintable(read));
     QVERIFY2(read.contains(QStringLiteral("; org.freedesktop.ScreenSaver: ")), qPrintable(read));
+    QVERIFY2(read.endsWith(QStringLiteral("; Wayland: no WAYLAND_DISPLAY")), qPrintable(read));
 }
 
 void BusIdleTest::silentServicePassedOver()
