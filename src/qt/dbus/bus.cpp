@@ -369,7 +369,10 @@ void Bus::Attempted(const QDBusConnection& connection, bool silent)
     }
     if (silent) {
         emit this->silent();
-        // Not a word from the daemon: look again while someone waits.
+        // Not a word from the daemon: look again while someone waits. A
+        // waiter whose context is gone waits for nothing: dropped, or a
+        // bounded question on a silent bus would add one for good each time.
+        std::erase_if(waiting_, [](const Waiter& waiter) { return !waiter.context; });
         if (!waiting_.empty())
             QTimer::singleShot(0, this, &Bus::Open);
         return;
