@@ -17,7 +17,7 @@ endforeach()
 # have to be shipped with it.
 set(windows_dlls
     kernel32 user32 gdi32 advapi32 comctl32 comdlg32 shell32 ole32 oleaut32
-    uxtheme version msvcrt ntdll shlwapi winmm)
+    uxtheme version msvcrt ntdll shlwapi winmm iphlpapi)
 
 execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}"
                 OUTPUT_VARIABLE headers RESULT_VARIABLE failed ERROR_VARIABLE error)

@@ -204,6 +204,12 @@ std::string ErrorCodeText(DWORD code)
     return "Windows error " + std::to_string(code);
 }
 
+std::string SystemReason(DWORD code)
+{
+    std::string text = SystemErrorText(code);
+    return text.empty() ? ErrorCodeText(code) : text;
+}
+
 Win32PowerControl::Win32PowerControl(ShutdownCalls& calls) : calls_(calls) {}
 
 Win32PowerControl::~Win32PowerControl() = default;

@@ -71,5 +71,7 @@ UINT ExitWindowsFlags(PowerAction action);
 std::string SystemErrorText(DWORD code);
 // What names the error apart from its text: "Windows error 5".
 std::string ErrorCodeText(DWORD code);
+// A reason in one piece: the system's text, or the code where it has none.
+std::string SystemReason(DWORD code);
 
 }  // namespace offtide::win32
