@@ -249,7 +249,8 @@ void Win32ProgramWatch::Stop()
 
 WatchStart Win32ProgramWatch::WatchPid(std::int64_t pid, ProgramWatchListener& listener)
 {
-    Stop();
+    // A watch that does not begin leaves the one that was on: the one on
+    // stops only once the new one has its processes (Watch).
     // 0 is the System Idle process, which never ends.
     if (pid <= 0 || pid > std::int64_t(MAXDWORD))
         return {};
@@ -273,7 +274,6 @@ WatchStart Win32ProgramWatch::WatchPid(std::int64_t pid, ProgramWatchListener& l
 
 WatchStart Win32ProgramWatch::WatchName(std::string_view name, ProgramWatchListener& listener)
 {
-    Stop();
     const std::wstring asked = Widen(name);
     std::vector<Process> processes;
     DWORD error = ERROR_SUCCESS;
@@ -317,6 +317,7 @@ WatchStart Win32ProgramWatch::WatchName(std::string_view name, ProgramWatchListe
 WatchStart Win32ProgramWatch::Watch(std::vector<HANDLE> processes, WatchStart start,
                                     ProgramWatchListener& listener)
 {
+    Stop();
     // Every handle belongs to an entry first, so each is closed once
     // whatever fails below.
     for (const HANDLE process : processes) {

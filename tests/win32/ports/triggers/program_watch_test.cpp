@@ -218,6 +218,21 @@ TEST_F(TwoChildren, ByNameTheEndComesOnceEveryProcessOfItHasEnded)
     EXPECT_EQ(listener.ended, 1);
 }
 
+// A wait for nothing is refused and the one on goes on: the countdown
+// it belongs to is left as it was.
+TEST_F(TwoChildren, AWatchThatDoesNotBeginKeepsTheOneOn)
+{
+    Win32ProgramWatch watch;
+    Recording listener;
+    Recording refused;
+    ASSERT_EQ(watch.WatchPid(first.Pid(), listener).found, WatchStart::Found::Watching);
+    EXPECT_EQ(watch.WatchName("no-such-program-anywhere", refused).found, WatchStart::Found::NoSuchProcess);
+    EXPECT_EQ(watch.WatchPid(0, refused).found, WatchStart::Found::NoSuchProcess);
+    ASSERT_TRUE(EndAndHear(first, listener, 1));
+    EXPECT_EQ(listener.ended, 1);
+    EXPECT_EQ(refused.ended, 0);
+}
+
 // How a person may write the name: any case, with or without ".exe"; and
 // what is not the name, this test program's own included.
 TEST_F(TwoChildren, ByNameFindsTheProgramHoweverItIsWritten)
