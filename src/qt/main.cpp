@@ -9,6 +9,9 @@
 #include "ports/sleep_block.h"
 #include "ports/warning.h"
 #include "ports/single_instance.h"
+#include "ports/triggers/activity_sampler.h"
+#include "ports/triggers/idle/linux_idle_monitor.h"
+#include "ports/triggers/program_watch.h"
 #include "main_window.h"
 #include "version.h"
 
@@ -78,13 +81,19 @@ struct Running {
         : power(systemBus, sessionBus),
           sleep(systemBus, sessionBus),
           warning(sessionBus),
+          idle(sessionBus),
           countdown(power, &sleep, &warning),
           mainWindow(countdown)
     {
+        countdown.SetTriggerPorts({&programs, &activity, &idle});
     }
     LinuxPower power;
     LinuxSleepBlock sleep;
     NotificationWarning warning;
+    // The waits' ports outlive the countdown that watches with them.
+    LinuxProgramWatch programs;
+    LinuxActivitySampler activity;
+    LinuxIdleMonitor idle;
     offtide::Countdown countdown;
     MainWindow mainWindow;
 };
