@@ -1124,6 +1124,9 @@ protected:
         countdown.SetTriggerPorts({&programs, &activity, &idle});
         programs.running = {{101, "ffmpeg"}, {102, "ffmpeg"}, {200, "wget"}};
     }
+    // The ports outlive the countdown, as in the programs; these are gone
+    // before the base's countdown is.
+    ~WaitTest() override { countdown.SetTriggerPorts({}); }
     // Ticks one second, the activity counts moving by busy ms and net bytes.
     void Second(std::uint64_t busyMs = 0, std::uint64_t netBytes = 0)
     {
