@@ -54,6 +54,8 @@ class Run:
         self.session = self.buses.session
         self.first = None
         self.outputs = []
+        # An X display for the programs, where a test has one (else offscreen).
+        self.display = None
 
     def path(self, name):
         return self.buses.path(name)
@@ -69,9 +71,13 @@ class Run:
         # it on standard error.
         runtime = self.path('runtime')
         os.makedirs(runtime, mode=0o700, exist_ok=True)
-        env = e2e_power.child_env(self.system.address, self.session.address, QT_QPA_PLATFORM='offscreen',
-                                  XDG_RUNTIME_DIR=runtime)
-        env.pop('DISPLAY', None)
+        if self.display:
+            platform = {'QT_QPA_PLATFORM': 'xcb', 'DISPLAY': self.display}
+        else:
+            platform = {'QT_QPA_PLATFORM': 'offscreen'}
+        env = e2e_power.child_env(self.system.address, self.session.address, XDG_RUNTIME_DIR=runtime, **platform)
+        if not self.display:
+            env.pop('DISPLAY', None)
         env.pop('WAYLAND_DISPLAY', None)
         out = open(self.path(name + '.out'), 'wb')
         err = open(self.path(name + '.err'), 'wb')

@@ -32,6 +32,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..'))
 import e2e_power  # noqa: E402  its buses, logind mock and helpers
+import e2e_second_start  # noqa: E402  its programs on those buses
 from e2e_power import Failure, die_with_parent, read_file, stop  # noqa: E402
 from session_test import start_xvfb  # noqa: E402
 
@@ -44,46 +45,13 @@ SETTLE = 3.0
 POLL = 0.1
 
 
-class Run:
+class Run(e2e_second_start.Run):
+    """The second-start test's buses and programs, with the waits' checks."""
+
     def __init__(self, args):
-        self.args = args
-        args.case = 'reboot'
-        self.buses = e2e_power.Run(args)
-        self.system = self.buses.system
-        self.session = self.buses.session
-        self.first = None
+        super().__init__(args)
         self.children = []
-        self.outputs = []
         self.xvfb = None
-        self.display = None
-
-    def path(self, name):
-        return self.buses.path(name)
-
-    def power_calls(self):
-        return [(member, args) for _, _, member, args in self.buses.calls()]
-
-    def program(self, name, args):
-        runtime = self.path('runtime')
-        os.makedirs(runtime, mode=0o700, exist_ok=True)
-        extra = {'XDG_RUNTIME_DIR': runtime}
-        if self.display:
-            extra.update(QT_QPA_PLATFORM='xcb', DISPLAY=self.display)
-        else:
-            extra.update(QT_QPA_PLATFORM='offscreen')
-        env = e2e_power.child_env(self.system.address, self.session.address, **extra)
-        if not self.display:
-            env.pop('DISPLAY', None)
-        env.pop('WAYLAND_DISPLAY', None)
-        out = open(self.path(name + '.out'), 'wb')
-        err = open(self.path(name + '.err'), 'wb')
-        self.outputs += [out, err]
-        return subprocess.Popen([self.args.program] + args, stdout=out, stderr=err,
-                                env=env, preexec_fn=die_with_parent)
-
-    def output(self, name):
-        return (f'{name} stdout: ' + read_file(self.path(name + '.out')) +
-                f'; {name} stderr: ' + read_file(self.path(name + '.err')))
 
     def ask(self, *args):
         """A later start to its end: (status, stdout, stderr)."""
@@ -103,10 +71,12 @@ class Run:
         self.children.append(process)
         return process
 
-    def start_first(self, args):
+    def start_buses(self):
         self.system.start()
         self.session.start()
         self.buses.start_logind()
+
+    def start_first(self, args):
         self.first = self.program('first', args)
         deadline = time.monotonic() + START_TIMEOUT
         while not self.session.connection.name_has_owner(INSTANCE_NAME):
@@ -154,6 +124,7 @@ class Run:
         print(f'exactly one Reboot(true), seen {sent:.1f} s after the wait ended')
 
     def after_pid(self):
+        self.start_buses()
         job = self.job('sleep', 5)
         self.start_first(['reboot', 'after', str(job.pid)])
         self.expect_status('Restart when', 'sleep', 'has ended')
@@ -162,6 +133,7 @@ class Run:
 
     def after_name(self):
         name = f'offtide-e2e-job-{os.getpid()}'
+        self.start_buses()
         early, late = self.job(name, 3), self.job(name, 8)
         self.start_first(['reboot', 'after', name])
         self.expect_status('every', name)
@@ -169,20 +141,13 @@ class Run:
         self.one_reboot_after(time.monotonic(), LAST_MINUTE)
 
     def status_cancel(self):
-        self.system.start()
-        self.session.start()
-        self.buses.start_logind()
+        self.start_buses()
         for query in ('status', 'cancel'):
             status, out, err = self.ask(query)
             if status != 1 or out or err != 'offtide: no Offtide is running':
                 raise Failure(f'`offtide {query}` with nobody running: {status}, {out!r}, {err!r}')
         print('with no Offtide running, status and cancel say so and end with 1')
-        self.first = self.program('first', ['shut', '1', '0'])
-        deadline = time.monotonic() + START_TIMEOUT
-        while not self.session.connection.name_has_owner(INSTANCE_NAME):
-            if time.monotonic() > deadline or self.first.poll() is not None:
-                raise Failure('offtide did not take the instance name; ' + self.output('first'))
-            time.sleep(0.05)
+        self.start_first(['shut', '1', '0'])
         self.expect_status('Shut down at', 'left')
         status, out, err = self.ask('shut', 'after', 'no-such-program-anywhere')
         if status != 1 or err != 'offtide: no program named "no-such-program-anywhere" is running':
@@ -204,6 +169,7 @@ class Run:
         self.xvfb, self.display = start_xvfb(self.buses.tmp)
         env = dict(os.environ, DISPLAY=self.display)
         subprocess.run(['xdotool', 'mousemove', '10', '10'], env=env, check=True)
+        self.start_buses()
         self.start_first(['reboot', 'away', '1'])
         self.expect_status('Restart after 1 minute away')
         # Input half-way through: the minute starts again from it.
@@ -214,12 +180,10 @@ class Run:
         self.one_reboot_after(last_input, 2 * LAST_MINUTE)
 
     def close(self):
-        for process in self.children + [self.first]:
+        for process in self.children:
             stop(process)
+        super().close()
         stop(self.xvfb)
-        for output in self.outputs:
-            output.close()
-        self.buses.close()
 
 
 def main():
