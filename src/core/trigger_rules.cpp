@@ -144,4 +144,16 @@ std::vector<std::string> ProgramChoices(std::vector<std::string> running, std::s
     return running;
 }
 
+std::string TriggerValueText(const TriggerRequest& request)
+{
+    if (request.kind != TriggerKind::After)
+        return std::to_string(request.minutes);
+    return request.pid > 0 ? std::to_string(request.pid) : request.name;
+}
+
+std::string WaitMinutesHintText()
+{
+    return Format(kWaitMinutesHint, {std::to_string(kMaxTriggerMinutes)});
+}
+
 }  // namespace offtide

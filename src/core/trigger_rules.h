@@ -70,4 +70,11 @@ std::string WatchRefusal(const TriggerRequest& request, const WatchStart& start)
 // the one chosen last on top where it still runs.
 std::vector<std::string> ProgramChoices(std::vector<std::string> running, std::string_view chosenLast);
 
+// The set-time dialog's field for an armed wait, opened again: the text
+// that ReadTriggerValue reads back as the same request.
+std::string TriggerValueText(const TriggerRequest& request);
+
+// The minutes fields' hint, with the largest number they take.
+std::string WaitMinutesHintText();
+
 }  // namespace offtide
