@@ -151,6 +151,11 @@ std::string TriggerValueText(const TriggerRequest& request)
     return request.pid > 0 ? std::to_string(request.pid) : request.name;
 }
 
+bool DialogShowsWait(const std::optional<TriggerRequest>& armed, const std::optional<TriggerRequest>& shownLast)
+{
+    return armed && armed != shownLast;
+}
+
 std::string WaitMinutesHintText()
 {
     return Format(kWaitMinutesHint, {std::to_string(kMaxTriggerMinutes)});

@@ -74,6 +74,11 @@ std::vector<std::string> ProgramChoices(std::vector<std::string> running, std::s
 // that ReadTriggerValue reads back as the same request.
 std::string TriggerValueText(const TriggerRequest& request);
 
+// Whether the set-time dialog, as it opens, shows the armed wait on its
+// row: one armed since the dialog last showed or armed one (a command
+// line's). The wait it shows already leaves the dialog as it was left.
+bool DialogShowsWait(const std::optional<TriggerRequest>& armed, const std::optional<TriggerRequest>& shownLast);
+
 // The minutes fields' hint, with the largest number they take.
 std::string WaitMinutesHintText();
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using offtide::TriggerKind;
@@ -30,6 +32,28 @@ TEST(WaitFieldTest, TextReadsBackAsTheArmedWait)
         ASSERT_TRUE(read.request) << text;
         EXPECT_EQ(*read.request, c.request) << text;
     }
+}
+
+TEST(WaitFieldTest, DialogShowsAWaitArmedElsewhere)
+{
+    const TriggerRequest quiet{TriggerKind::Quiet, 20, 0, ""};
+    const TriggerRequest quieter{TriggerKind::Quiet, 30, 0, ""};
+    const TriggerRequest away{TriggerKind::Away, 20, 0, ""};
+    const struct {
+        const char* name;
+        std::optional<TriggerRequest> armed;
+        std::optional<TriggerRequest> shownLast;
+        bool shows;
+    } cases[] = {
+        {"nothing armed", std::nullopt, std::nullopt, false},
+        {"a time armed after a wait", std::nullopt, quiet, false},
+        {"armed by a command line", quiet, std::nullopt, true},
+        {"the one it shows", quiet, quiet, false},
+        {"the same kind, other minutes", quieter, quiet, true},
+        {"another kind, same minutes", away, quiet, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(offtide::DialogShowsWait(c.armed, c.shownLast), c.shows) << c.name;
 }
 
 TEST(WaitFieldTest, MinutesHintNamesTheLargest)
