@@ -25,9 +25,6 @@ namespace {
 
 using offtide::TriggerKind;
 
-constexpr std::array<TriggerKind, 3> kWaitKinds{TriggerKind::After, TriggerKind::Quiet, TriggerKind::Away};
-static_assert(kWaitKinds.size() == place::kWaitRows.size());
-
 std::size_t Index(TriggerKind kind)
 {
     return static_cast<std::size_t>(kind);
@@ -37,11 +34,6 @@ std::size_t Index(TriggerKind kind)
 std::size_t MinutesIndex(TriggerKind kind)
 {
     return Index(kind) - Index(TriggerKind::Quiet);
-}
-
-QByteArray Utf8(const QString& text)
-{
-    return text.toUtf8();
 }
 
 std::string_view View(const QByteArray& bytes)
@@ -115,7 +107,6 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
     for (const place::WaitPlace& row : place::kWaitRows) {
         const std::size_t i = Index(row.kind);
         waitRadios_[i] = makeRadio(captions[i], names[i], row.radio, row.field);
-        waitRadios_[i]->setFocusPolicy(Qt::StrongFocus);
     }
     const place::Box programField = place::WaitRow(TriggerKind::After).field;
     programBox_ = new QComboBox(whenFrame_);
@@ -181,7 +172,7 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
 void SetTimeDialog::OnOk()
 {
     if (const std::optional<TriggerKind> kind = Row()) {
-        const QByteArray text = Utf8(WaitText(*kind));
+        const QByteArray text = WaitText(*kind).toUtf8();
         std::string refusal;
         if (countdown_.ConfirmTrigger(*kind, View(text), &refusal) == offtide::ConfirmOutcome::Rejected) {
             // As for a time out of range: stays open as typed.
@@ -238,9 +229,9 @@ void SetTimeDialog::ShowChoice()
 
 std::optional<TriggerKind> SetTimeDialog::Row() const
 {
-    for (TriggerKind kind : kWaitKinds)
-        if (waitRadios_[Index(kind)]->isChecked())
-            return kind;
+    for (const place::WaitPlace& row : place::kWaitRows)
+        if (waitRadios_[Index(row.kind)]->isChecked())
+            return row.kind;
     return std::nullopt;
 }
 

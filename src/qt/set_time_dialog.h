@@ -4,6 +4,7 @@
 #pragma once
 
 #include "countdown.h"
+#include "layout.h"
 
 #include <QDialog>
 
@@ -66,7 +67,7 @@ private:
     QLineEdit* minutesEdit_;
     QRadioButton* timeRadio_;
     // In TriggerKind order; the program's list, then the two minutes fields.
-    std::array<QRadioButton*, 3> waitRadios_{};
+    std::array<QRadioButton*, offtide::layout::kWaitRows.size()> waitRadios_{};
     QComboBox* programBox_;
     std::array<QLineEdit*, 2> waitEdits_{};
     std::array<QLabel*, 2> unitLabels_{};
