@@ -98,8 +98,8 @@ void SetTimeDialog::CreateControls()
 {
     const HFONT font = font_.Handle();
     // Creation order is the tab order: OK, Cancel, the rows' radio
-    // buttons, their fields, then the actions' radio buttons. The group frames only draw; the controls in
-    // them are the dialog's own children, 8, 8 further in.
+    // buttons, their fields, then the actions' radio buttons. The group
+    // frames only draw; the controls in them are the dialog's own children.
     okButton_ = controls_.Make(hwnd_, L"BUTTON", kOkCaption, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
                            layout::kSetTimeOk, IDC_SETTIME_OK, font);
     cancelButton_ = controls_.Make(hwnd_, L"BUTTON", kCancelCaption, BS_PUSHBUTTON | WS_TABSTOP,
