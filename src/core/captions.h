@@ -37,6 +37,16 @@ inline constexpr Text kMinutesCaption{TextId::MinutesCaption};
 inline constexpr Text kWhatCaption{TextId::WhatCaption};
 inline constexpr Text kHoursHint{TextId::HoursHint};
 inline constexpr Text kMinutesHint{TextId::MinutesHint};
+// The "什么时候" frame's rows: after a time, or a wait (its field's hint, and
+// for the minutes their unit after the field).
+inline constexpr Text kTimeRowCaption{TextId::TimeRowCaption};
+inline constexpr Text kProgramRowCaption{TextId::ProgramRowCaption};
+inline constexpr Text kQuietRowCaption{TextId::QuietRowCaption};
+inline constexpr Text kAwayRowCaption{TextId::AwayRowCaption};
+inline constexpr Text kWaitMinutesUnit{TextId::WaitMinutesUnit};
+inline constexpr Text kProgramHint{TextId::ProgramHint};
+// "{1}" is kMaxTriggerMinutes (WaitMinutesHintText).
+inline constexpr Text kWaitMinutesHint{TextId::WaitMinutesHint};
 // The radio buttons' captions are in the action table (actions.h).
 
 // About box. Each line must fit the fixed 270-pixel box left of its OK
@@ -107,6 +117,7 @@ inline constexpr Text kSleepBlockFailed{TextId::SleepBlockFailed};
 inline constexpr Text kUnknownTrigger{TextId::UnknownTrigger};          // "{1}" the word
 inline constexpr Text kBadProcessNumber{TextId::BadProcessNumber};      // "{1}" as typed
 inline constexpr Text kTriggerMinutesRange{TextId::TriggerMinutesRange};  // "{1}" word, "{2}" minutes
+inline constexpr Text kNoProgramGiven{TextId::NoProgramGiven};
 inline constexpr Text kNoSuchProcess{TextId::NoSuchProcess};            // "{1}" the number
 inline constexpr Text kNoSuchProgram{TextId::NoSuchProgram};            // "{1}" the name
 inline constexpr Text kCannotWatch{TextId::CannotWatch};                // "{1}" program, "{2}" reason

@@ -6,6 +6,7 @@
 #include "lcd.h"
 #include "power.h"
 #include "table_check.h"
+#include "triggers.h"
 
 #include <array>
 #include <cstddef>
@@ -20,6 +21,10 @@ struct Box {
 constexpr bool Filled(const Box& box)
 {
     return box.width > 0 && box.height > 0;
+}
+constexpr int Bottom(const Box& box)
+{
+    return box.y + box.height;
 }
 struct Point {
     int x, y;
@@ -46,57 +51,6 @@ inline constexpr Rgb kTimeLeftGroundColour = 0x000000;  // black
 inline constexpr std::string_view kTimeLeftFace = "Fixedsys";
 inline constexpr int kTimeLeftFontPixels = 11;
 
-// Set-time dialog. The labels and fields inside the "什么时候" frame are given in the
-// frame's coordinates. The labels reach to just before their field: at 12
-// pixels "    分:" is wider than a 34-pixel label.
-// The dialog's client size and the "做什么" frame (kWhatFrame) follow the
-// radio buttons, below.
-inline constexpr Box kSetTimeOk{16, 112, 41, 25};
-inline constexpr Box kSetTimeCancel{72, 112, 49, 25};
-inline constexpr Box kWhenFrame{8, 8, 113, 89};
-inline constexpr Box kHoursLabel{22, 24, 40, 13};
-inline constexpr Box kMinutesLabel{13, 56, 49, 13};
-inline constexpr Box kHoursEdit{64, 24, 33, 21};
-inline constexpr Box kMinutesEdit{64, 56, 33, 21};
-// A radio button's caption longer than its width here (another
-// language's) widens the button up to this far from the frame's right edge.
-inline constexpr int kWhatFrameInset = 6;
-
-// The radio buttons, one per action in PowerAction order; their captions
-// are the action table's (actions.h).
-struct RadioPlace {
-    PowerAction action;
-    Box box;
-};
-inline constexpr std::array<RadioPlace, kPowerActionCount> kActionRadios{{
-    {PowerAction::Shutdown, {152, 32, 73, 17}},
-    {PowerAction::Reboot, {152, 56, 73, 17}},
-    {PowerAction::PowerOff, {152, 80, 73, 17}},
-    {PowerAction::Logoff, {152, 104, 73, 17}},
-    {PowerAction::Sleep, {152, 128, 73, 17}},
-    {PowerAction::Hibernate, {152, 152, 73, 17}},
-}};
-static_assert(CompleteTable(kActionRadios, &RadioPlace::action, &RadioPlace::box),
-              "one radio button per PowerAction, in its order");
-
-constexpr const Box& ActionRadio(PowerAction action)
-{
-    return kActionRadios[static_cast<std::size_t>(action)].box;
-}
-
-// The dialog grows with the radio buttons: the "做什么" frame ends this far
-// below the last one, the dialog this far below the frame.
-inline constexpr int kWhatFrameBelowRadios = 16;
-inline constexpr int kSetTimeBelowFrames = 9;
-
-constexpr Box WhatFrameAround(const Box& lastRadio)
-{
-    constexpr int kTop = 8;
-    return {136, kTop, 105, lastRadio.y + lastRadio.height + kWhatFrameBelowRadios - kTop};
-}
-inline constexpr Box kWhatFrame = WhatFrameAround(kActionRadios.back().box);
-inline constexpr Size kSetTimeClient{249, kWhatFrame.y + kWhatFrame.height + kSetTimeBelowFrames};
-
 // box, widened to take neededWidth where it is narrower, but never past
 // the right edge of within less inset. A box that fits stays as it is, so
 // the table's own language keeps its pixels.
@@ -108,6 +62,113 @@ constexpr Box Grown(Box box, int neededWidth, const Box& within, int inset)
     box.width = neededWidth < room ? neededWidth : (room > box.width ? room : box.width);
     return box;
 }
+
+// Set-time dialog. The "什么时候" frame has a row for each way to say when,
+// each with its radio button: after a time (the hours and minutes fields
+// below it), or one of the waits with its field. Its radio buttons, labels
+// and fields are given in the frame's coordinates. The labels reach to just
+// before their field: at 12 pixels "    分:" is wider than a 34-pixel label.
+// The frames, the buttons below the "什么时候" frame and the dialog's client
+// size follow the rows, below.
+inline constexpr Box kTimeRadio{8, 20, 145, 17};
+inline constexpr Box kHoursLabel{22, 40, 40, 13};
+inline constexpr Box kMinutesLabel{13, 64, 49, 13};
+inline constexpr Box kHoursEdit{64, 40, 33, 21};
+inline constexpr Box kMinutesEdit{64, 64, 33, 21};
+
+// The waits' rows, in TriggerKind order: the program's name in a list
+// below its button, the minutes next to theirs, the unit after them.
+struct WaitPlace {
+    TriggerKind kind;
+    Box radio;
+    Box field;
+};
+inline constexpr std::array<WaitPlace, 3> kWaitRows{{
+    {TriggerKind::After, {8, 92, 145, 17}, {22, 112, 131, 21}},
+    {TriggerKind::Quiet, {8, 142, 70, 17}, {88, 140, 33, 21}},
+    {TriggerKind::Away, {8, 170, 70, 17}, {88, 168, 33, 21}},
+}};
+static_assert(CompleteTable(kWaitRows, &WaitPlace::kind, &WaitPlace::radio, &WaitPlace::field),
+              "one row per TriggerKind, in its order");
+
+constexpr const WaitPlace& WaitRow(TriggerKind kind)
+{
+    return kWaitRows[static_cast<std::size_t>(kind)];
+}
+
+// The unit after a minutes field, its text level with the field's.
+constexpr Box UnitAfter(const Box& field)
+{
+    return {field.x + field.width + 3, field.y + 4, 29, 13};
+}
+
+// A row's radio button, widened for a longer caption (another
+// language's, neededWidth) up to its field beside it, or where its field
+// is below it up to kRadioInset from the frame's right edge.
+inline constexpr int kRadioInset = 6;
+constexpr Box WhenRadio(const Box& radio, const Box& field, int frameWidth, int neededWidth)
+{
+    const bool beside = field.y < Bottom(radio);
+    const Box room{0, 0, beside ? field.x - 2 : frameWidth - kRadioInset, 0};
+    return Grown(radio, neededWidth, room, 0);
+}
+
+// The "什么时候" frame ends this far below its last field, and the buttons
+// this far below the frame, their right edge on the frame's.
+inline constexpr int kWhenFrameBelowFields = 12;
+inline constexpr int kButtonsBelowWhenFrame = 15;
+constexpr Box WhenFrameAround(const Box& lastField)
+{
+    return {8, 8, 161, lastField.y + lastField.height + kWhenFrameBelowFields};
+}
+inline constexpr Box kWhenFrame = WhenFrameAround(kWaitRows.back().field);
+inline constexpr Box kSetTimeCancel{kWhenFrame.x + kWhenFrame.width - 49,
+                                    kWhenFrame.y + kWhenFrame.height + kButtonsBelowWhenFrame, 49, 25};
+inline constexpr Box kSetTimeOk{kSetTimeCancel.x - 15 - 41, kSetTimeCancel.y, 41, 25};
+// A radio button's caption longer than its width here (another
+// language's) widens the button up to this far from the frame's right edge.
+inline constexpr int kWhatFrameInset = 6;
+
+// The radio buttons, one per action in PowerAction order; their captions
+// are the action table's (actions.h).
+struct RadioPlace {
+    PowerAction action;
+    Box box;
+};
+inline constexpr std::array<RadioPlace, kPowerActionCount> kActionRadios{{
+    {PowerAction::Shutdown, {200, 32, 73, 17}},
+    {PowerAction::Reboot, {200, 56, 73, 17}},
+    {PowerAction::PowerOff, {200, 80, 73, 17}},
+    {PowerAction::Logoff, {200, 104, 73, 17}},
+    {PowerAction::Sleep, {200, 128, 73, 17}},
+    {PowerAction::Hibernate, {200, 152, 73, 17}},
+}};
+static_assert(CompleteTable(kActionRadios, &RadioPlace::action, &RadioPlace::box),
+              "one radio button per PowerAction, in its order");
+
+constexpr const Box& ActionRadio(PowerAction action)
+{
+    return kActionRadios[static_cast<std::size_t>(action)].box;
+}
+
+// The "做什么" frame ends this far below the last radio button, and at
+// least as low as the "什么时候" frame beside it; the dialog ends this far
+// below the lower of the frames and the buttons.
+inline constexpr int kWhatFrameBelowRadios = 16;
+inline constexpr int kSetTimeBelowFrames = 9;
+
+constexpr Box WhatFrameAround(const Box& lastRadio)
+{
+    constexpr int kTop = 8;
+    const int bottom = lastRadio.y + lastRadio.height + kWhatFrameBelowRadios;
+    const int beside = kWhenFrame.y + kWhenFrame.height;
+    return {kWhenFrame.x + kWhenFrame.width + 15, kTop, 105, (bottom > beside ? bottom : beside) - kTop};
+}
+inline constexpr Box kWhatFrame = WhatFrameAround(kActionRadios.back().box);
+inline constexpr Size kSetTimeClient{
+    kWhatFrame.x + kWhatFrame.width + 8,
+    (Bottom(kWhatFrame) > Bottom(kSetTimeOk) ? Bottom(kWhatFrame) : Bottom(kSetTimeOk)) + kSetTimeBelowFrames};
+static_assert(kActionRadios.front().box.x == kWhatFrame.x + 16, "the radio buttons sit 16 into their frame");
 
 // About box. Labels take the size of their text.
 inline constexpr Size kAboutClient{270, 173};

@@ -66,7 +66,7 @@ ReadTrigger ReadTriggerValue(TriggerKind kind, std::string_view value)
             }
             request.pid = *pid;
         } else if (value.empty()) {
-            read.refusal = Format(kNoSuchProgram, {""});
+            read.refusal = std::string(kNoProgramGiven);
             return read;
         } else {
             request.name = std::string(value);
@@ -142,6 +142,23 @@ std::vector<std::string> ProgramChoices(std::vector<std::string> running, std::s
     if (last != running.end())
         std::rotate(running.begin(), last, last + 1);
     return running;
+}
+
+std::string TriggerValueText(const TriggerRequest& request)
+{
+    if (request.kind != TriggerKind::After)
+        return std::to_string(request.minutes);
+    return request.pid > 0 ? std::to_string(request.pid) : request.name;
+}
+
+bool DialogShowsWait(const std::optional<TriggerRequest>& armed, const std::optional<TriggerRequest>& shownLast)
+{
+    return armed && armed != shownLast;
+}
+
+std::string WaitMinutesHintText()
+{
+    return Format(kWaitMinutesHint, {std::to_string(kMaxTriggerMinutes)});
 }
 
 }  // namespace offtide

@@ -70,4 +70,16 @@ std::string WatchRefusal(const TriggerRequest& request, const WatchStart& start)
 // the one chosen last on top where it still runs.
 std::vector<std::string> ProgramChoices(std::vector<std::string> running, std::string_view chosenLast);
 
+// The set-time dialog's field for an armed wait, opened again: the text
+// that ReadTriggerValue reads back as the same request.
+std::string TriggerValueText(const TriggerRequest& request);
+
+// Whether the set-time dialog, as it opens, shows the armed wait on its
+// row: one armed since the dialog last showed or armed one (a command
+// line's). The wait it shows already leaves the dialog as it was left.
+bool DialogShowsWait(const std::optional<TriggerRequest>& armed, const std::optional<TriggerRequest>& shownLast);
+
+// The minutes fields' hint, with the largest number they take.
+std::string WaitMinutesHintText();
+
 }  // namespace offtide

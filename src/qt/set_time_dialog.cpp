@@ -4,8 +4,10 @@
 
 #include "window_common.h"
 #include "layout.h"
+#include "trigger_rules.h"
 #include "window_words.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +20,28 @@
 namespace offtide::qt {
 
 namespace place = offtide::layout;
+
+namespace {
+
+using offtide::TriggerKind;
+
+std::size_t Index(TriggerKind kind)
+{
+    return static_cast<std::size_t>(kind);
+}
+
+// The minutes fields come after the program's list, in TriggerKind order.
+std::size_t MinutesIndex(TriggerKind kind)
+{
+    return Index(kind) - Index(TriggerKind::Quiet);
+}
+
+std::string_view View(const QByteArray& bytes)
+{
+    return {bytes.constData(), std::size_t(bytes.size())};
+}
+
+}  // namespace
 
 SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
     : QDialog(parent, kDialogFlags), countdown_(countdown)
@@ -38,6 +62,21 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
     whenFrame_ = new QGroupBox(FromUtf8(offtide::kWhenCaption), this);
     whenFrame_->setObjectName(QStringLiteral("whenFrame"));
     whenFrame_->setGeometry(ToRect(place::kWhenFrame));
+
+    // Siblings in the frame: the rows' buttons are exclusive among
+    // themselves, apart from the actions' below.
+    const auto makeRadio = [this](std::string_view caption, const char* name, const place::Box& box,
+                                  const place::Box& field) {
+        auto* radio = new QRadioButton(FromUtf8(caption), whenFrame_);
+        radio->setObjectName(QString::fromLatin1(name));
+        radio->setGeometry(ToRect(place::WhenRadio(box, field, place::kWhenFrame.width, radio->sizeHint().width())));
+        connect(radio, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                EnableRowFields();
+        });
+        return radio;
+    };
+    timeRadio_ = makeRadio(offtide::kTimeRowCaption, "timeRadio", place::kTimeRadio, place::kHoursEdit);
 
     hoursLabel_ = new QLabel(FromUtf8(offtide::kHoursCaption), whenFrame_);
     hoursLabel_->setObjectName(QStringLiteral("hoursLabel"));
@@ -62,6 +101,42 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
     minutesEdit_->setAccessibleName(FromUtf8(offtide::FieldName(offtide::kMinutesCaption)));
     minutesLabel_->setBuddy(minutesEdit_);
 
+    const offtide::Text captions[] = {offtide::kProgramRowCaption, offtide::kQuietRowCaption,
+                                      offtide::kAwayRowCaption};
+    const char* const names[] = {"programRadio", "quietRadio", "awayRadio"};
+    for (const place::WaitPlace& row : place::kWaitRows) {
+        const std::size_t i = Index(row.kind);
+        waitRadios_[i] = makeRadio(captions[i], names[i], row.radio, row.field);
+    }
+    const place::Box programField = place::WaitRow(TriggerKind::After).field;
+    programBox_ = new QComboBox(whenFrame_);
+    programBox_->setObjectName(QStringLiteral("programBox"));
+    programBox_->setEditable(true);
+    // A name typed is what OK reads; it is not added to the list.
+    programBox_->setInsertPolicy(QComboBox::NoInsert);
+    programBox_->setGeometry(ToRect(programField));
+    programBox_->setToolTip(FromUtf8(offtide::kProgramHint));
+    programBox_->setAccessibleName(FromUtf8(offtide::FieldName(offtide::kProgramRowCaption)));
+    const char* const editNames[] = {"quietEdit", "awayEdit"};
+    const char* const unitNames[] = {"quietUnit", "awayUnit"};
+    const QString minutesHint = FromUtf8(offtide::WaitMinutesHintText());
+    for (TriggerKind kind : {TriggerKind::Quiet, TriggerKind::Away}) {
+        const std::size_t i = MinutesIndex(kind);
+        const place::Box field = place::WaitRow(kind).field;
+        auto* edit = new QLineEdit(whenFrame_);
+        edit->setObjectName(QString::fromLatin1(editNames[i]));
+        edit->setGeometry(ToRect(field));
+        edit->setToolTip(minutesHint);
+        edit->setAccessibleName(FromUtf8(offtide::FieldName(captions[Index(kind)])));
+        waitEdits_[i] = edit;
+        auto* unit = new QLabel(FromUtf8(offtide::kWaitMinutesUnit), whenFrame_);
+        unit->setObjectName(QString::fromLatin1(unitNames[i]));
+        unit->setGeometry(ToRect(place::UnitAfter(field)));
+        unitLabels_[i] = unit;
+    }
+    timeRadio_->setChecked(true);
+    EnableRowFields();
+
     // Only a frame and caption: the radio buttons below belong to the dialog.
     whatFrame_ = new QGroupBox(FromUtf8(offtide::kWhatCaption), this);
     whatFrame_->setObjectName(QStringLiteral("whatFrame"));
@@ -82,10 +157,13 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
     }
     ShowChoice();
 
-    setTabOrder(okButton_, cancelButton_);
-    setTabOrder(cancelButton_, hoursEdit_);
-    setTabOrder(hoursEdit_, minutesEdit_);
-    QWidget* previous = minutesEdit_;
+    // Each row's button, then its fields, down the frame; then the actions.
+    QWidget* const order[] = {cancelButton_,  timeRadio_,     hoursEdit_,     minutesEdit_,
+                              waitRadios_[0], programBox_,    waitRadios_[1], waitEdits_[0],
+                              waitRadios_[2], waitEdits_[1]};
+    QWidget* previous = okButton_;
+    for (QWidget* next : order)
+        setTabOrder(std::exchange(previous, next), next);
     for (QRadioButton* radio : radios_)
         setTabOrder(std::exchange(previous, radio), radio);
     okButton_->setFocus();
@@ -93,6 +171,19 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
 
 void SetTimeDialog::OnOk()
 {
+    if (const std::optional<TriggerKind> kind = Row()) {
+        const QByteArray text = WaitText(*kind).toUtf8();
+        std::string refusal;
+        if (countdown_.ConfirmTrigger(*kind, View(text), &refusal) == offtide::ConfirmOutcome::Rejected) {
+            // As for a time out of range: stays open as typed.
+            ShowMessage(this, {std::move(refusal), {}});
+            return;
+        }
+        waitShown_ = countdown_.Trigger();
+        emit timeConfirmed();
+        accept();
+        return;
+    }
     const QByteArray hours = hoursEdit_->text().toUtf8();
     const QByteArray minutes = minutesEdit_->text().toUtf8();
     switch (countdown_.ConfirmTime(std::string_view(hours.constData(), std::size_t(hours.size())),
@@ -118,8 +209,11 @@ void SetTimeDialog::OnCancel()
 void SetTimeDialog::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) {
-        // The command line's keyword may have chosen the action meanwhile.
+        // The command line's keyword may have chosen the action meanwhile,
+        // or armed a wait; the programs running are the ones of now.
         ShowChoice();
+        RefreshPrograms();
+        ShowArmedWait();
         if (!shownOnce_) {
             shownOnce_ = true;
             CentreOnScreen(this);
@@ -131,6 +225,55 @@ void SetTimeDialog::showEvent(QShowEvent* event)
 void SetTimeDialog::ShowChoice()
 {
     RadioFor(countdown_.Choice())->setChecked(true);
+}
+
+std::optional<TriggerKind> SetTimeDialog::Row() const
+{
+    for (const place::WaitPlace& row : place::kWaitRows)
+        if (waitRadios_[Index(row.kind)]->isChecked())
+            return row.kind;
+    return std::nullopt;
+}
+
+void SetTimeDialog::EnableRowFields()
+{
+    const std::optional<TriggerKind> row = Row();
+    for (QWidget* w : {static_cast<QWidget*>(hoursLabel_), static_cast<QWidget*>(hoursEdit_),
+                       static_cast<QWidget*>(minutesLabel_), static_cast<QWidget*>(minutesEdit_)})
+        w->setEnabled(!row);
+    programBox_->setEnabled(row == TriggerKind::After);
+    for (TriggerKind kind : {TriggerKind::Quiet, TriggerKind::Away}) {
+        waitEdits_[MinutesIndex(kind)]->setEnabled(row == kind);
+        unitLabels_[MinutesIndex(kind)]->setEnabled(row == kind);
+    }
+}
+
+void SetTimeDialog::RefreshPrograms()
+{
+    const QString typed = programBox_->currentText();
+    programBox_->clear();
+    for (const std::string& name : countdown_.ProgramChoicesNow())
+        programBox_->addItem(FromUtf8(name));
+    programBox_->setEditText(typed);
+}
+
+void SetTimeDialog::ShowArmedWait()
+{
+    const std::optional<offtide::TriggerRequest>& armed = countdown_.Trigger();
+    if (!offtide::DialogShowsWait(armed, waitShown_))
+        return;
+    waitShown_ = armed;
+    const QString text = FromUtf8(offtide::TriggerValueText(*armed));
+    if (armed->kind == TriggerKind::After)
+        programBox_->setEditText(text);
+    else
+        waitEdits_[MinutesIndex(armed->kind)]->setText(text);
+    waitRadios_[Index(armed->kind)]->setChecked(true);
+}
+
+QString SetTimeDialog::WaitText(TriggerKind kind) const
+{
+    return kind == TriggerKind::After ? programBox_->currentText() : waitEdits_[MinutesIndex(kind)]->text();
 }
 
 QRadioButton* SetTimeDialog::RadioFor(offtide::PowerAction action) const

@@ -30,6 +30,13 @@
 #define IDC_SETTIME_MINUTES 2005
 #define IDC_SETTIME_WHAT 2006
 #define IDC_SETTIME_FIRST_ACTION 2011 /* ..2016, in PowerAction order */
+#define IDC_SETTIME_TIME_RADIO 2020
+#define IDC_SETTIME_FIRST_WAIT 2021 /* ..2023: the waits' radio buttons, in TriggerKind order */
+#define IDC_SETTIME_PROGRAM 2031
+#define IDC_SETTIME_QUIET 2032
+#define IDC_SETTIME_AWAY 2033
+#define IDC_SETTIME_QUIET_UNIT 2042
+#define IDC_SETTIME_AWAY_UNIT 2043
 
 // The About box.
 #define IDC_ABOUT_OK 1 /* IDOK */

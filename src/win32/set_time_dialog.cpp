@@ -7,6 +7,7 @@
 #include "main_window.h"
 #include "resource.h"
 #include "text.h"
+#include "trigger_rules.h"
 
 #include <array>
 #include <utility>
@@ -36,6 +37,21 @@ int RadioWidth(HWND dialog, HFONT font, std::string_view caption)
 }
 
 constexpr int kIcon = IDI_OFFTIDE_QUESTION;
+
+int WaitRadioId(TriggerKind kind)
+{
+    return IDC_SETTIME_FIRST_WAIT + static_cast<int>(kind);
+}
+
+// The minutes fields come after the program's list, in TriggerKind order.
+std::size_t MinutesIndex(TriggerKind kind)
+{
+    return static_cast<std::size_t>(kind) - static_cast<std::size_t>(TriggerKind::Quiet);
+}
+
+// A drop-down list's box is its closed field and the list that opens
+// below it: this many layout pixels of it.
+constexpr int kProgramListHeight = 120;
 
 // A box given in the "什么时候" frame's coordinates, in the dialog's.
 layout::Box InWhenFrame(layout::Box box)
@@ -73,6 +89,7 @@ void SetTimeDialog::FollowDpi(int dpi)
     Font font(kMainFace, ScaleToDpi(kMainFontHeight, dpi));
     controls_.Follow(dpi, font.Handle());
     font_ = std::move(font);
+    SizeProgramBox();
     icons_.Follow(hwnd_, kIcon, dpi);
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
@@ -80,19 +97,32 @@ void SetTimeDialog::FollowDpi(int dpi)
 void SetTimeDialog::CreateControls()
 {
     const HFONT font = font_.Handle();
-    // Creation order is the tab order: OK, Cancel, then the fields,
-    // then the radio buttons. The group frames only draw; the controls in
-    // them are the dialog's own children, 8, 8 further in.
+    // Creation order is the tab order: OK, Cancel, the rows' radio
+    // buttons, their fields, then the actions' radio buttons. The group
+    // frames only draw; the controls in them are the dialog's own children.
     okButton_ = controls_.Make(hwnd_, L"BUTTON", kOkCaption, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
                            layout::kSetTimeOk, IDC_SETTIME_OK, font);
     cancelButton_ = controls_.Make(hwnd_, L"BUTTON", kCancelCaption, BS_PUSHBUTTON | WS_TABSTOP,
                            layout::kSetTimeCancel, IDC_SETTIME_CANCEL, font);
     controls_.Make(hwnd_, L"BUTTON", kWhenCaption, BS_GROUPBOX, layout::kWhenFrame,
                 IDC_SETTIME_WHEN, font);
+    // The rows' radio buttons are one group, made together so the arrows go
+    // from row to row; Tab then reaches the fields, of which only the
+    // checked row's take input.
+    const auto makeRadio = [&](std::string_view caption, const layout::Box& box, const layout::Box& field, int id,
+                               DWORD extra) {
+        const layout::Box grown =
+            layout::WhenRadio(box, field, layout::kWhenFrame.width, RadioWidth(hwnd_, font, caption));
+        controls_.Make(hwnd_, L"BUTTON", caption, BS_AUTORADIOBUTTON | extra, InWhenFrame(grown), id, font);
+    };
+    makeRadio(kTimeRowCaption, layout::kTimeRadio, layout::kHoursEdit, IDC_SETTIME_TIME_RADIO, WS_GROUP | WS_TABSTOP);
+    const Text captions[] = {kProgramRowCaption, kQuietRowCaption, kAwayRowCaption};
+    for (const layout::WaitPlace& row : layout::kWaitRows)
+        makeRadio(captions[static_cast<std::size_t>(row.kind)], row.radio, row.field, WaitRadioId(row.kind), 0);
     // The labels' blanks push their text right, towards the fields. Each
     // label comes just before its field: a screen reader names a field by
-    // the label before it.
-    controls_.Make(hwnd_, L"STATIC", kHoursCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+    // the label before it. The first ends the radio buttons' group.
+    controls_.Make(hwnd_, L"STATIC", kHoursCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX | WS_GROUP,
                 InWhenFrame(layout::kHoursLabel), IDC_SETTIME_HOURS_LABEL, font);
     hoursEdit_ = controls_.Make(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
                          InWhenFrame(layout::kHoursEdit), IDC_SETTIME_HOURS, font, WS_EX_CLIENTEDGE);
@@ -100,6 +130,21 @@ void SetTimeDialog::CreateControls()
                 InWhenFrame(layout::kMinutesLabel), IDC_SETTIME_MINUTES_LABEL, font);
     minutesEdit_ = controls_.Make(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
                          InWhenFrame(layout::kMinutesEdit), IDC_SETTIME_MINUTES, font, WS_EX_CLIENTEDGE);
+    layout::Box list = InWhenFrame(layout::WaitRow(TriggerKind::After).field);
+    list.height += kProgramListHeight;
+    programBox_ = controls_.Make(hwnd_, L"COMBOBOX", "", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP,
+                                 list, IDC_SETTIME_PROGRAM, font);
+    const int editIds[] = {IDC_SETTIME_QUIET, IDC_SETTIME_AWAY};
+    const int unitIds[] = {IDC_SETTIME_QUIET_UNIT, IDC_SETTIME_AWAY_UNIT};
+    for (TriggerKind kind : {TriggerKind::Quiet, TriggerKind::Away}) {
+        const std::size_t i = MinutesIndex(kind);
+        const layout::Box field = layout::WaitRow(kind).field;
+        waitEdits_[i] = controls_.Make(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, InWhenFrame(field),
+                                       editIds[i], font, WS_EX_CLIENTEDGE);
+        controls_.Make(hwnd_, L"STATIC", kWaitMinutesUnit, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                       InWhenFrame(layout::UnitAfter(field)), unitIds[i], font);
+    }
+    CheckRadioButton(hwnd_, IDC_SETTIME_TIME_RADIO, WaitRadioId(TriggerKind::Away), IDC_SETTIME_TIME_RADIO);
     controls_.Make(hwnd_, L"BUTTON", kWhatCaption, BS_GROUPBOX, layout::kWhatFrame,
                 IDC_SETTIME_WHAT, font);
     for (const ActionFacts& facts : kActions) {
@@ -111,10 +156,64 @@ void SetTimeDialog::CreateControls()
         controls_.Make(hwnd_, L"BUTTON", facts.radioCaption, style, box, RadioId(facts.action), font);
     }
     ShowChoice();
+    EnableRowFields();
 
     tooltip_ = MakeTooltip(hwnd_);
     AddTooltip(tooltip_, hwnd_, hoursEdit_, kHoursHint);
     AddTooltip(tooltip_, hwnd_, minutesEdit_, kMinutesHint);
+    // The pointer rests on the list's own field, not on the list.
+    COMBOBOXINFO combo{};
+    combo.cbSize = sizeof combo;
+    GetComboBoxInfo(programBox_, &combo);
+    AddTooltip(tooltip_, hwnd_, combo.hwndItem ? combo.hwndItem : programBox_, kProgramHint);
+    const std::string minutesHint = WaitMinutesHintText();
+    for (HWND edit : waitEdits_)
+        AddTooltip(tooltip_, hwnd_, edit, minutesHint);
+}
+
+std::optional<TriggerKind> SetTimeDialog::Row() const
+{
+    for (const layout::WaitPlace& row : layout::kWaitRows)
+        if (IsDlgButtonChecked(hwnd_, WaitRadioId(row.kind)) == BST_CHECKED)
+            return row.kind;
+    return std::nullopt;
+}
+
+void SetTimeDialog::EnableRowFields()
+{
+    const std::optional<TriggerKind> row = Row();
+    for (int id : {IDC_SETTIME_HOURS_LABEL, IDC_SETTIME_HOURS, IDC_SETTIME_MINUTES_LABEL, IDC_SETTIME_MINUTES})
+        EnableWindow(GetDlgItem(hwnd_, id), !row);
+    EnableWindow(programBox_, row == TriggerKind::After);
+    EnableWindow(GetDlgItem(hwnd_, IDC_SETTIME_QUIET), row == TriggerKind::Quiet);
+    EnableWindow(GetDlgItem(hwnd_, IDC_SETTIME_QUIET_UNIT), row == TriggerKind::Quiet);
+    EnableWindow(GetDlgItem(hwnd_, IDC_SETTIME_AWAY), row == TriggerKind::Away);
+    EnableWindow(GetDlgItem(hwnd_, IDC_SETTIME_AWAY_UNIT), row == TriggerKind::Away);
+}
+
+void SetTimeDialog::RefreshPrograms()
+{
+    const std::wstring typed = Widen(WindowTextUtf8(programBox_));
+    SendMessageW(programBox_, CB_RESETCONTENT, 0, 0);
+    for (const std::string& name : countdown_.ProgramChoicesNow())
+        SendMessageW(programBox_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(name).c_str()));
+    SetWindowTextW(programBox_, typed.c_str());
+}
+
+void SetTimeDialog::ShowArmedWait()
+{
+    const std::optional<TriggerRequest>& armed = countdown_.Trigger();
+    if (!DialogShowsWait(armed, waitShown_))
+        return;
+    waitShown_ = armed;
+    SetWindowTextW(WaitField(armed->kind), Widen(TriggerValueText(*armed)).c_str());
+    CheckRadioButton(hwnd_, IDC_SETTIME_TIME_RADIO, WaitRadioId(TriggerKind::Away), WaitRadioId(armed->kind));
+    EnableRowFields();
+}
+
+HWND SetTimeDialog::WaitField(TriggerKind kind) const
+{
+    return kind == TriggerKind::After ? programBox_ : waitEdits_[MinutesIndex(kind)];
 }
 
 void SetTimeDialog::ShowChoice()
@@ -128,6 +227,11 @@ void SetTimeDialog::Present()
     if (!hwnd_ && !Create())
         return;
     ShowChoice();
+    // Only as it opens: a dialog brought forward keeps what it shows.
+    if (!IsWindowVisible(hwnd_)) {
+        RefreshPrograms();
+        ShowArmedWait();
+    }
     const bool first = !shown_;
     if (first) {
         CentreOnWorkArea(hwnd_);
@@ -145,6 +249,18 @@ void SetTimeDialog::Hide()
 
 void SetTimeDialog::OnOk()
 {
+    if (const std::optional<TriggerKind> kind = Row()) {
+        std::string refusal;
+        if (countdown_.ConfirmTrigger(*kind, WindowTextUtf8(WaitField(*kind)), &refusal) == ConfirmOutcome::Rejected) {
+            // As for a time out of range: stays open as typed.
+            messages_.Show(hwnd_, refusal);
+            return;
+        }
+        waitShown_ = countdown_.Trigger();
+        mainWindow_.Follow();
+        Hide();
+        return;
+    }
     switch (countdown_.ConfirmTime(WindowTextUtf8(hoursEdit_), WindowTextUtf8(minutesEdit_))) {
     case ConfirmOutcome::Rejected:
         // Stays open with the texts as typed.
@@ -184,6 +300,10 @@ LRESULT SetTimeDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             OnCancel();
             return 0;
         }
+        if (id == IDC_SETTIME_TIME_RADIO || (id >= IDC_SETTIME_FIRST_WAIT && id <= WaitRadioId(TriggerKind::Away))) {
+            EnableRowFields();
+            return 0;
+        }
         if (id >= IDC_SETTIME_FIRST_ACTION && id < IDC_SETTIME_FIRST_ACTION + kPowerActionCount) {
             OnActionClicked(static_cast<PowerAction>(id - IDC_SETTIME_FIRST_ACTION));
             return 0;
@@ -215,6 +335,27 @@ LRESULT SetTimeDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return Default(msg, wParam, lParam);
+}
+
+void SetTimeDialog::SizeProgramBox()
+{
+    // The closed list is as high as its selection field and a frame the
+    // list does not tell: set, measured, and set again by what it is off.
+    // Workaround: Wine's combo box keeps its field 2 pixels higher than
+    // CB_SETITEMHEIGHT asks while CB_GETITEMHEIGHT says the stored height,
+    // so one setting comes out 2 over there (no Wine bug filed); Windows is
+    // right the first time. Can go when Wine's combo box agrees with itself.
+    const int wanted = ScaleToDpi(layout::WaitRow(TriggerKind::After).field.height, controls_.Dpi());
+    auto selection = static_cast<int>(SendMessageW(programBox_, CB_GETITEMHEIGHT, WPARAM(-1), 0));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RECT closed{};
+        GetWindowRect(programBox_, &closed);
+        const int off = wanted - (closed.bottom - closed.top);
+        if (off == 0)
+            return;
+        selection += off;
+        SendMessageW(programBox_, CB_SETITEMHEIGHT, WPARAM(-1), selection);
+    }
 }
 
 }  // namespace offtide::win32

@@ -1,5 +1,5 @@
-// The set-time dialog "设定   ": hours, minutes and the action at
-// expiry. Non-modal; closing it only hides it, so its texts and radio
+// The set-time dialog "设定   ": when (hours and minutes, or a wait for a
+// program, a quiet computer or an absent user) and the action then. Non-modal; closing it only hides it, so its texts and radio
 // choice last as long as the process.
 #pragma once
 
@@ -7,6 +7,9 @@
 #include "countdown.h"
 #include "message_window.h"
 #include "ui.h"
+
+#include <array>
+#include <optional>
 
 namespace offtide::win32 {
 
@@ -36,6 +39,8 @@ public:
     void OnOk();
     void OnCancel();
     void OnActionClicked(PowerAction action);
+    // A row's radio button: only its fields take input.
+    void EnableRowFields();
 
     HWND Tooltip() const { return tooltip_; }
 
@@ -48,6 +53,15 @@ private:
     // Controls, font and icons at dpi; the window's size is the caller's.
     void FollowDpi(int dpi);
     void Hide();
+    // The row checked in the "什么时候" frame: a wait's kind, or none for a time.
+    std::optional<TriggerKind> Row() const;
+    // The running programs' names, anew; what is typed stays.
+    void RefreshPrograms();
+    // An armed wait opens the dialog on its own row and value.
+    void ShowArmedWait();
+    HWND WaitField(TriggerKind kind) const;
+    // The list's closed field as high as the layout's at this DPI.
+    void SizeProgramBox();
 
     Countdown& countdown_;
     MessageSink& messages_;
@@ -59,6 +73,11 @@ private:
     HWND cancelButton_ = nullptr;
     HWND hoursEdit_ = nullptr;
     HWND minutesEdit_ = nullptr;
+    HWND programBox_ = nullptr;
+    // The quiet and away minutes, in TriggerKind order.
+    std::array<HWND, 2> waitEdits_{};
+    // The wait the dialog armed or showed last (DialogShowsWait).
+    std::optional<TriggerRequest> waitShown_;
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr;
     bool shown_ = false;

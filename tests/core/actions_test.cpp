@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -16,22 +18,92 @@ bool Same(const layout::Box& a, const layout::Box& b)
 }
 
 // The radio buttons go down in 24-pixel steps, the sleeps below the first
-// four, which keep their places; the frame and the dialog grow to take
-// them and nothing else moves.
+// four, which keep their places; the frame reaches down to the "什么时候"
+// frame's bottom beside it, and the dialog grows to take them.
 TEST(ActionTableTest, DialogGrowsBelowTheFirstFourRows)
 {
     const int ys[] = {32, 56, 80, 104, 128, 152};
     static_assert(std::size(ys) == offtide::kPowerActionCount);
     for (int i = 0; i < offtide::kPowerActionCount; ++i)
-        EXPECT_TRUE(Same(layout::kActionRadios[std::size_t(i)].box, {152, ys[i], 73, 17})) << "row " << i;
-    EXPECT_TRUE(Same(layout::kWhatFrame, {136, 8, 105, 177}));
-    EXPECT_EQ(layout::kSetTimeClient.width, 249);
-    EXPECT_EQ(layout::kSetTimeClient.height, 194);
-    // The four-row dialog, for comparison: its frame ended 16 pixels below
-    // the last radio button and the dialog 9 below the frame.
-    EXPECT_TRUE(Same(layout::WhatFrameAround(layout::ActionRadio(PowerAction::Logoff)), {136, 8, 105, 129}));
-    EXPECT_TRUE(Same(layout::kSetTimeOk, {16, 112, 41, 25}));
-    EXPECT_TRUE(Same(layout::kWhenFrame, {8, 8, 113, 89}));
+        EXPECT_TRUE(Same(layout::kActionRadios[std::size_t(i)].box, {200, ys[i], 73, 17})) << "row " << i;
+    EXPECT_TRUE(Same(layout::kWhenFrame, {8, 8, 161, 201}));
+    EXPECT_TRUE(Same(layout::kWhatFrame, {184, 8, 105, 201}));
+    EXPECT_TRUE(Same(layout::kSetTimeOk, {64, 224, 41, 25}));
+    EXPECT_TRUE(Same(layout::kSetTimeCancel, {120, 224, 49, 25}));
+    EXPECT_EQ(layout::kSetTimeClient.width, 297);
+    EXPECT_EQ(layout::kSetTimeClient.height, 258);
+    // Without the "什么时候" frame beside it, the frame would end 16 pixels
+    // below the last radio button.
+    EXPECT_EQ(layout::WhatFrameAround(layout::ActionRadio(PowerAction::Logoff)).height, 201);
+}
+
+// The "什么时候" frame's controls in its own coordinates: each inside the
+// frame below its caption, none over another, the rows in order down it.
+TEST(ActionTableTest, WhenFrameRowsStayApart)
+{
+    struct Placed {
+        const char* what;
+        layout::Box box;
+    };
+    std::vector<Placed> placed{{"time radio", layout::kTimeRadio},
+                               {"hours label", layout::kHoursLabel},
+                               {"hours", layout::kHoursEdit},
+                               {"minutes label", layout::kMinutesLabel},
+                               {"minutes", layout::kMinutesEdit}};
+    for (const layout::WaitPlace& row : layout::kWaitRows) {
+        placed.push_back({"wait radio", row.radio});
+        placed.push_back({"wait field", row.field});
+        if (row.kind != offtide::TriggerKind::After)
+            placed.push_back({"unit", layout::UnitAfter(row.field)});
+    }
+    const auto overlap = [](const layout::Box& a, const layout::Box& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    constexpr int kCaptionHeight = 14;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const layout::Box& box = placed[i].box;
+        EXPECT_GE(box.x, 4) << placed[i].what;
+        EXPECT_GE(box.y, kCaptionHeight) << placed[i].what;
+        EXPECT_LE(box.x + box.width, layout::kWhenFrame.width - 4) << placed[i].what;
+        EXPECT_LE(layout::Bottom(box), layout::kWhenFrame.height - 4) << placed[i].what;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(overlap(box, placed[j].box)) << placed[i].what << " over " << placed[j].what;
+    }
+    int lastBottom = layout::Bottom(layout::kMinutesEdit);
+    for (const layout::WaitPlace& row : layout::kWaitRows) {
+        EXPECT_GT(row.radio.y, lastBottom);
+        lastBottom = std::max(layout::Bottom(row.radio), layout::Bottom(row.field));
+    }
+}
+
+// A longer caption widens a row's button up to its field beside it, or
+// where the field is below to the frame's inset, and never narrows it.
+TEST(ActionTableTest, WhenRadioGrowsIntoItsRoomOnly)
+{
+    const layout::WaitPlace& quiet = layout::WaitRow(offtide::TriggerKind::Quiet);
+    const layout::WaitPlace& after = layout::WaitRow(offtide::TriggerKind::After);
+    const int frame = layout::kWhenFrame.width;
+    const struct {
+        const char* name;
+        layout::Box radio;
+        layout::Box field;
+        int needed;
+        int width;
+    } cases[] = {
+        {"fits beside", quiet.radio, quiet.field, 40, quiet.radio.width},
+        {"grows beside", quiet.radio, quiet.field, quiet.radio.width + 1, quiet.radio.width + 1},
+        {"stops before the field", quiet.radio, quiet.field, 500, quiet.field.x - 2 - quiet.radio.x},
+        {"fits above", after.radio, after.field, 60, after.radio.width},
+        {"stops at the inset", after.radio, after.field, 500, frame - layout::kRadioInset - after.radio.x},
+        {"time row, as above", layout::kTimeRadio, layout::kHoursEdit, 500,
+         frame - layout::kRadioInset - layout::kTimeRadio.x},
+    };
+    for (const auto& c : cases) {
+        const layout::Box grown = layout::WhenRadio(c.radio, c.field, frame, c.needed);
+        EXPECT_EQ(grown.width, c.width) << c.name;
+        EXPECT_EQ(grown.x, c.radio.x) << c.name;
+        EXPECT_EQ(grown.height, c.radio.height) << c.name;
+    }
 }
 
 TEST(ActionTableTest, KeywordsAreExact)

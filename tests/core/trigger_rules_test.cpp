@@ -49,7 +49,7 @@ TEST(TriggerRulesTest, ValuesReadOrRefused)
         // Beyond any process number, never wrapped round to a real one.
         {TriggerKind::After, "99999999999999999999999", std::nullopt,
          "invalid process number \"99999999999999999999999\": process numbers start at 1"},
-        {TriggerKind::After, "", std::nullopt, "no program named \"\" is running"},
+        {TriggerKind::After, "", std::nullopt, "name the program to wait for"},
         {TriggerKind::Quiet, "15", minutes(TriggerKind::Quiet, 15), ""},
         {TriggerKind::Quiet, "１５", minutes(TriggerKind::Quiet, 15), ""},
         {TriggerKind::Away, "5999", minutes(TriggerKind::Away, 5999), ""},
@@ -151,6 +151,59 @@ TEST(WatchRefusalTest, SaysWhatWasNotFound)
               "no program named \"ffmpeg\" is running");
     EXPECT_EQ(offtide::WatchRefusal(byPid, {Found::CannotWatch, {}, 0, false, "Access is denied.\n"}),
               "cannot watch \"4242\": Access is denied.?");
+}
+
+// The set-time dialog's field for an armed wait, as it opens again.
+
+// Whatever wait was armed, its field's text reads back as the same wait,
+// so OK on a dialog opened again arms what is armed.
+TEST(WaitFieldTest, TextReadsBackAsTheArmedWait)
+{
+    const struct {
+        TriggerRequest request;
+        const char* text;
+    } cases[] = {
+        {{TriggerKind::After, 0, 0, "ffmpeg"}, "ffmpeg"},
+        {{TriggerKind::After, 0, 0, "my backup tool"}, "my backup tool"},
+        {{TriggerKind::After, 0, 4242, ""}, "4242"},
+        {{TriggerKind::Quiet, 1, 0, ""}, "1"},
+        {{TriggerKind::Quiet, 15, 0, ""}, "15"},
+        {{TriggerKind::Away, offtide::kMaxTriggerMinutes, 0, ""}, "5999"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = offtide::TriggerValueText(c.request);
+        EXPECT_EQ(text, c.text);
+        const offtide::ReadTrigger read = offtide::ReadTriggerValue(c.request.kind, text);
+        ASSERT_TRUE(read.request) << text;
+        EXPECT_EQ(*read.request, c.request) << text;
+    }
+}
+
+TEST(WaitFieldTest, DialogShowsAWaitArmedElsewhere)
+{
+    const TriggerRequest quiet{TriggerKind::Quiet, 20, 0, ""};
+    const TriggerRequest quieter{TriggerKind::Quiet, 30, 0, ""};
+    const TriggerRequest away{TriggerKind::Away, 20, 0, ""};
+    const struct {
+        const char* name;
+        std::optional<TriggerRequest> armed;
+        std::optional<TriggerRequest> shownLast;
+        bool shows;
+    } cases[] = {
+        {"nothing armed", std::nullopt, std::nullopt, false},
+        {"a time armed after a wait", std::nullopt, quiet, false},
+        {"armed by a command line", quiet, std::nullopt, true},
+        {"the one it shows", quiet, quiet, false},
+        {"the same kind, other minutes", quieter, quiet, true},
+        {"another kind, same minutes", away, quiet, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(offtide::DialogShowsWait(c.armed, c.shownLast), c.shows) << c.name;
+}
+
+TEST(WaitFieldTest, MinutesHintNamesTheLargest)
+{
+    EXPECT_EQ(offtide::WaitMinutesHintText(), "The number should be between 1 and 5999.");
 }
 
 }  // namespace

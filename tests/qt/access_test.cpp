@@ -107,12 +107,15 @@ void AccessTest::keyboardArmsThroughMenuAndDialog()
     QTest::keyClick(p.Menu(), Qt::Key_Return);
     QTRY_VERIFY(p.mainWindow.HasTimeDialog() && p.mainWindow.TimeDialog().isVisible());
 
-    // Focus starts on OK; Tab twice reaches the hours, once more the minutes.
+    // Focus starts on OK; Tab twice reaches the time row's button, once
+    // more the hours, once more the minutes.
     SetTimeDialog& dialog = p.mainWindow.TimeDialog();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QCOMPARE(QApplication::focusWidget(), p.Find<QPushButton>(dialog, "okButton"));
     QTest::keyClick(&dialog, Qt::Key_Tab);
     QTest::keyClick(&dialog, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), p.Find<QRadioButton>(dialog, "timeRadio"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), p.Find<QLineEdit>(dialog, "hoursEdit"));
     QTest::keyClicks(QApplication::focusWidget(), "1");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -126,6 +129,23 @@ void AccessTest::keyboardArmsThroughMenuAndDialog()
     dialog.show();
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QVERIFY(!dialog.isVisible());
+
+    // A wait from the keyboard alone: the arrows go down the rows' buttons
+    // and check them, Tab reaches the checked row's field.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    p.Find<QRadioButton>(dialog, "timeRadio")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), p.Find<QRadioButton>(dialog, "quietRadio"));
+    QVERIFY(p.Find<QRadioButton>(dialog, "quietRadio")->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), p.Find<QLineEdit>(dialog, "quietEdit"));
+    QTest::keyClicks(QApplication::focusWidget(), "10");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(p.countdown.State(), offtide::CountdownState::Waiting);
+    QCOMPARE(p.countdown.Trigger()->minutes, 10);
 }
 
 void AccessTest::keyboardClosesTheAboutBox()
@@ -219,14 +239,20 @@ void AccessTest::timeLeftToldOfOnceAMinute()
 
 void AccessTest::fieldsAreNamedByTheirLabels()
 {
-    for (const auto& [language, hours, minutes] :
-         {std::tuple{"zh_CN", QStringLiteral("时"), QStringLiteral("分")},
-          std::tuple{"en", QStringLiteral("Hours"), QStringLiteral("Minutes")}}) {
-        LanguageScope inLanguage(language);
+    const struct {
+        const char* language;
+        QStringList names;  // hours, minutes, program, quiet, away
+    } cases[] = {
+        {"zh_CN", {"时", "分", "程序结束后", "电脑安静", "无人操作"}},
+        {"en", {"Hours", "Minutes", "When a program ends", "Quiet for", "Away for"}},
+    };
+    for (const auto& c : cases) {
+        LanguageScope inLanguage(c.language);
         Program p({});
         SetTimeDialog& dialog = p.mainWindow.TimeDialog();
-        QCOMPARE(AccessibleText(p.Find<QLineEdit>(dialog, "hoursEdit")), hours);
-        QCOMPARE(AccessibleText(p.Find<QLineEdit>(dialog, "minutesEdit")), minutes);
+        const char* const fields[] = {"hoursEdit", "minutesEdit", "programBox", "quietEdit", "awayEdit"};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(AccessibleText(p.Find<QWidget>(dialog, fields[i])), c.names[i]);
     }
 }
 

@@ -1,9 +1,11 @@
 // The main window as the program entry makes it, around a countdown whose
-// power requests are only recorded; the Qt tests build on it.
+// power requests are only recorded and whose waits see fake programs,
+// activity and idle times; the Qt tests build on it.
 #pragma once
 
 #include "countdown.h"
 #include "main_window.h"
+#include "core/fake_triggers.h"
 #include "core/recording_power.h"
 
 #include <QSignalSpy>
@@ -43,7 +45,13 @@ struct MainWindowFixture {
     }
 
     offtide::testing_support::RecordingPower power;
+    // Made before the countdown and gone after it.
+    offtide::testing_support::FakePrograms programs;
+    offtide::testing_support::FakeActivity activity;
+    offtide::testing_support::FakeIdle idle;
     offtide::Countdown countdown{power};
+    // Before the window reads its command line, which may ask for a wait.
+    bool portsGiven = (countdown.SetTriggerPorts({&programs, &activity, &idle}), true);
     MainWindow mainWindow;
 };
 

@@ -10,6 +10,7 @@
 #include "scale.h"
 #include "core/recording_power.h"
 #include "language_scope.h"
+#include "trigger_rules.h"
 #include "local_clock.h"
 #include "main_window.h"
 #include "main_window_fixture.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDir>
@@ -46,6 +48,7 @@ using namespace offtide::qt;  // the windows under test
 
 Q_DECLARE_METATYPE(offtide::CountdownState)
 Q_DECLARE_METATYPE(offtide::PowerAction)
+Q_DECLARE_METATYPE(offtide::TriggerRequest)
 using Args = std::vector<std::string>;
 Q_DECLARE_METATYPE(Args)
 
@@ -58,6 +61,32 @@ using offtide::testing_support::RecordingPower;
 // around a countdown whose power requests are only recorded.
 struct Program : MainWindowFixture {
     explicit Program(const Args& args) : MainWindowFixture(args) {}
+    QRadioButton* WhenRadio(const char* name) const { return Find<QRadioButton>(timeDialog, name); }
+    QComboBox* ProgramBox() const { return Find<QComboBox>(timeDialog, "programBox"); }
+    QStringList ProgramItems() const
+    {
+        QStringList items;
+        for (int i = 0; i < ProgramBox()->count(); ++i)
+            items << ProgramBox()->itemText(i);
+        return items;
+    }
+    // The field of a row, by the name of its button.
+    QWidget* RowField(const QString& radio) const
+    {
+        if (radio == "programRadio")
+            return ProgramBox();
+        return Find<QLineEdit>(timeDialog, radio == "quietRadio" ? "quietEdit" : "awayEdit");
+    }
+    // Checks the row and types text into its emptied field.
+    QWidget* TypeInRow(const QString& radio, const QString& text) const
+    {
+        WhenRadio(qPrintable(radio))->click();
+        QWidget* field = RowField(radio);
+        if (auto* box = qobject_cast<QComboBox*>(field))
+            box->setEditText(QString());
+        QTest::keyClicks(field, text);
+        return field;
+    }
 
     QAction* PauseItem() const { return Find<QAction>(mainWindow, "pauseItem"); }
     QAction* SnoozeItem() const { return Find<QAction>(mainWindow, "snoozeItem"); }
@@ -167,6 +196,13 @@ private slots:
     void setTimeWhileShownKeepsContents();
     void outOfRangeShowsMessageAndStaysOpen_data();
     void outOfRangeShowsMessageAndStaysOpen();
+    void waitRowArmsItsWait_data();
+    void waitRowArmsItsWait();
+    void refusedWaitIsShownAndStaysOpen_data();
+    void refusedWaitIsShownAndStaysOpen();
+    void programListIsTheRunningOnesOfNow();
+    void onlyTheCheckedRowTakesInput();
+    void dialogOpensOnTheArmedWait();
     void keywordPreselectsRadio_data();
     void keywordPreselectsRadio();
     void oneRequestAtExpiryForCheckedRadio_data();
@@ -194,6 +230,8 @@ private slots:
     void crispAtTheDevicePixelRatio();
     void windowsSizesAndFrames();
     void dialogFocusAndTabOrder();
+    void whenFramePlacedFromTheTable_data();
+    void whenFramePlacedFromTheTable();
     void captionsFitAndStayApart_data();
     void captionsFitAndStayApart();
     void windowsCentredWhenFirstShown();
@@ -462,6 +500,190 @@ void UiTest::outOfRangeShowsMessageAndStaysOpen()
     boxes[0]->button(QMessageBox::Ok)->click();
     QVERIFY(p.timeDialog.isVisible());
     QVERIFY(Messages(p.timeDialog).isEmpty());
+}
+
+void UiTest::waitRowArmsItsWait_data()
+{
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<offtide::TriggerRequest>("armed");
+    QTest::addColumn<QString>("shown");
+    using offtide::TriggerKind;
+    QTest::newRow("a program by name") << "programRadio" << "ffmpeg"
+                                       << offtide::TriggerRequest{TriggerKind::After, 0, 0, "ffmpeg"} << "--:-- --";
+    QTest::newRow("a program by number") << "programRadio" << "4242"
+                                         << offtide::TriggerRequest{TriggerKind::After, 0, 4242, ""} << "--:-- --";
+    QTest::newRow("quiet") << "quietRadio" << "15" << offtide::TriggerRequest{TriggerKind::Quiet, 15, 0, ""}
+                           << "00:15 00";
+    QTest::newRow("away, the largest") << "awayRadio" << "5999"
+                                       << offtide::TriggerRequest{TriggerKind::Away, 5999, 0, ""} << "99:59 00";
+}
+
+void UiTest::waitRowArmsItsWait()
+{
+    QFETCH(QString, radio);
+    QFETCH(QString, typed);
+    QFETCH(offtide::TriggerRequest, armed);
+    QFETCH(QString, shown);
+    // Counting down a time beforehand: the wait takes its place.
+    Program p({"shut", "0", "5"});
+    p.programs.running = {{4242, "make"}, {4300, "ffmpeg"}};
+    p.mainWindow.OnSetTime();
+    // Typed, not picked: a name need not be in the list.
+    QWidget* field = p.TypeInRow(radio, typed);
+    QTest::keyClick(field, Qt::Key_Return);
+
+    QVERIFY(!p.timeDialog.isVisible());
+    QCOMPARE(p.countdown.State(), offtide::CountdownState::Waiting);
+    QVERIFY(p.countdown.Trigger().has_value());
+    QCOMPARE(*p.countdown.Trigger(), armed);
+    QCOMPARE(QString::fromStdString(p.Shown()), shown);
+    QVERIFY(Messages(p.timeDialog).isEmpty());
+}
+
+void UiTest::refusedWaitIsShownAndStaysOpen_data()
+{
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("no such program") << "programRadio" << "nosuch" << "no program named \"nosuch\" is running";
+    QTest::newRow("no such process") << "programRadio" << "77" << "no process has the number 77";
+    QTest::newRow("no name") << "programRadio" << "" << "no program named \"\" is running";
+    QTest::newRow("zero quiet minutes") << "quietRadio" << "0" << "quiet takes 1 to 5999 minutes, got \"0\"";
+    QTest::newRow("away beyond range") << "awayRadio" << "6000" << "away takes 1 to 5999 minutes, got \"6000\"";
+}
+
+void UiTest::refusedWaitIsShownAndStaysOpen()
+{
+    offtide::testing_support::LanguageScope english("en");
+    QFETCH(QString, radio);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    Program p({"shut", "0", "5"});
+    p.programs.running = {{4242, "make"}};
+    p.Ticks(2);
+    p.mainWindow.OnSetTime();
+    QWidget* field = p.TypeInRow(radio, typed);
+
+    QVERIFY(ReturnsWithoutNestedLoop([&] { p.timeDialog.OnOk(); }));
+
+    const QList<QMessageBox*> boxes = Messages(p.timeDialog);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0]->text(), refusal);
+    // Open as typed, on its row; the time counts on untouched.
+    QVERIFY(p.timeDialog.isVisible());
+    QVERIFY(p.WhenRadio(qPrintable(radio))->isChecked());
+    const auto* edit = qobject_cast<QLineEdit*>(field);
+    QCOMPARE(edit ? edit->text() : qobject_cast<QComboBox*>(field)->currentText(), typed);
+    QCOMPARE(p.countdown.State(), offtide::CountdownState::Running);
+    QVERIFY(!p.countdown.Trigger());
+    QCOMPARE(p.Shown(), "00:04 58");
+    boxes[0]->button(QMessageBox::Ok)->click();
+    QVERIFY(p.timeDialog.isVisible());
+}
+
+// The list is this user's running programs as the dialog opens, each name
+// once, sorted, with the one chosen last on top; what is typed stays.
+void UiTest::programListIsTheRunningOnesOfNow()
+{
+    Program p({});
+    p.programs.running = {{10, "zsh"}, {11, "ffmpeg"}, {12, "bash"}, {13, "ffmpeg"}};
+    p.mainWindow.OnSetTime();
+    QCOMPARE(p.ProgramItems(), (QStringList{"bash", "ffmpeg", "zsh"}));
+    QCOMPARE(p.ProgramBox()->currentText(), QString());  // nothing chosen yet
+
+    p.WhenRadio("programRadio")->click();
+    p.ProgramBox()->setCurrentIndex(1);
+    QCOMPARE(p.ProgramBox()->currentText(), "ffmpeg");
+    p.timeDialog.OnOk();
+    QCOMPARE(p.countdown.State(), offtide::CountdownState::Waiting);
+
+    // Meanwhile one more starts and one ends: the list of now, the chosen
+    // on top, and the armed wait's name in the field.
+    p.programs.running.erase(10);
+    p.programs.running[14] = "make";
+    p.mainWindow.OnSetTime();
+    QCOMPARE(p.ProgramItems(), (QStringList{"ffmpeg", "bash", "make"}));
+    QCOMPARE(p.ProgramBox()->currentText(), "ffmpeg");
+    QVERIFY(p.WhenRadio("programRadio")->isChecked());
+
+    // Typed but not confirmed: kept over a refresh.
+    p.ProgramBox()->setEditText(QStringLiteral("rsync"));
+    p.timeDialog.OnCancel();
+    p.programs.running[15] = "cp";
+    p.mainWindow.OnSetTime();
+    QCOMPARE(p.ProgramItems(), (QStringList{"ffmpeg", "bash", "cp", "make"}));
+    QCOMPARE(p.ProgramBox()->currentText(), "rsync");
+}
+
+void UiTest::onlyTheCheckedRowTakesInput()
+{
+    Program p({});
+    p.mainWindow.OnSetTime();
+    const char* const fields[] = {"hoursEdit", "minutesEdit", "programBox", "quietEdit", "awayEdit"};
+    const struct {
+        const char* radio;
+        QStringList enabled;
+    } rows[] = {
+        {"programRadio", {"programBox"}},
+        {"quietRadio", {"quietEdit"}},
+        {"awayRadio", {"awayEdit"}},
+        {"timeRadio", {"hoursEdit", "minutesEdit"}},
+    };
+    // A dialog opened without a wait: after a time, as it always was.
+    QVERIFY(p.WhenRadio("timeRadio")->isChecked());
+    for (const auto& row : rows) {
+        p.WhenRadio(row.radio)->click();
+        for (const char* name : fields)
+            QVERIFY2(p.Find<QWidget>(p.timeDialog, name)->isEnabled() == row.enabled.contains(name),
+                     qPrintable(QString::fromLatin1(row.radio) + ": " + name));
+        // The radio buttons all stay usable, and the rows are one group.
+        for (const char* radio : {"timeRadio", "programRadio", "quietRadio", "awayRadio"}) {
+            QVERIFY(p.WhenRadio(radio)->isEnabled());
+            QCOMPARE(p.WhenRadio(radio)->isChecked(), radio == std::string_view(row.radio));
+        }
+        QVERIFY(p.Radio(1)->isChecked());  // the action's group is another
+    }
+}
+
+void UiTest::dialogOpensOnTheArmedWait()
+{
+    Program p({});
+    // Left on a row without OK: it opens on that row as it was left.
+    p.mainWindow.OnSetTime();
+    p.WhenRadio("awayRadio")->click();
+    QTest::keyClicks(p.Find<QLineEdit>(p.timeDialog, "awayEdit"), "7");
+    QTest::keyClick(&p.timeDialog, Qt::Key_Escape);
+    p.mainWindow.OnSetTime();
+    QVERIFY(p.WhenRadio("awayRadio")->isChecked());
+    QCOMPARE(p.Find<QLineEdit>(p.timeDialog, "awayEdit")->text(), "7");
+    QCOMPARE(p.timeDialog.focusWidget(), p.Button(p.timeDialog, "okButton"));
+    p.timeDialog.OnCancel();
+
+    // A wait armed meanwhile (a command line handed over) opens on its row
+    // with its value, and OK arms the same again.
+    QVERIFY(p.countdown.StartTrigger({offtide::TriggerKind::Quiet, 20, 0, ""}));
+    p.mainWindow.OnSetTime();
+    QVERIFY(p.WhenRadio("quietRadio")->isChecked());
+    QCOMPARE(p.Find<QLineEdit>(p.timeDialog, "quietEdit")->text(), "20");
+    QVERIFY(p.Find<QLineEdit>(p.timeDialog, "quietEdit")->isEnabled());
+    QCOMPARE(p.Find<QLineEdit>(p.timeDialog, "awayEdit")->text(), "7");
+    QVERIFY(!p.Find<QLineEdit>(p.timeDialog, "awayEdit")->isEnabled());
+    QCOMPARE(p.timeDialog.focusWidget(), p.Button(p.timeDialog, "okButton"));
+    QTest::keyClick(&p.timeDialog, Qt::Key_Return);
+    QVERIFY(!p.timeDialog.isVisible());
+    QCOMPARE(*p.countdown.Trigger(), (offtide::TriggerRequest{offtide::TriggerKind::Quiet, 20, 0, ""}));
+
+    // Back to a time from the dialog: the time row arms as before.
+    p.mainWindow.OnSetTime();
+    p.WhenRadio("timeRadio")->click();
+    QTest::keyClicks(p.Edit("minutesEdit"), "3");
+    p.timeDialog.OnOk();
+    QCOMPARE(p.countdown.State(), offtide::CountdownState::Running);
+    QVERIFY(!p.countdown.Trigger());
+    QCOMPARE(p.Shown(), "00:03 00");
+    p.mainWindow.OnSetTime();
+    QVERIFY(p.WhenRadio("timeRadio")->isChecked());
 }
 
 void UiTest::keywordPreselectsRadio_data()
@@ -1249,7 +1471,7 @@ void UiTest::windowsSizesAndFrames()
         QString title;
     } windows[] = {
         {&p.mainWindow, {163, 105}, QStringLiteral("Offtide")},
-        {&p.timeDialog, {249, 194}, QStringLiteral("设定   ")},
+        {&p.timeDialog, {297, 258}, QStringLiteral("设定   ")},
         {&p.aboutBox, {270, 173}, QStringLiteral("About")},
     };
     // The main window takes its icon right after its first frame.
@@ -1311,12 +1533,77 @@ void UiTest::dialogFocusAndTabOrder()
     QStringList order;
     QWidget* w = p.Button(p.timeDialog, "okButton");
     do {
-        if (w->focusPolicy() & Qt::TabFocus)
+        // A combo box's own field takes the focus with the box.
+        if (w->focusPolicy() & Qt::TabFocus && !qobject_cast<QComboBox*>(w->parentWidget()))
             order << w->objectName();
         w = w->nextInFocusChain();
-    } while (w != p.Button(p.timeDialog, "okButton") && order.size() < 20);
-    QCOMPARE(order, (QStringList{"okButton", "cancelButton", "hoursEdit", "minutesEdit", "shutRadio",
-                                 "rebootRadio", "powerRadio", "logRadio", "sleepRadio", "hibernateRadio"}));
+    } while (w != p.Button(p.timeDialog, "okButton") && order.size() < 30);
+    // Each row's button before its fields, down the frame; then the actions.
+    QCOMPARE(order, (QStringList{"okButton", "cancelButton", "timeRadio", "hoursEdit", "minutesEdit",
+                                 "programRadio", "programBox", "quietRadio", "quietEdit", "awayRadio", "awayEdit",
+                                 "shutRadio", "rebootRadio", "powerRadio", "logRadio", "sleepRadio",
+                                 "hibernateRadio"}));
+}
+
+void UiTest::whenFramePlacedFromTheTable_data()
+{
+    captionsFitAndStayApart_data();
+}
+
+// Where layout.h puts them, in the frame's coordinates, in each language
+// (a longer caption only widens its button, into its room); also run at
+// the scaled ratios, where the dialog is as many device pixels more.
+void UiTest::whenFramePlacedFromTheTable()
+{
+    QFETCH(QString, language);
+    const offtide::testing_support::LanguageScope inLanguage(language.toStdString());
+    Program p({});
+    p.mainWindow.OnSetTime();
+    const auto rect = [](const place::Box& box) { return QRect(box.x, box.y, box.width, box.height); };
+    const struct {
+        const char* name;
+        place::Box box;
+        place::Box field;  // for a radio button: its row's field
+    } controls[] = {
+        {"hoursLabel", place::kHoursLabel, {}},
+        {"minutesLabel", place::kMinutesLabel, {}},
+        {"hoursEdit", place::kHoursEdit, {}},
+        {"minutesEdit", place::kMinutesEdit, {}},
+        {"programBox", place::WaitRow(offtide::TriggerKind::After).field, {}},
+        {"quietEdit", place::WaitRow(offtide::TriggerKind::Quiet).field, {}},
+        {"awayEdit", place::WaitRow(offtide::TriggerKind::Away).field, {}},
+        {"quietUnit", place::UnitAfter(place::WaitRow(offtide::TriggerKind::Quiet).field), {}},
+        {"awayUnit", place::UnitAfter(place::WaitRow(offtide::TriggerKind::Away).field), {}},
+        {"timeRadio", place::kTimeRadio, place::kHoursEdit},
+        {"programRadio", place::WaitRow(offtide::TriggerKind::After).radio, place::WaitRow(offtide::TriggerKind::After).field},
+        {"quietRadio", place::WaitRow(offtide::TriggerKind::Quiet).radio, place::WaitRow(offtide::TriggerKind::Quiet).field},
+        {"awayRadio", place::WaitRow(offtide::TriggerKind::Away).radio, place::WaitRow(offtide::TriggerKind::Away).field},
+    };
+    auto* frame = p.Find<QWidget>(p.timeDialog, "whenFrame");
+    QCOMPARE(frame->geometry(), rect(place::kWhenFrame));
+    QCOMPARE(p.Button(p.timeDialog, "okButton")->geometry(), rect(place::kSetTimeOk));
+    QCOMPARE(p.Button(p.timeDialog, "cancelButton")->geometry(), rect(place::kSetTimeCancel));
+    QCOMPARE(p.Find<QWidget>(p.timeDialog, "whatFrame")->geometry(), rect(place::kWhatFrame));
+    for (const auto& c : controls) {
+        QWidget* w = p.Find<QWidget>(p.timeDialog, c.name);
+        QCOMPARE(w->parentWidget(), frame);
+        const auto* radio = qobject_cast<QRadioButton*>(w);
+        if (!radio) {
+            QVERIFY2(w->geometry() == rect(c.box), c.name);
+            if (const auto* label = qobject_cast<QLabel*>(w))
+                QVERIFY2(label->sizeHint().width() <= label->width(), c.name);
+            continue;
+        }
+        // The caption whole where its room allows, and never past its field.
+        const place::Box grown = place::WhenRadio(c.box, c.field, place::kWhenFrame.width, radio->sizeHint().width());
+        QVERIFY2(w->geometry() == rect(grown), c.name);
+        QVERIFY2(radio->sizeHint().width() <= w->width(), c.name);
+    }
+    const qreal ratio = p.timeDialog.devicePixelRatioF();
+    if (const QByteArray expected = qgetenv("OFFTIDE_EXPECT_RATIO"); !expected.isEmpty())
+        QCOMPARE(ratio, expected.toDouble());
+    const QImage shot = p.timeDialog.grab().toImage();
+    QCOMPARE(shot.size(), QSize(qCeil(place::kSetTimeClient.width * ratio), qCeil(place::kSetTimeClient.height * ratio)));
 }
 
 void UiTest::captionsFitAndStayApart_data()
@@ -1340,9 +1627,12 @@ void UiTest::captionsFitAndStayApart()
         QList<QPair<QString, QRect>> placed;
         for (QWidget* child : window->findChildren<QWidget*>()) {
             const auto* label = qobject_cast<QLabel*>(child);
-            const bool control = qobject_cast<QPushButton*>(child) || qobject_cast<QLineEdit*>(child);
+            const bool control = qobject_cast<QPushButton*>(child) || qobject_cast<QLineEdit*>(child) ||
+                                 qobject_cast<QComboBox*>(child);
             if (!control && !(label && !label->text().isEmpty()))
                 continue;
+            if (qobject_cast<QComboBox*>(child->parentWidget()))
+                continue;  // a combo box's own field
             const QRect rect(child->mapTo(window, QPoint(0, 0)), child->size());
             const QString what = window->objectName() + "." + child->objectName();
             QVERIFY2(window->rect().contains(rect), qPrintable(what));

@@ -305,7 +305,14 @@ DialogCase SetTimeCase()
                   {IDC_SETTIME_MINUTES_LABEL, InWhenFrame(layout::kMinutesLabel)},
                   {IDC_SETTIME_HOURS, InWhenFrame(layout::kHoursEdit)},
                   {IDC_SETTIME_MINUTES, InWhenFrame(layout::kMinutesEdit)},
+                  {IDC_SETTIME_TIME_RADIO, InWhenFrame(layout::kTimeRadio)},
+                  {IDC_SETTIME_QUIET, InWhenFrame(layout::WaitRow(TriggerKind::Quiet).field)},
+                  {IDC_SETTIME_AWAY, InWhenFrame(layout::WaitRow(TriggerKind::Away).field)},
+                  {IDC_SETTIME_QUIET_UNIT, InWhenFrame(layout::UnitAfter(layout::WaitRow(TriggerKind::Quiet).field))},
+                  {IDC_SETTIME_AWAY_UNIT, InWhenFrame(layout::UnitAfter(layout::WaitRow(TriggerKind::Away).field))},
                   {IDC_SETTIME_WHAT, layout::kWhatFrame}}};
+    for (const layout::WaitPlace& row : layout::kWaitRows)
+        c.boxes.push_back({IDC_SETTIME_FIRST_WAIT + static_cast<int>(row.kind), InWhenFrame(row.radio)});
     for (const ActionFacts& facts : kActions)
         c.boxes.push_back({IDC_SETTIME_FIRST_ACTION + static_cast<int>(facts.action), layout::ActionRadio(facts.action)});
     return c;
@@ -319,6 +326,14 @@ DialogCase AboutCase()
 
 class DpiDialogs : public UiTest, public ::testing::WithParamInterface<DialogCase> {
 protected:
+    // The programs' list, closed: its box is the field's, the list that
+    // opens below it aside.
+    void ExpectClosedList(int dpi)
+    {
+        EXPECT_EQ(Show(BoxOf(Item(Form(), IDC_SETTIME_PROGRAM))),
+                  Show(ScaleToDpi(InWhenFrame(layout::WaitRow(TriggerKind::After).field), dpi)));
+    }
+
     HWND Form() { return GetParam().menu == IDM_SETTIME ? TimeDialog() : About(); }
 
     // Every box of the table at dpi, and every font the main font at dpi.
@@ -330,6 +345,8 @@ protected:
             ASSERT_TRUE(control) << id;
             EXPECT_EQ(Show(BoxOf(control)), Show(ScaleToDpi(box, dpi))) << id;
         }
+        if (GetParam().menu == IDM_SETTIME)
+            ExpectClosedList(dpi);
         const std::vector<HWND> fonted = ChildrenWithFonts(Form());
         EXPECT_GE(fonted.size(), GetParam().boxes.size() - 1) << "all but the About icon have a font";
         for (const HWND control : fonted)

@@ -131,6 +131,14 @@ INSTANTIATE_TEST_SUITE_P(AllWindows, Controls, ::testing::Values(
     ControlCase{2, IDC_SETTIME_MINUTES_LABEL, L"Static", L"    分:", InWhenFrame(layout::kMinutesLabel)},
     ControlCase{2, IDC_SETTIME_HOURS, L"Edit", L"", InWhenFrame(layout::kHoursEdit)},
     ControlCase{2, IDC_SETTIME_MINUTES, L"Edit", L"", InWhenFrame(layout::kMinutesEdit)},
+    ControlCase{2, IDC_SETTIME_TIME_RADIO, L"Button", L"定时", InWhenFrame(layout::kTimeRadio)},
+    ControlCase{2, IDC_SETTIME_FIRST_WAIT + 0, L"Button", L"程序结束后:", InWhenFrame(layout::kWaitRows[0].radio)},
+    ControlCase{2, IDC_SETTIME_FIRST_WAIT + 1, L"Button", L"电脑安静", InWhenFrame(layout::kWaitRows[1].radio)},
+    ControlCase{2, IDC_SETTIME_FIRST_WAIT + 2, L"Button", L"无人操作", InWhenFrame(layout::kWaitRows[2].radio)},
+    ControlCase{2, IDC_SETTIME_QUIET, L"Edit", L"", InWhenFrame(layout::kWaitRows[1].field)},
+    ControlCase{2, IDC_SETTIME_AWAY, L"Edit", L"", InWhenFrame(layout::kWaitRows[2].field)},
+    ControlCase{2, IDC_SETTIME_QUIET_UNIT, L"Static", L"分钟", InWhenFrame(layout::UnitAfter(layout::kWaitRows[1].field))},
+    ControlCase{2, IDC_SETTIME_AWAY_UNIT, L"Static", L"分钟", InWhenFrame(layout::UnitAfter(layout::kWaitRows[2].field))},
     ControlCase{2, IDC_SETTIME_WHAT, L"Button", L"做什么", layout::kWhatFrame},
     ControlCase{2, IDC_SETTIME_FIRST_ACTION + 0, L"Button", L"关机    ", layout::kActionRadios[0].box},
     ControlCase{2, IDC_SETTIME_FIRST_ACTION + 1, L"Button", L"重新启动", layout::kActionRadios[1].box},
@@ -157,14 +165,38 @@ TEST_F(UiTest, DialogKeyboardOrderDefaultButtonAndFirstFocus)
     for (int i = 0; i < kPowerActionCount; ++i)
         EXPECT_EQ(ButtonType(Item(form, IDC_SETTIME_FIRST_ACTION + i)), BS_AUTORADIOBUTTON);
 
-    // Tab: OK, Cancel, hours, minutes, the radio group, round again.
-    const int order[] = {IDC_SETTIME_CANCEL, IDC_SETTIME_HOURS, IDC_SETTIME_MINUTES, IDC_SETTIME_FIRST_ACTION,
-                         IDC_SETTIME_OK};
-    HWND at = Item(form, IDC_SETTIME_OK);
-    for (int id : order) {
-        at = GetNextDlgTabItem(form, at, FALSE);
-        EXPECT_EQ(GetDlgCtrlID(at), id);
+    for (int id = IDC_SETTIME_TIME_RADIO; id <= IDC_SETTIME_FIRST_WAIT + 2; ++id)
+        EXPECT_EQ(ButtonType(Item(form, id)), BS_AUTORADIOBUTTON);
+
+    // Tab: OK, Cancel, the checked row's button, the fields that take input
+    // (the checked row's), the actions' group, round again.
+    const struct {
+        int row;
+        std::vector<int> order;
+    } rows[] = {
+        {IDC_SETTIME_TIME_RADIO, {IDC_SETTIME_CANCEL, IDC_SETTIME_TIME_RADIO, IDC_SETTIME_HOURS, IDC_SETTIME_MINUTES,
+                                  IDC_SETTIME_FIRST_ACTION, IDC_SETTIME_OK}},
+        {IDC_SETTIME_FIRST_WAIT + 0, {IDC_SETTIME_CANCEL, IDC_SETTIME_FIRST_WAIT + 0, IDC_SETTIME_PROGRAM,
+                                      IDC_SETTIME_FIRST_ACTION, IDC_SETTIME_OK}},
+        {IDC_SETTIME_FIRST_WAIT + 2, {IDC_SETTIME_CANCEL, IDC_SETTIME_FIRST_WAIT + 2, IDC_SETTIME_AWAY,
+                                      IDC_SETTIME_FIRST_ACTION, IDC_SETTIME_OK}},
+    };
+    for (const auto& row : rows) {
+        SendMessageW(Item(form, row.row), BM_CLICK, 0, 0);
+        HWND at = Item(form, IDC_SETTIME_OK);
+        for (int id : row.order) {
+            at = GetNextDlgTabItem(form, at, FALSE);
+            // The list's own field stands for the list.
+            if (GetParent(at) != form)
+                at = GetParent(at);
+            EXPECT_EQ(GetDlgCtrlID(at), id) << "row " << row.row;
+        }
     }
+    // The rows' buttons are one group, down the frame.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(GetNextDlgGroupItem(form, Item(form, IDC_SETTIME_TIME_RADIO + i), FALSE),
+                  Item(form, IDC_SETTIME_TIME_RADIO + (i + 1) % 4))
+            << i;
     // The radio buttons are one group, in the table's order (the sleeps
     // after 关闭网络): exactly one is ever checked, the arrows go down it.
     for (int i = 0; i < kPowerActionCount; ++i)
@@ -173,24 +205,49 @@ TEST_F(UiTest, DialogKeyboardOrderDefaultButtonAndFirstFocus)
             << i;
 }
 
+// The programs' list: a field to type in over a list; closed, the table's
+// box (the list that opens below it aside).
+TEST_F(UiTest, ProgramListPlacedFromTheTable)
+{
+    Start();
+    Menu(IDM_SETTIME);
+    const HWND list = Item(TimeDialog(), IDC_SETTIME_PROGRAM);
+    wchar_t cls[64] = {};
+    GetClassNameW(list, cls, 64);
+    EXPECT_EQ(lstrcmpiW(cls, L"ComboBox"), 0);
+    EXPECT_EQ(GetWindowLongW(list, GWL_STYLE) & 3, CBS_DROPDOWN);  // typing a name is allowed
+    const RECT r = RectInParent(list);
+    const layout::Box want = InWhenFrame(layout::kWaitRows[0].field);
+    EXPECT_EQ(r.left, want.x);
+    EXPECT_EQ(r.top, want.y);
+    EXPECT_EQ(r.right - r.left, want.width);
+    EXPECT_EQ(r.bottom - r.top, want.height);
+}
+
 TEST_F(UiTest, FieldsCarryTheirTooltips)
 {
     Start();
     Menu(IDM_SETTIME);
     const HWND tip = app_->TimeDialog().Tooltip();
     ASSERT_TRUE(tip);
-    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 5);
+    COMBOBOXINFO combo{};
+    combo.cbSize = sizeof combo;
+    ASSERT_TRUE(GetComboBoxInfo(Item(TimeDialog(), IDC_SETTIME_PROGRAM), &combo));
     const struct {
-        int id;
+        HWND tool;
         const wchar_t* text;
-    } cases[] = {{IDC_SETTIME_HOURS, L"The number should be between 0 and 23."},
-                 {IDC_SETTIME_MINUTES, L"The number should be between 0 and 59."}};
+    } cases[] = {{Item(TimeDialog(), IDC_SETTIME_HOURS), L"The number should be between 0 and 23."},
+                 {Item(TimeDialog(), IDC_SETTIME_MINUTES), L"The number should be between 0 and 59."},
+                 {combo.hwndItem, L"A running program's name, or a process number."},
+                 {Item(TimeDialog(), IDC_SETTIME_QUIET), L"The number should be between 1 and 5999."},
+                 {Item(TimeDialog(), IDC_SETTIME_AWAY), L"The number should be between 1 and 5999."}};
     for (const auto& c : cases) {
         wchar_t text[128] = {};
         TTTOOLINFOW info{};
         info.cbSize = TTTOOLINFOW_V2_SIZE;
         info.hwnd = TimeDialog();
-        info.uId = reinterpret_cast<UINT_PTR>(Item(TimeDialog(), c.id));
+        info.uId = reinterpret_cast<UINT_PTR>(c.tool);
         info.lpszText = text;
         SendMessageW(tip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&info));
         EXPECT_EQ(std::wstring(text), c.text);

@@ -4,6 +4,7 @@
 
 #include "lcd.h"
 
+
 namespace offtide::win32::testing_support {
 namespace {
 
@@ -21,14 +22,6 @@ bool SamePixels(const Capture& shot, const Pixmap& expected)
 {
     const Capture captured = AsCaptured(expected);
     return shot.width == captured.width && shot.height == captured.height && shot.pixels == captured.pixels;
-}
-
-// The keyboard as the message loop hands it over.
-bool Key(HWND form, HWND focus, WPARAM key)
-{
-    SetFocus(focus);
-    MSG msg{focus, WM_KEYDOWN, key, 0, 0, {}};
-    return IsDialogMessageW(form, &msg) != 0;
 }
 
 struct ArmCase {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "application.h"
+#include "core/fake_triggers.h"
 #include "core/recording_power.h"
 #include "resource.h"
 #include "text.h"
@@ -20,6 +21,9 @@
 namespace offtide::win32::testing_support {
 
 using offtide::testing_support::RecordingPower;
+using offtide::testing_support::FakeActivity;
+using offtide::testing_support::FakeIdle;
+using offtide::testing_support::FakePrograms;
 
 class RecordingMessages : public MessageSink {
 public:
@@ -119,6 +123,14 @@ inline std::wstring Text(HWND hwnd)
     return buffer;
 }
 
+// The keyboard as the message loop hands it over.
+inline bool Key(HWND form, HWND focus, WPARAM key)
+{
+    SetFocus(focus);
+    MSG msg{focus, WM_KEYDOWN, key, 0, 0, {}};
+    return IsDialogMessageW(form, &msg) != 0;
+}
+
 class UiTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -135,6 +147,8 @@ protected:
     void Start(std::vector<std::string> args = {})
     {
         app_ = std::make_unique<Application>(power, messages, &sleep, &notify);
+        // Before the command line, which may ask for a wait.
+        app_->Model().SetTriggerPorts({&programs, &activity, &idle});
         ASSERT_TRUE(app_->Create(std::move(args)));
         app_->Main().Show(SW_SHOWNORMAL);
     }
@@ -184,6 +198,10 @@ protected:
     RecordingMessages messages;
     RecordingSleep sleep;
     RecordingNotify notify;
+    // The waits see these; they outlive the countdown in app_.
+    FakePrograms programs;
+    FakeActivity activity;
+    FakeIdle idle;
     std::unique_ptr<Application> app_;
 };
 
