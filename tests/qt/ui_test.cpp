@@ -219,6 +219,7 @@ private slots:
     void lastMinuteKeepsTheSameWindowOnTop();
     void lastMinuteComesForwardAtEachResume();
     void handedOverCommandLine();
+    void waitForAProgramUntilItsLastMinute();
     void tooltipNamesTheMenu();
     void tooltipSaysWhatAndWhen_data();
     void tooltipSaysWhatAndWhen();
@@ -1087,6 +1088,35 @@ void UiTest::handedOverCommandLine()
     QCOMPARE(p.mainWindow.HandOver({"log", "0", "0"}), std::string());
     QVERIFY(p.Radio(4)->isChecked());
     QCOMPARE(p.countdown.Choice(), offtide::PowerAction::Logoff);
+}
+
+// A wait for a program as the window shows it: dashes, no ticking, its
+// words; when the program ends, the last minute as for every countdown.
+void UiTest::waitForAProgramUntilItsLastMinute()
+{
+    const offtide::testing_support::LanguageScope english{"en"};
+    Program p({});
+    QVERIFY(p.Show());  // its words are the screen reader's from its first frame
+    p.programs.running = {{200, "wget"}};
+    QCOMPARE(p.mainWindow.HandOver({"reboot", "after", "200"}), std::string());
+    QCOMPARE(p.Shown(), "--:-- --");
+    QVERIFY(!p.TickTimer()->isActive());
+    QCOMPARE(p.mainWindow.toolTip(), "Restart when wget has ended — right-click for the menu");
+    QCOMPARE(p.mainWindow.accessibleDescription(), "Restart when wget has ended");
+    QVERIFY(p.PauseItem()->isEnabled());
+    QVERIFY(!p.SnoozeItem()->isEnabled());
+    QVERIFY(!StaysOnTop(p.mainWindow.windowHandle()));
+    // A second start's wait for nothing leaves this one as it was.
+    QCOMPARE(p.mainWindow.HandOver({"shut", "after", "vlc"}), "no program named \"vlc\" is running");
+    QCOMPARE(p.mainWindow.toolTip(), "Restart when wget has ended — right-click for the menu");
+
+    p.programs.End(200);
+    QCOMPARE(p.Shown(), "00:01 00");
+    QVERIFY(p.TickTimer()->isActive());
+    QVERIFY(StaysOnTop(p.mainWindow.windowHandle()));
+    QVERIFY(p.SnoozeItem()->isEnabled());
+    p.Ticks(61);
+    QCOMPARE(p.power.requests, std::vector<offtide::PowerAction>{offtide::PowerAction::Reboot});
 }
 
 void UiTest::tooltipNamesTheMenu()
