@@ -1,5 +1,7 @@
 #include "clock_time.h"
 
+#include "read_number.h"
+
 #include <algorithm>
 
 namespace offtide {
@@ -14,8 +16,11 @@ bool IsDigit(char c)
 
 }  // namespace
 
-std::optional<ClockTime> ParseClockTime(std::string_view text)
+std::optional<ClockTime> ParseClockTime(std::string_view typed)
 {
+    // Typed with an input method in full-width mode, as numbers may be.
+    const std::string ascii = AsciiForms(typed);
+    const std::string_view text = ascii;
     const std::size_t colon = text.find(':');
     if (colon != 1 && colon != 2)
         return std::nullopt;

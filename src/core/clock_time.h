@@ -30,7 +30,8 @@ struct ClockTime {
 
 // "H:MM" or "HH:MM", 24-hour, 0:00 to 23:59, digits only: "7:05" and
 // "07:05" are 7:05; "24:00", "7:5", "7:60", "-1:00", "1:000", " 7:05" are
-// none.
+// none. Full-width digits and colon ("７：３０", an input method's) read as
+// the ASCII they stand for.
 std::optional<ClockTime> ParseClockTime(std::string_view text);
 
 // Whole minutes from now until the clock next shows at, as it stands now:

@@ -23,6 +23,8 @@ int HexDigit(char c)
     return -1;
 }
 
+}  // namespace
+
 // An input method in full-width mode types "１５" for 15, and "＄", "－"
 // and the ideographic space likewise: read as the ASCII they stand for, a
 // number typed that way would otherwise read as 0 without a word.
@@ -42,8 +44,6 @@ std::string AsciiForms(std::string_view text)
     }
     return ascii;
 }
-
-}  // namespace
 
 std::int32_t ReadNumber(std::string_view original)
 {

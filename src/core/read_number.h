@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace offtide {
@@ -13,5 +14,9 @@ namespace offtide {
 // Full-width forms ("１５", "＄１Ｆ", "－５", the ideographic space) read as
 // the ASCII they stand for.
 std::int32_t ReadNumber(std::string_view text);
+
+// text with the full-width forms of "!" to "~" and the ideographic space
+// as the ASCII they stand for ("７：３０" is "7:30"), everything else as it is.
+std::string AsciiForms(std::string_view text);
 
 }  // namespace offtide

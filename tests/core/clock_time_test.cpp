@@ -38,6 +38,9 @@ TEST(ParseClockTimeTest, HourAndTwoDigitMinutesOfOneDay)
         {"", std::nullopt},          {" 7:05", std::nullopt},     {"7:05 ", std::nullopt},
         {"+7:05", std::nullopt},     {"7.05", std::nullopt},      {"7:0a", std::nullopt},
         {"7::05", std::nullopt},     {"99:99", std::nullopt},     {"\xd9\xa3:30", std::nullopt},
+        // An input method's full-width forms, as the numbers take them.
+        {"７：３０", ClockTime{7, 30}}, {"２３:５９", ClockTime{23, 59}}, {"０７：０５", ClockTime{7, 5}},
+        {"７：６０", std::nullopt},  {"\u3000７：３０", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseClockTime(c.text), c.time) << '"' << c.text << '"';
