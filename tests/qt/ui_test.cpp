@@ -549,7 +549,7 @@ void UiTest::refusedWaitIsShownAndStaysOpen_data()
     QTest::addColumn<QString>("refusal");
     QTest::newRow("no such program") << "programRadio" << "nosuch" << "no program named \"nosuch\" is running";
     QTest::newRow("no such process") << "programRadio" << "77" << "no process has the number 77";
-    QTest::newRow("no name") << "programRadio" << "" << "no program named \"\" is running";
+    QTest::newRow("no name") << "programRadio" << "" << "name the program to wait for";
     QTest::newRow("zero quiet minutes") << "quietRadio" << "0" << "quiet takes 1 to 5999 minutes, got \"0\"";
     QTest::newRow("away beyond range") << "awayRadio" << "6000" << "away takes 1 to 5999 minutes, got \"6000\"";
 }
