@@ -11,11 +11,6 @@
 namespace offtide {
 namespace {
 
-bool AllDigits(std::string_view text)
-{
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // A process number as typed: digits, or a sign and digits (which no
 // process has). Zero and negatives are refused, not taken for names.
 std::optional<std::int64_t> ReadPid(std::string_view text)
@@ -26,15 +21,18 @@ std::optional<std::int64_t> ReadPid(std::string_view text)
         negative = digits.front() == '-';
         digits.remove_prefix(1);
     }
-    if (!AllDigits(digits))
+    if (digits.empty())
         return std::nullopt;
     // Past any real process number: kept from overflowing, still refused.
+    constexpr std::int64_t kPastAny = 0x80000000;
     std::int64_t pid = 0;
     for (const char c : digits) {
-        pid = pid * 10 + (c - '0');
-        if (pid > 0x7FFFFFFF)
-            return -1;
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        pid = std::min(pid * 10 + (c - '0'), kPastAny);
     }
+    if (pid == kPastAny)
+        return -1;
     return negative ? -pid : pid;
 }
 
