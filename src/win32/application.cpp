@@ -8,7 +8,7 @@
 namespace offtide::win32 {
 
 Application::Application(PowerControl& power, MessageSink& messages, SleepBlock* sleep,
-                         NotifyCalls* notify)
+                         NotifyCalls* notify, const TriggerPorts& triggers)
     : warning_(notify ? std::optional<Win32Warning>(std::in_place, [this] { return mainWindow_.Window(); }, *notify)
                       : std::nullopt),
       countdown_(power, sleep, warning_ ? &*warning_ : nullptr),
@@ -17,6 +17,8 @@ Application::Application(PowerControl& power, MessageSink& messages, SleepBlock*
       messages_(messages)
 {
     countdown_.SetObserver(&mainWindow_);
+    // Before the main window begins the command line, which may be a wait.
+    countdown_.SetTriggerPorts(triggers);
 }
 
 Application::~Application()

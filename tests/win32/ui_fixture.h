@@ -4,6 +4,7 @@
 #pragma once
 
 #include "application.h"
+#include "core/fake_triggers.h"
 #include "core/recording_power.h"
 #include "resource.h"
 #include "text.h"
@@ -19,6 +20,9 @@
 
 namespace offtide::win32::testing_support {
 
+using offtide::testing_support::FakeActivity;
+using offtide::testing_support::FakeIdle;
+using offtide::testing_support::FakePrograms;
 using offtide::testing_support::RecordingPower;
 
 class RecordingMessages : public MessageSink {
@@ -134,7 +138,8 @@ protected:
     // Start-up as wWinMain does it, with these arguments.
     void Start(std::vector<std::string> args = {})
     {
-        app_ = std::make_unique<Application>(power, messages, &sleep, &notify);
+        app_ = std::make_unique<Application>(power, messages, &sleep, &notify,
+                                             TriggerPorts{&programs, &activity, &idle});
         ASSERT_TRUE(app_->Create(std::move(args)));
         app_->Main().Show(SW_SHOWNORMAL);
     }
@@ -184,6 +189,10 @@ protected:
     RecordingMessages messages;
     RecordingSleep sleep;
     RecordingNotify notify;
+    // What the waits are seen with; before the application, which they outlive.
+    FakePrograms programs;
+    FakeActivity activity;
+    FakeIdle idle;
     std::unique_ptr<Application> app_;
 };
 
