@@ -1124,6 +1124,9 @@ protected:
         countdown.SetTriggerPorts({&programs, &activity, &idle});
         programs.running = {{101, "ffmpeg"}, {102, "ffmpeg"}, {200, "wget"}};
     }
+    // The fakes go before the base's countdown, whose end stops a watch
+    // still on: it lets go of them first.
+    ~WaitTest() override { countdown.SetTriggerPorts({}); }
     // Ticks one second, the activity counts moving by busy ms and net bytes.
     void Second(std::uint64_t busyMs = 0, std::uint64_t netBytes = 0)
     {
