@@ -134,12 +134,21 @@ std::string WatchRefusal(const TriggerRequest& request, const WatchStart& start)
 
 std::vector<std::string> ProgramChoices(std::vector<std::string> running, std::string_view chosenLast)
 {
-    std::sort(running.begin(), running.end());
-    running.erase(std::unique(running.begin(), running.end()), running.end());
-    const auto last = std::find(running.begin(), running.end(), chosenLast);
-    if (last != running.end())
-        std::rotate(running.begin(), last, last + 1);
-    return running;
+    // Each name put in its place as it comes, once: a list of a few hundred
+    // names at most, for which a general sort is much more code.
+    std::vector<std::string> choices;
+    for (std::string& name : running) {
+        const auto at = std::lower_bound(choices.begin(), choices.end(), name);
+        if (at == choices.end() || *at != name)
+            choices.insert(at, std::move(name));
+    }
+    const auto last = std::find(choices.begin(), choices.end(), chosenLast);
+    if (last != choices.end()) {
+        std::string chosen = std::move(*last);
+        choices.erase(last);
+        choices.insert(choices.begin(), std::move(chosen));
+    }
+    return choices;
 }
 
 }  // namespace offtide
