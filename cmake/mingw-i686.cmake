@@ -25,8 +25,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # either way; no unwind tables either, since nothing of ours unwinds.
 set(CMAKE_CXX_FLAGS_INIT
     "-ffunction-sections -fdata-sections -fno-exceptions -fno-asynchronous-unwind-tables -fno-unwind-tables")
-# A cache entry, since CMake adds its -O3 to a _RELEASE_INIT value.
-set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags of release builds: optimised for size")
+# A cache entry, since CMake adds its -O3 to a _RELEASE_INIT value; forced,
+# so a build folder made with earlier flags takes these too. -Oz weighs
+# size over speed further than -Os. A function called once stays a
+# function: inlining the large ones (a window's handlers into its
+# HandleMessage) makes the program larger here, not smaller. Without RTTI:
+# nothing asks for a type at run time, and every class with virtual
+# functions would carry its name and type description.
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -fno-inline-functions-called-once -fno-rtti -DNDEBUG" CACHE STRING
+    "Flags of release builds: optimised for size" FORCE)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
 # Release programs are also optimised as a whole at the link (LTO).
 set(CMAKE_INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)

@@ -19,7 +19,13 @@ TimeCheck CheckTime(std::int32_t hours, std::int32_t minutes)
 }
 
 Countdown::Countdown(PowerControl& power, SleepBlock* sleep, Warning* warning)
-    : power_(power), sleep_(sleep), warning_(warning), self_(std::make_shared<Countdown*>(this))
+    : power_(power),
+      sleep_(sleep),
+      warning_(warning),
+      // Not make_shared: built without RTTI (the Windows program), its
+      // control block finds its deleter through libstdc++'s shared_ptr.o,
+      // which brings a pool of mutexes with it.
+      self_(new Countdown*(this))
 {
 }
 

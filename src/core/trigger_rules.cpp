@@ -11,11 +11,6 @@
 namespace offtide {
 namespace {
 
-bool AllDigits(std::string_view text)
-{
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // A process number as typed: digits, or a sign and digits (which no
 // process has). Zero and negatives are refused, not taken for names.
 std::optional<std::int64_t> ReadPid(std::string_view text)
@@ -26,15 +21,18 @@ std::optional<std::int64_t> ReadPid(std::string_view text)
         negative = digits.front() == '-';
         digits.remove_prefix(1);
     }
-    if (!AllDigits(digits))
+    if (digits.empty())
         return std::nullopt;
     // Past any real process number: kept from overflowing, still refused.
+    constexpr std::int64_t kPastAny = 0x80000000;
     std::int64_t pid = 0;
     for (const char c : digits) {
-        pid = pid * 10 + (c - '0');
-        if (pid > 0x7FFFFFFF)
-            return -1;
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        pid = std::min(pid * 10 + (c - '0'), kPastAny);
     }
+    if (pid == kPastAny)
+        return -1;
     return negative ? -pid : pid;
 }
 
@@ -136,12 +134,21 @@ std::string WatchRefusal(const TriggerRequest& request, const WatchStart& start)
 
 std::vector<std::string> ProgramChoices(std::vector<std::string> running, std::string_view chosenLast)
 {
-    std::sort(running.begin(), running.end());
-    running.erase(std::unique(running.begin(), running.end()), running.end());
-    const auto last = std::find(running.begin(), running.end(), chosenLast);
-    if (last != running.end())
-        std::rotate(running.begin(), last, last + 1);
-    return running;
+    // Each name put in its place as it comes, once: a list of a few hundred
+    // names at most, for which a general sort is much more code.
+    std::vector<std::string> choices;
+    for (std::string& name : running) {
+        const auto at = std::lower_bound(choices.begin(), choices.end(), name);
+        if (at == choices.end() || *at != name)
+            choices.insert(at, std::move(name));
+    }
+    const auto last = std::find(choices.begin(), choices.end(), chosenLast);
+    if (last != choices.end()) {
+        std::string chosen = std::move(*last);
+        choices.erase(last);
+        choices.insert(choices.begin(), std::move(chosen));
+    }
+    return choices;
 }
 
 std::string TriggerValueText(const TriggerRequest& request)

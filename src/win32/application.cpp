@@ -8,15 +8,18 @@
 namespace offtide::win32 {
 
 Application::Application(PowerControl& power, MessageSink& messages, SleepBlock* sleep,
-                         NotifyCalls* notify)
-    : warning_(notify ? std::optional<Win32Warning>(std::in_place, [this] { return mainWindow_.Window(); }, *notify)
-                      : std::nullopt),
+                         NotifyCalls* notify, const TriggerPorts& triggers)
+    : warning_(notify ? std::optional<Win32Warning>(std::in_place, *notify) : std::nullopt),
       countdown_(power, sleep, warning_ ? &*warning_ : nullptr),
       mainWindow_(countdown_, messages, timeDialog_, aboutBox_),
       timeDialog_(countdown_, messages, mainWindow_),
       messages_(messages)
 {
     countdown_.SetObserver(&mainWindow_);
+    if (warning_)
+        warning_->SetWindow(mainWindow_);
+    // Before the main window begins the command line, which may be a wait.
+    countdown_.SetTriggerPorts(triggers);
 }
 
 Application::~Application()

@@ -5,6 +5,7 @@
 
 #include "countdown.h"
 #include "ports/warning.h"
+#include "triggers.h"
 #include "main_window.h"
 #include "set_time_dialog.h"
 #include "about_box.h"
@@ -19,9 +20,11 @@ namespace offtide::win32 {
 class Application {
 public:
     // sleep and notify may be null: then the countdown runs without a sleep
-    // block, and the last minute without a balloon.
+    // block, and the last minute without a balloon. The waits are seen with
+    // the triggers' ports, which outlive this; a wait whose port is missing
+    // is refused.
     Application(PowerControl& power, MessageSink& messages, SleepBlock* sleep = nullptr,
-                NotifyCalls* notify = nullptr);
+                NotifyCalls* notify = nullptr, const TriggerPorts& triggers = {});
     ~Application();
 
     // Creates the main window, starting the countdown with args; the two

@@ -8,68 +8,53 @@
 
 namespace offtide::win32 {
 
-template <class Derived>
-class BaseWindow {
+// What every window class shares: one window procedure and one way to
+// register and create, whatever the class (made once, not per class).
+class WindowBase {
 public:
-    BaseWindow(const BaseWindow&) = delete;
-    BaseWindow& operator=(const BaseWindow&) = delete;
+    WindowBase(const WindowBase&) = delete;
+    WindowBase& operator=(const WindowBase&) = delete;
 
     HWND Window() const { return hwnd_; }
 
 protected:
-    BaseWindow() = default;
+    WindowBase() = default;
     // Derived classes destroy their window in their own destructor, while
     // their HandleMessage can still run.
-    ~BaseWindow() = default;
+    ~WindowBase() = default;
 
-    void DestroyOwnWindow()
-    {
-        if (hwnd_)
-            DestroyWindow(hwnd_);
-    }
-
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-    {
-        Derived* self = nullptr;
-        if (msg == WM_NCCREATE) {
-            const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-            self = static_cast<Derived*>(cs->lpCreateParams);
-            self->hwnd_ = hwnd;
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        } else {
-            self = reinterpret_cast<Derived*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        }
-        if (!self)
-            return DefWindowProcW(hwnd, msg, wParam, lParam);
-        const LRESULT result = self->HandleMessage(msg, wParam, lParam);
-        if (msg == WM_NCDESTROY) {
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-            self->hwnd_ = nullptr;
-        }
-        return result;
-    }
+    void DestroyOwnWindow();
 
     // Registers the class on first use and creates the window.
     bool CreateWithClass(WNDCLASSEXW cls, DWORD exStyle, const wchar_t* title, DWORD style,
-                         int x, int y, int width, int height, HWND parent, HMENU idOrMenu)
-    {
-        cls.cbSize = sizeof cls;
-        cls.lpfnWndProc = &BaseWindow::WindowProc;
-        WNDCLASSEXW existing{};
-        existing.cbSize = sizeof existing;
-        if (!GetClassInfoExW(cls.hInstance, cls.lpszClassName, &existing) && !RegisterClassExW(&cls))
-            return false;
-        CreateWindowExW(exStyle, cls.lpszClassName, title, style, x, y, width, height, parent,
-                        idOrMenu, cls.hInstance, static_cast<Derived*>(this));
-        return hwnd_ != nullptr;
-    }
+                         int x, int y, int width, int height, HWND parent, HMENU idOrMenu);
 
-    LRESULT Default(UINT msg, WPARAM wParam, LPARAM lParam)
-    {
-        return DefWindowProcW(hwnd_, msg, wParam, lParam);
-    }
+    // A message-only window of its own class: never shown, it takes the
+    // messages posted to it.
+    bool CreateMessageOnly(const wchar_t* className);
+
+    LRESULT Default(UINT msg, WPARAM wParam, LPARAM lParam);
 
     HWND hwnd_ = nullptr;
+
+private:
+    // The derived class's HandleMessage.
+    virtual LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+};
+
+// A window class's object: its messages go to Derived::HandleMessage.
+template <class Derived>
+class BaseWindow : public WindowBase {
+protected:
+    BaseWindow() = default;
+    ~BaseWindow() = default;
+
+private:
+    LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) final
+    {
+        return static_cast<Derived*>(this)->HandleMessage(msg, wParam, lParam);
+    }
 };
 
 }  // namespace offtide::win32

@@ -33,7 +33,7 @@ void LcdView::Paint(HDC dc) const
 {
     RECT client{};
     GetClientRect(hwnd_, &client);
-    Pixmap pixmap = render_();
+    Pixmap pixmap = render_(countdown_);
     if (factor_ != 1 || pixmap.width != client.right || pixmap.height != client.bottom)
         pixmap = ScaleIntoBox(pixmap, factor_, client.right, client.bottom);
     // Pixmap rows are 0xAARRGGBB from the top: a 32-bit top-down DIB, whose

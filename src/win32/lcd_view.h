@@ -5,18 +5,18 @@
 #pragma once
 
 #include "base_window.h"
+#include "countdown.h"
 #include "layout.h"
 #include "lcd.h"
-
-#include <functional>
 
 namespace offtide::win32 {
 
 class LcdView : public BaseWindow<LcdView> {
 public:
-    using Renderer = std::function<Pixmap()>;
+    // The display's pixels as the countdown stands, drawn whenever it is.
+    using Renderer = Pixmap (*)(const Countdown& countdown);
 
-    explicit LcdView(Renderer render) : render_(std::move(render)) {}
+    LcdView(const Countdown& countdown, Renderer render) : countdown_(countdown), render_(render) {}
     ~LcdView() { DestroyOwnWindow(); }
 
     bool Create(HWND parent, int id, const layout::Box& box);
@@ -34,6 +34,7 @@ public:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
+    const Countdown& countdown_;
     Renderer render_;
     int factor_ = 1;
 };

@@ -1,12 +1,16 @@
 // Program entry: one Offtide per session (a second start hands its command
 // line over and ends, saying why when the running one did not use it or did
-// not answer), the command line, the three windows, the message loop.
+// not answer), the command line, the ports the countdown and its waits
+// use, the three windows, the message loop.
 #include "application.h"
 #include "console.h"
 #include "instance.h"
 #include "ports/power.h"
 #include "ports/single_instance.h"
 #include "ports/sleep_block.h"
+#include "ports/triggers/activity_sampler.h"
+#include "ports/triggers/idle_monitor.h"
+#include "ports/triggers/program_watch.h"
 #include "ports/warning.h"
 #include "ui_language.h"
 
@@ -45,7 +49,12 @@ int Main(int showCommand)
     SystemSleepCalls sleepCalls;
     Win32SleepBlock sleep(sleepCalls);
     SystemNotifyCalls notify;
-    Application app(power, messages, &sleep, &notify);
+    // What the waits other than a time are seen with; made before the
+    // countdown, so they outlive it.
+    Win32ProgramWatch programs;
+    Win32ActivitySampler activity;
+    Win32IdleMonitor idle;
+    Application app(power, messages, &sleep, &notify, {&programs, &activity, &idle});
     if (!app.Create(args))
         return 1;
     return app.Run(showCommand);

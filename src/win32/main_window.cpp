@@ -63,8 +63,8 @@ MainWindow::MainWindow(Countdown& countdown, MessageSink& messages, SetTimeDialo
       aboutBox_(aboutBox),
       backgroundBrush_(CreateSolidBrush(ToColorRef(layout::kBackgroundColour))),
       timeLeftBrush_(CreateSolidBrush(ToColorRef(layout::kTimeLeftGroundColour))),
-      clockDisplay_([&countdown] { return RenderClock(countdown.Clock()); }),
-      secondsDisplay_([&countdown] { return RenderSeconds(countdown.Seconds()); })
+      clockDisplay_(countdown, [](const Countdown& shown) { return RenderClock(shown.Clock()); }),
+      secondsDisplay_(countdown, [](const Countdown& shown) { return RenderSeconds(shown.Seconds()); })
 {
     countdown_.SetClock(&clock_);
 }

@@ -10,7 +10,9 @@ endif()
 set(offtide_gtest_port ${CMAKE_CURRENT_LIST_DIR}/gtest/internal/custom/gtest-port.h)
 set(offtide_gtest_installed_port ${GTest_ROOT}/include/gtest/internal/custom/gtest-port.h)
 if(NOT EXISTS ${GTest_ROOT}/lib/cmake/GTest/GTestConfig.cmake
-   OR ${offtide_gtest_port} IS_NEWER_THAN ${offtide_gtest_installed_port})
+   OR ${offtide_gtest_port} IS_NEWER_THAN ${offtide_gtest_installed_port}
+   # Built with the toolchain's flags (RTTI or not), so made again when they change.
+   OR ${CMAKE_TOOLCHAIN_FILE} IS_NEWER_THAN ${GTest_ROOT}/lib/cmake/GTest/GTestConfig.cmake)
     message(STATUS "Building GoogleTest for MinGW into ${GTest_ROOT}")
     set(offtide_gtest_build ${CMAKE_BINARY_DIR}/googletest-build)
     execute_process(

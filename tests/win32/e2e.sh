@@ -22,13 +22,32 @@
 # says no (Wine 8's IsPwrSuspendAllowed does: its machine has S1 only, and
 # it asks for S1 to S3), no request at all, and the running Offtide's own
 # message window (read and closed by MESSAGE_HELPER) says it cannot.
+#
+# With "after": a Windows program (CHILD_HELPER, tests/win32/e2e_child.cpp)
+# that says its process id and ends 20 s later, and `offtide.exe reboot
+# after PID` of it. While it runs, `offtide.exe status` says on standard
+# output "Restart when offtide_e2e_child has ended" and nothing is asked;
+# once it has ended, exactly one ExitWindowsEx, flag 2, no earlier than the
+# last minute after its end.
+#
+# With "away": `offtide.exe reboot away 1` and no input at all. Wine's last
+# input time is 0 until the first input, so the time without input is the
+# time since Wine's clock began, over a minute: the wait is over at its
+# first look, then the last minute: exactly one ExitWindowsEx, flag 2, no
+# earlier than 60 s after the start. (Input that would start the minute
+# again is not tried here: under Wine 8 a helper process's SendInput left
+# the last input time Offtide reads as it was; the trigger tests see
+# SendInput reset it in their own process.)
 #   e2e.sh OFFTIDE_EXE WORKDIR [handover|sleep|hibernate MESSAGE_HELPER]
+#   e2e.sh OFFTIDE_EXE WORKDIR after CHILD_HELPER
+#   e2e.sh OFFTIDE_EXE WORKDIR away
 set -eu
 case $#:${3:-} in
     2:) mode=single ;;
-    4:handover | 4:sleep | 4:hibernate) mode=$3 ;;
+    3:away) mode=away ;;
+    4:handover | 4:sleep | 4:hibernate | 4:after | 4:away) mode=$3 ;;
     *)
-        echo "usage: $0 OFFTIDE_EXE WORKDIR [handover|sleep|hibernate MESSAGE_HELPER]" >&2
+        echo "usage: $0 OFFTIDE_EXE WORKDIR [handover|sleep|hibernate|after HELPER | away]" >&2
         exit 2
         ;;
 esac
@@ -73,9 +92,62 @@ case $mode in
         ;;
 esac
 
+# Runs the check CHECK every 0.1 s until it holds, for a minute at most and
+# while the process PID runs; otherwise fails saying WHAT.
+#   await CHECK PID WHAT
+await() {
+    _waited=0
+    until $1; do
+        _waited=$((_waited + 1))
+        if [ $_waited -gt 600 ] || ! kill -0 "$2" 2>/dev/null; then
+            echo "FAIL: $3" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+}
+window_shown() {
+    grep -q 'Call user32\.ShowWindow(' "$log" 2>/dev/null
+}
+# The waited-for program's process id, in pid once it has said it.
+child_said_pid() {
+    pid=$(tr -dc 0-9 <"$work/child.out" 2>/dev/null) && [ -n "$pid" ]
+}
+count() {
+    _n=$(grep -c "Call $1(" "$log" 2>/dev/null || true)
+    echo "${_n:-0}"
+}
+
 if [ "$mode" = single ]; then
     start=$(date +%s)
     wine "$exe" reboot 0 1 >/dev/null 2>"$log" &
+    program=$!
+elif [ "$mode" = after ]; then
+    WINEDEBUG=-all wine "$helper" ends 20 >"$work/child.out" 2>/dev/null &
+    child=$!
+    await child_said_pid $child "the program to wait for did not say its process id"
+    wine "$exe" reboot after "$pid" >/dev/null 2>"$log" &
+    program=$!
+    await window_shown $program "Offtide did not show its window"
+    # A second start asks what the running one does, and says it on its
+    # standard output (a pipe here: the bytes, a line of them).
+    said=$(timeout 60 wine "$exe" status 2>"$work/status.log" | tr -d '\r')
+    expected="Restart when offtide_e2e_child has ended"
+    if [ "$said" != "$expected" ]; then
+        echo "FAIL: status said '$said', expected '$expected'" >&2
+        exit 1
+    fi
+    echo "status while the program runs: $said"
+    wait $child || true
+    start=$(date +%s)
+    if [ "$(count user32.ExitWindowsEx)" -ne 0 ]; then
+        echo "FAIL: Offtide asked before the program had ended" >&2
+        exit 1
+    fi
+    echo "the program (process $pid) has ended"
+elif [ "$mode" = away ]; then
+    start=$(date +%s)
+    wine "$exe" reboot away 1 >/dev/null 2>"$log" &
     program=$!
 elif [ "$mode" != handover ]; then
     start=$(date +%s)
@@ -84,15 +156,7 @@ elif [ "$mode" != handover ]; then
 else
     wine "$exe" shut 0 30 >/dev/null 2>"$log" &
     program=$!
-    waited=0
-    until grep -q 'Call user32\.ShowWindow(' "$log" 2>/dev/null; do
-        waited=$((waited + 1))
-        if [ $waited -gt 600 ] || ! kill -0 $program 2>/dev/null; then
-            echo "FAIL: the first Offtide did not show its window" >&2
-            exit 1
-        fi
-        sleep 0.1
-    done
+    await window_shown $program "the first Offtide did not show its window"
     # the timer (id 1, 1000 ms) started afresh, as arming does.
     timer1_starts() {
         grep -c 'Call user32\.SetTimer([0-9a-fA-F]*,00000001,000003e8,' "$log" 2>/dev/null || true
@@ -145,10 +209,6 @@ else
     echo "second start handed over and exited 0"
 fi
 
-count() {
-    _n=$(grep -c "Call $1(" "$log" 2>/dev/null || true)
-    echo "${_n:-0}"
-}
 calls() {
     count "$request"
 }
@@ -244,4 +304,5 @@ if [ $elapsed -lt 60 ]; then
     exit 1
 fi
 echo "PASS: one $what after ${elapsed} s"
-rm -rf "$prefix" "$prefix.lock" "$prefix.log" "$work/second.log" "$work/bad.log" "$work/helper.log"
+rm -rf "$prefix" "$prefix.lock" "$prefix.log" "$work/second.log" "$work/bad.log" "$work/helper.log" \
+    "$work/child.out" "$work/status.log"

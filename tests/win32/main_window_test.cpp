@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 
@@ -258,7 +259,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, StartupMessage, ::testing::Values(
     StartupCase{"BadClockTime", {"shut", "5"}, true},
     StartupCase{"ClockTime", {"shut", "23:30"}, false},
     StartupCase{"UnknownKeyword", {"Shut", "0", "5"}, true},
-    StartupCase{"OutOfRange", {"shut", "100", "0"}, true}),
+    StartupCase{"OutOfRange", {"shut", "100", "0"}, true},
+    StartupCase{"AfterNoSuchProgram", {"reboot", "after", "nothing"}, true},
+    StartupCase{"AfterNoSuchProcess", {"reboot", "after", "4242"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- While the request waits for its answer ------------------------------
@@ -601,6 +604,127 @@ TEST_F(Tooltip, ClockTimeOnTheCommandLine)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].message.text, "无效的时刻“7:60”：请用 H:MM 或 HH:MM，0:00 到 23:59");
     EXPECT_EQ(Model().State(), CountdownState::Idle);
+}
+
+// ---- A wait instead of a time --------------------------------------------
+
+ClockDisplay ClockDashes()
+{
+    ClockDisplay clock;
+    clock.SetDashes(true);
+    return clock;
+}
+
+SecondsDisplay SecondsDashes()
+{
+    SecondsDisplay seconds;
+    seconds.SetDashes(true);
+    return seconds;
+}
+
+struct WaitCase {
+    const char* name;
+    Args args;
+    // Nothing: dashes, a program's end cannot be foreseen; else the time
+    // the wait still needs.
+    std::optional<ClockDisplay> clock;
+    std::wstring words;  // the displays' words, and the tooltip's before its tail
+    bool timer;          // only the waits that count need it
+};
+
+class Waits : public Tooltip, public ::testing::WithParamInterface<WaitCase> {
+protected:
+    void SetUp() override
+    {
+        programs.running = {{42, "ffmpeg"}, {43, "ffmpeg"}, {77, "HandBrakeCLI"}};
+    }
+};
+
+TEST_P(Waits, ShowWhatTheyWaitForInDisplaysWordsAndMenu)
+{
+    offtide::testing_support::LanguageScope english("en");
+    const WaitCase& c = GetParam();
+    Start(c.args);
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].message.text;
+    EXPECT_EQ(Model().State(), CountdownState::Waiting);
+    const HWND clock = Item(Main(), IDC_MAIN_CLOCK);
+    const HWND seconds = Item(Main(), IDC_MAIN_SECONDS);
+    ExpectShows(clock, RenderClock(c.clock.value_or(ClockDashes())));
+    ExpectShows(seconds, RenderSeconds(c.clock ? NumAt(0) : SecondsDashes()));
+    EXPECT_EQ(Text(clock), c.words);
+    EXPECT_EQ(Text(seconds), c.words);
+    EXPECT_EQ(Shown(), c.words + L" — right-click for the menu");
+    // Pause stops any wait; a wait has no time to postpone.
+    EXPECT_FALSE(PauseItemState() & (MF_GRAYED | MF_CHECKED));
+    EXPECT_TRUE(SnoozeItemState() & MF_GRAYED);
+
+    Menu(IDM_PAUSE);
+    EXPECT_EQ(Model().State(), CountdownState::Paused);
+    EXPECT_EQ(PauseItemState() & (MF_GRAYED | MF_CHECKED), UINT(MF_CHECKED));
+    EXPECT_TRUE(SnoozeItemState() & MF_GRAYED);
+    EXPECT_EQ(Text(clock), L"Paused: " + c.words);
+    EXPECT_EQ(Shown(), L"Paused — right-click for the menu");
+    ExpectShows(clock, RenderClock(c.clock.value_or(ClockDashes())));
+
+    Menu(IDM_PAUSE);
+    EXPECT_EQ(Model().State(), CountdownState::Waiting);
+    EXPECT_EQ(Shown(), c.words + L" — right-click for the menu");
+    EXPECT_TRUE(power.requests.empty());
+    EXPECT_EQ(TickTimerIsSetThenKill(), c.timer);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, Waits, ::testing::Values(
+    WaitCase{"AfterName", {"reboot", "after", "HandBrakeCLI"}, std::nullopt,
+             L"Restart when HandBrakeCLI has ended", false},
+    WaitCase{"AfterPid", {"shut", "after", "42"}, std::nullopt, L"Shut down when ffmpeg has ended", false},
+    WaitCase{"AfterEveryOneOfTheName", {"reboot", "after", "ffmpeg"}, std::nullopt,
+             L"Restart when every ffmpeg has ended", false},
+    WaitCase{"Quiet", {"shut", "quiet", "15"}, ClockAt(0, 15), L"Shut down after 15 quiet minutes: 15 to go", true},
+    WaitCase{"Away", {"power", "away", "90"}, ClockAt(1, 30), L"Power off after 90 minutes away: 90 to go",
+             true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The program's end comes while the window runs its own message loop, as
+// the real watch's does: the last minute begins there, shown and counted,
+// and its end asks once.
+FakePrograms* g_ending = nullptr;
+
+void CALLBACK EndTheProgram(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    g_ending->End(77);
+    PostQuitMessage(0);
+}
+
+TEST_F(Waits, TheLastMinuteBeginsWhenTheProgramEnds)
+{
+    offtide::testing_support::LanguageScope english("en");
+    Start({"reboot", "after", "HandBrakeCLI"});
+    ASSERT_EQ(Model().State(), CountdownState::Waiting);
+    ASSERT_TRUE(programs.Watching());
+    g_ending = &programs;
+    const UINT_PTR end = SetTimer(nullptr, 0, 50, EndTheProgram);
+    app_->Run(SW_SHOWNORMAL);
+    g_ending = nullptr;
+    KillTimer(nullptr, end);
+
+    EXPECT_FALSE(programs.Watching());
+    EXPECT_EQ(Model().State(), CountdownState::Running);
+    ExpectShows(Item(Main(), IDC_MAIN_CLOCK), RenderClock(ClockAt(0, 1)));
+    ExpectShows(Item(Main(), IDC_MAIN_SECONDS), RenderSeconds(NumAt(0)));
+    EXPECT_EQ(Text(Item(Main(), IDC_MAIN_CLOCK)), L"1 minute left");
+    EXPECT_TRUE(GetWindowLongW(Main(), GWL_EXSTYLE) & WS_EX_TOPMOST) << "the last minute's warning";
+    ASSERT_FALSE(notify.calls.empty());
+    EXPECT_EQ(notify.calls.front().message, DWORD(NIM_ADD));
+    EXPECT_FALSE(PauseItemState() & MF_GRAYED);
+    EXPECT_FALSE(SnoozeItemState() & MF_GRAYED) << "the last minute can be put off like any";
+    EXPECT_TRUE(power.requests.empty());
+
+    Tick(60);
+    EXPECT_TRUE(power.requests.empty());
+    Tick();
+    EXPECT_EQ(power.requests, std::vector<PowerAction>{PowerAction::Reboot});
+    EXPECT_FALSE(TickTimerIsSetThenKill());
 }
 
 }  // namespace

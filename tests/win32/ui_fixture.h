@@ -20,10 +20,10 @@
 
 namespace offtide::win32::testing_support {
 
-using offtide::testing_support::RecordingPower;
 using offtide::testing_support::FakeActivity;
 using offtide::testing_support::FakeIdle;
 using offtide::testing_support::FakePrograms;
+using offtide::testing_support::RecordingPower;
 
 class RecordingMessages : public MessageSink {
 public:
@@ -146,9 +146,8 @@ protected:
     // Start-up as wWinMain does it, with these arguments.
     void Start(std::vector<std::string> args = {})
     {
-        app_ = std::make_unique<Application>(power, messages, &sleep, &notify);
-        // Before the command line, which may ask for a wait.
-        app_->Model().SetTriggerPorts({&programs, &activity, &idle});
+        app_ = std::make_unique<Application>(power, messages, &sleep, &notify,
+                                             TriggerPorts{&programs, &activity, &idle});
         ASSERT_TRUE(app_->Create(std::move(args)));
         app_->Main().Show(SW_SHOWNORMAL);
     }
@@ -198,7 +197,7 @@ protected:
     RecordingMessages messages;
     RecordingSleep sleep;
     RecordingNotify notify;
-    // The waits see these; they outlive the countdown in app_.
+    // What the waits are seen with; before the application, which they outlive.
     FakePrograms programs;
     FakeActivity activity;
     FakeIdle idle;

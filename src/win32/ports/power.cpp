@@ -86,13 +86,7 @@ class WakeWindow : public BaseWindow<WakeWindow> {
 public:
     ~WakeWindow() { DestroyOwnWindow(); }
 
-    bool Create()
-    {
-        WNDCLASSEXW cls{};
-        cls.hInstance = GetModuleHandleW(nullptr);
-        cls.lpszClassName = L"Offtide.Wake";
-        return CreateWithClass(cls, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr);
-    }
+    bool Create() { return CreateMessageOnly(L"Offtide.Wake"); }
 
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     {

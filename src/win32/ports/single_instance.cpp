@@ -49,10 +49,7 @@ std::optional<std::string> UnpackAnswer(const COPYDATASTRUCT& data)
 
 bool AnswerWindow::Create()
 {
-    WNDCLASSEXW cls{};
-    cls.hInstance = GetModuleHandleW(nullptr);
-    cls.lpszClassName = kAnswerWindowClass;
-    return CreateWithClass(cls, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr);
+    return CreateMessageOnly(kAnswerWindowClass);
 }
 
 LRESULT AnswerWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)

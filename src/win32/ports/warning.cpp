@@ -16,7 +16,7 @@ bool SystemNotifyCalls::NotifyIcon(DWORD message, const NOTIFYICONDATAW& data)
 
 void Win32Warning::Show(PowerAction action, std::int64_t secondsLeft)
 {
-    const HWND window = window_();
+    const HWND window = window_ ? window_->Window() : nullptr;
     if (!window)
         return;
     // Not yet shown at start-up: it comes up in front by itself then.

@@ -4,12 +4,11 @@
 // asking it.
 #pragma once
 
+#include "base_window.h"
 #include "core/power.h"
 
 #include <windows.h>
 #include <shellapi.h>
-
-#include <functional>
 
 namespace offtide::win32 {
 
@@ -37,16 +36,17 @@ public:
     // message, the event (NIN_BALLOONUSERCLICK ...) in lParam.
     static constexpr UINT kIconMessage = WM_APP + 1;
 
-    Win32Warning(std::function<HWND()> window, NotifyCalls& calls)
-        : window_(std::move(window)), calls_(calls)
-    {
-    }
+    explicit Win32Warning(NotifyCalls& calls) : calls_(calls) {}
     ~Win32Warning() override { Withdraw(); }
+    // The window brought to the front, whose messages the icon's events
+    // come as; its handle is read at each warning, since the window may be
+    // made after this.
+    void SetWindow(const WindowBase& window) { window_ = &window; }
     void Show(PowerAction action, std::int64_t secondsLeft) override;
     void Withdraw() override;
 
 private:
-    std::function<HWND()> window_;
+    const WindowBase* window_ = nullptr;
     NotifyCalls& calls_;
     // The window the icon was added for: the icon is named by it.
     HWND iconWindow_ = nullptr;

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace offtide::win32 {
 namespace {
@@ -43,7 +42,7 @@ std::optional<std::uint64_t> NetBytes()
 // none.
 std::optional<std::uint64_t> DiskBytes()
 {
-    std::vector<wchar_t> names(16 * 1024);
+    std::wstring names(16 * 1024, L'\0');
     DWORD length = 0;
     while ((length = QueryDosDeviceW(nullptr, names.data(), DWORD(names.size()))) == 0) {
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || names.size() >= 1024 * 1024)
@@ -55,10 +54,12 @@ std::optional<std::uint64_t> DiskBytes()
     for (std::size_t at = 0; at < length && names[at] != L'\0';) {
         const std::wstring_view name(&names[at]);
         at += name.size() + 1;
-        if (name.substr(0, kDrive.size()) != kDrive)
+        if (!name.starts_with(kDrive))
             continue;
-        const HANDLE disk = CreateFileW((L"\\\\.\\" + std::wstring(name)).c_str(), 0,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        std::wstring path = L"\\\\.\\";
+        path += name;
+        const HANDLE disk = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
         if (disk == INVALID_HANDLE_VALUE)
             continue;
         DISK_PERFORMANCE performance{};

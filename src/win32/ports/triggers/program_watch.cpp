@@ -212,13 +212,7 @@ public:
     explicit EndWindow(Win32ProgramWatch& owner) : owner_(owner) {}
     ~EndWindow() { DestroyOwnWindow(); }
 
-    bool Create()
-    {
-        WNDCLASSEXW cls{};
-        cls.hInstance = GetModuleHandleW(nullptr);
-        cls.lpszClassName = L"Offtide.ProgramWatch";
-        return CreateWithClass(cls, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr);
-    }
+    bool Create() { return CreateMessageOnly(L"Offtide.ProgramWatch"); }
 
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     {
