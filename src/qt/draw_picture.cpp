@@ -15,13 +15,18 @@ void DrawPicture(QPainter& painter, QPoint origin, const QImage& picture, const 
     // a started Offtide shows no thread beyond its own after its first
     // frame (ls /proc/PID/task) on the oldest Qt it is built with.
     constexpr int kBandPixels = 8192;
-    const QRect part = where.translated(-origin) & picture.rect();
+    // where is in the painter's logical pixels; a picture made for a device
+    // pixel ratio has that many of its own pixels to each of them.
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect logical(QPoint(0, 0), picture.deviceIndependentSize().toSize());
+    const QRect part = where.translated(-origin) & logical;
     if (part.isEmpty())
         return;
-    const int rows = std::max(1, kBandPixels / part.width());
+    const int rows = std::max(1, int(kBandPixels / (part.width() * ratio * ratio)));
     for (int y = part.top(); y <= part.bottom(); y += rows) {
         const QRect band(part.left(), y, part.width(), std::min(rows, part.bottom() + 1 - y));
-        painter.drawImage(band.topLeft() + origin, picture, band);
+        const QRectF source(band.x() * ratio, band.y() * ratio, band.width() * ratio, band.height() * ratio);
+        painter.drawImage(QRectF(band.translated(origin)), picture, source);
     }
 }
 

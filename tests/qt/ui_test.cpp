@@ -1374,6 +1374,23 @@ void UiTest::crispAtTheDevicePixelRatio()
     QVERIFY(icon);
     QVERIFY(icon->Image().width() >= qCeil(offtide::layout::kAboutIconSize * ratio));
     QCOMPARE(icon->Image().deviceIndependentSize(), QSizeF(32, 32));
+    // And what is iconDrawn is the whole of it, a iconPicture pixel on each device
+    // pixel (where it is opaque: elsewhere the box shows through).
+    const QImage iconPicture = icon->Image().convertToFormat(QImage::Format_ARGB32);
+    const QImage iconDrawn = const_cast<ImageWidget*>(icon)->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(iconDrawn.width() >= iconPicture.width() && iconDrawn.height() >= iconPicture.height());
+    int opaque = 0;
+    for (int y = 0; y < iconPicture.height(); ++y) {
+        for (int x = 0; x < iconPicture.width(); ++x) {
+            if (qAlpha(iconPicture.pixel(x, y)) != 255)
+                continue;
+            ++opaque;
+            if (iconDrawn.pixel(x, y) != iconPicture.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("icon pixel %1,%2 drawn %3, is %4").arg(x).arg(y)
+                                     .arg(iconDrawn.pixel(x, y), 8, 16).arg(iconPicture.pixel(x, y), 8, 16)));
+        }
+    }
+    QVERIFY(opaque > iconPicture.width() * iconPicture.height() / 4);
     QVERIFY(!ImagePluginLoaded());
 }
 
