@@ -21,7 +21,7 @@ run_pkgs=(cmake ninja-build g++ python3 qt6-base-dev qt6-base-dev-tools qt6-qpa-
 test_pkgs=("${run_pkgs[@]}" libgtest-dev googletest clang libclang-rt-14-dev
     dbus-daemon python3 python3-dbus python3-dbusmock
     g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xdotool
-    weston sway grim help2man dpkg-dev lintian)
+    weston sway grim help2man dpkg-dev lintian desktop-file-utils)
 # The benchmark: a headless X server, the X measuring tool's headers, strace
 # for the files a start opens, valgrind for the instructions a tick costs.
 bench_pkgs=("${run_pkgs[@]}" dbus-daemon python3 python3-dbus python3-dbusmock
