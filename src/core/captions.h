@@ -73,6 +73,9 @@ inline constexpr Text kEndInDays{TextId::EndInDays};
 inline constexpr Text kSpokenLeft{TextId::SpokenLeft};
 inline constexpr Text kSpokenPaused{TextId::SpokenPaused};
 inline constexpr Text kSpokenUnderAMinute{TextId::SpokenUnderAMinute};
+// The last minute, in the action's "endsAt" sentence: "Restart in 1 minute".
+inline constexpr Text kSpokenInOneMinute{TextId::SpokenInOneMinute};
+inline constexpr Text kSpokenInUnderAMinute{TextId::SpokenInUnderAMinute};
 inline constexpr Text kSpokenIdle{TextId::SpokenIdle};
 inline constexpr Text kSpokenWaiting{TextId::SpokenWaiting};
 inline constexpr Text kSpokenExpired{TextId::SpokenExpired};

@@ -80,6 +80,7 @@ WordsSource WordsSourceOf(const Countdown& countdown)
     source.choice = countdown.Choice();
     source.endShown = countdown.EndShown();
     source.endDays = countdown.EndDays();
+    source.lastMinute = countdown.WarningShown();
     if (const auto& trigger = countdown.Trigger()) {
         source.trigger = trigger->kind;
         source.triggerMinutes = trigger->minutes;
@@ -109,6 +110,9 @@ std::string SpokenTimeLeft(const WordsSource& source)
     case CountdownState::Idle:
         return std::string(kSpokenIdle);
     case CountdownState::Running:
+        if (source.lastMinute)
+            return Format(Facts(source.choice).endsAt,
+                          {source.minutes == 1 ? kSpokenInOneMinute : kSpokenInUnderAMinute});
         return Format(kSpokenLeft, {HoursAndMinutes(source)});
     case CountdownState::Waiting:
         return WaitSentence(source);

@@ -22,6 +22,8 @@ struct WordsSource {
     PowerAction choice = PowerAction::Shutdown;
     std::string endShown;
     int endDays = 0;
+    // The last minute's warning is up: what is said is what comes.
+    bool lastMinute = false;
     // A wait (Waiting, or Paused from it): what it waits for, and for quiet
     // and away the whole minutes still needed, rounded up.
     std::optional<TriggerKind> trigger;
@@ -36,7 +38,8 @@ struct WordsSource {
 WordsSource WordsSourceOf(const Countdown& countdown);
 
 // "1 hour 29 minutes left", "Paused, 5 minutes left", "Waiting for the
-// system" ... in words of hours and minutes only, so it changes at most
+// system", in the last minute what comes ("Restart in 1 minute") ... in
+// words of hours and minutes only, so it changes at most
 // once a minute while counting, and at each change of state.
 std::string SpokenTimeLeft(const WordsSource& source);
 std::string SpokenTimeLeft(const Countdown& countdown);

@@ -51,7 +51,7 @@ TEST(WindowFollowerTest, ChangesAcrossALifetime)
         {"resume: a fresh second", [](Countdown& c, RecordingPower&) { c.PauseToggle(); }, no, start, no, no, yes,
          no, no, counting},
         {"re-armed while running, into the last minute",
-         [](Countdown& c, RecordingPower&) { c.StartCountdown(0, 1); }, no, start, no, yes, no, yes, yes, counting},
+         [](Countdown& c, RecordingPower&) { c.StartCountdown(0, 1); }, no, start, no, yes, yes, yes, yes, counting},
         {"a tick in the last minute", [&](Countdown& c, RecordingPower&) { ticks(c, 1); }, no, keep, yes, yes, yes,
          yes, no, counting},
         {"15 more minutes keeps the rhythm and ends the warning", [](Countdown& c, RecordingPower&) { c.Snooze(); },

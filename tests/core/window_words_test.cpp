@@ -67,6 +67,33 @@ TEST(WaitWordsTest, SaysWhatTheWaitIsFor)
     }
 }
 
+// The last minute says what comes, as the warning does; before it and
+// paused in it, the time left as ever.
+TEST(SpokenWordsTest, TheLastMinuteSaysWhatComes)
+{
+    testing_support::RecordingPower power;
+    Countdown countdown{power};
+    countdown.SetChoice(PowerAction::Reboot);
+    countdown.StartCountdown(0, 2);
+    const testing_support::LanguageScope english{"en"};
+    const struct {
+        int ticks;
+        std::string said;
+    } steps[] = {{0, "2 minutes left"}, {59, "1 minute left"}, {1, "Restart in 1 minute"},
+                 {1, "Restart in less than a minute"}, {58, "Restart in less than a minute"}};
+    for (const auto& step : steps) {
+        for (int i = 0; i < step.ticks; ++i)
+            countdown.Tick();
+        EXPECT_EQ(SpokenTimeLeft(countdown), step.said) << countdown.SecondsLeft();
+    }
+    {
+        const testing_support::LanguageScope chinese{"zh_CN"};
+        EXPECT_EQ(SpokenTimeLeft(countdown), "将于不到 1 分钟后重新启动");
+    }
+    countdown.PauseToggle();
+    EXPECT_EQ(SpokenTimeLeft(countdown), "Paused, less than a minute left");
+}
+
 TEST(WaitWordsTest, ToGoCountsWholeMinutesUpAndPausedSaysSo)
 {
     const testing_support::LanguageScope english{"en"};

@@ -176,7 +176,7 @@ void AccessTest::windowSaysTheTimeLeft_data()
     QTest::newRow("one minute") << Args{"shut", "0", "2"} << 1 << false << false << QStringLiteral("1 minute left")
                                 << QStringLiteral("en");
     QTest::newRow("last minute") << Args{"shut", "0", "1"} << 30 << false << false
-                                 << QStringLiteral("less than a minute left") << QStringLiteral("en");
+                                 << QStringLiteral("Shut down in less than a minute") << QStringLiteral("en");
     QTest::newRow("paused") << Args{"shut", "0", "5"} << 0 << true << false << QStringLiteral("Paused, 5 minutes left")
                             << QStringLiteral("en");
     QTest::newRow("idle") << Args{} << 0 << false << false << QStringLiteral("No countdown set") << QStringLiteral("en");
