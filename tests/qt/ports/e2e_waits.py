@@ -4,11 +4,11 @@ buses (python3-dbusmock's logind on a private system bus, a private session
 bus without a session manager, so logind is asked).
 
 Modes:
-  after-pid     `offtide reboot after PID` of a `sleep 5`: no call while it
+  after-pid     `offtide reboot after PID` of a `sleep`: no call while it
                 runs, then exactly one Reboot(true), not before the 61st
                 timer event after the process ended.
-  after-name    `offtide reboot after NAME` with two processes of that name
-                (ending a few seconds apart): the call waits for both.
+  after-name    `offtide reboot after NAME` with two processes of that name,
+                ended ten seconds apart: the call waits for both.
   status-cancel `offtide shut 1 0`, then `offtide status` prints where it
                 stands and exits 0, `offtide cancel` puts it back to waiting
                 (its window stays, nothing is ever requested), `status`
@@ -64,12 +64,23 @@ class Run(e2e_second_start.Run):
             raise Failure(f'`offtide {" ".join(args)}` still ran after {ASK_TIMEOUT:.0f} s') from None
         return status, read_file(self.path(name + '.out')), read_file(self.path(name + '.err'))
 
-    def job(self, name, seconds):
-        """A process that looks like the program `name` and ends by itself."""
-        process = subprocess.Popen(['bash', '-c', f'exec -a {name} sleep {seconds}'],
+    def job(self, name):
+        """A process that looks like the program `name`, until end() ends it:
+        a loaded machine's slow start cannot outlast it."""
+        process = subprocess.Popen(['bash', '-c', f'exec -a {name} sleep 600'],
                                    preexec_fn=die_with_parent)
         self.children.append(process)
         return process
+
+    def end(self, process):
+        """Ends a job; when it has, as a time to measure from."""
+        process.terminate()
+        process.wait(timeout=10)
+        return time.monotonic()
+
+    def no_call_for(self, seconds, what):
+        deadline = time.monotonic() + seconds
+        self.no_call_while(lambda: time.monotonic() < deadline, what)
 
     def start_buses(self):
         self.system.start()
@@ -125,20 +136,23 @@ class Run(e2e_second_start.Run):
 
     def after_pid(self):
         self.start_buses()
-        job = self.job('sleep', 5)
+        job = self.job('sleep')
         self.start_first(['reboot', 'after', str(job.pid)])
         self.expect_status('Restart when', 'sleep', 'has ended')
-        self.no_call_while(lambda: job.poll() is None, 'the process ran')
-        self.one_reboot_after(time.monotonic(), LAST_MINUTE)
+        self.no_call_for(5, 'the process ran')
+        self.one_reboot_after(self.end(job), LAST_MINUTE)
 
     def after_name(self):
         name = f'offtide-e2e-job-{os.getpid()}'
         self.start_buses()
-        early, late = self.job(name, 3), self.job(name, 8)
+        early, late = self.job(name), self.job(name)
         self.start_first(['reboot', 'after', name])
         self.expect_status('every', name)
-        self.no_call_while(lambda: early.poll() is None or late.poll() is None, 'one of them ran')
-        self.one_reboot_after(time.monotonic(), LAST_MINUTE)
+        self.end(early)
+        # Long enough that a request for the first's end alone would come
+        # before the earliest the second's allows.
+        self.no_call_for(10, 'one of them ran')
+        self.one_reboot_after(self.end(late), LAST_MINUTE)
 
     def status_cancel(self):
         self.start_buses()
