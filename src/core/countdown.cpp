@@ -192,6 +192,7 @@ void Countdown::SetChoice(PowerAction action)
     choice_ = action;
     if (changed && warningShown_ && warning_)
         warning_->Show(action, SecondsLeft());
+    FollowSleepBlock();
     if (changed && observer_)
         observer_->ChoiceChanged();
 }
@@ -241,17 +242,31 @@ void Countdown::SetState(CountdownState state)
     // Awake while counting and while the request waits for its answer,
     // except for a sleep: the block is given back before it is asked for,
     // or it would hold off the very sleep it asks for.
-    const bool wantSleepBlock =
-        state == CountdownState::Running || state == CountdownState::Waiting ||
-        (state == CountdownState::Requesting && Facts(requested_).afterwards == Afterwards::Ends);
-    if (sleep_ && wantSleepBlock != sleepHeld_) {
-        if (wantSleepBlock)
-            sleep_->Hold(SleepBlockReason(choice_));
+    FollowSleepBlock();
+    UpdateWarning();
+}
+
+void Countdown::FollowSleepBlock()
+{
+    const bool wanted =
+        state_ == CountdownState::Running || state_ == CountdownState::Waiting ||
+        (state_ == CountdownState::Requesting && Facts(requested_).afterwards == Afterwards::Ends);
+    // What comes: the request out, else the choice.
+    const PowerAction comes = state_ == CountdownState::Requesting ? requested_ : choice_;
+    // Held for another action (re-armed, or another choice): the system's
+    // list of blockers says what comes now.
+    if (sleep_ && sleepHeld_ && wanted && heldFor_ != comes) {
+        sleep_->Release();
+        sleepHeld_ = false;
+    }
+    if (sleep_ && wanted != sleepHeld_) {
+        if (wanted)
+            sleep_->Hold(SleepBlockReason(comes));
         else
             sleep_->Release();
     }
-    sleepHeld_ = wantSleepBlock;
-    UpdateWarning();
+    sleepHeld_ = wanted;
+    heldFor_ = comes;
 }
 
 void Countdown::UpdateWarning()

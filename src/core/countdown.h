@@ -233,6 +233,8 @@ private:
     void FireAction();
     void RequestFinished(std::uint32_t serial, PowerAction action, const PowerResult& result);
     void SetState(CountdownState state);
+    // The sleep block held while the state wants it, naming the choice.
+    void FollowSleepBlock();
     void UpdateWarning();
 
     PowerControl& power_;
@@ -262,6 +264,8 @@ private:
     std::uint32_t timerPhase_ = 0;
     std::uint32_t requestSerial_ = 0;
     bool sleepHeld_ = false;
+    // The action the held block names.
+    PowerAction heldFor_ = PowerAction::Shutdown;
     bool warningShown_ = false;
     // Answers that come in after this object is gone find it expired.
     std::shared_ptr<Countdown*> self_;

@@ -801,6 +801,33 @@ TEST(SleepBlockTest, HeldExactlyWhileRunningOrRequesting)
     EXPECT_TRUE(idle.log.empty()) << "never held while idle";
 }
 
+// The block names what comes: re-armed by a second start for another
+// action, or another choice made, the system's list says so; a choice
+// while the request is out leaves the request's.
+TEST(SleepBlockTest, ItsReasonFollowsWhatComes)
+{
+    using Log = std::vector<std::string>;
+    const offtide::testing_support::LanguageScope english{"en"};
+    RecordingPower power;
+    power.hold = true;
+    RecordingSleep sleep;
+    Countdown countdown(power, &sleep);
+    StartWith(countdown, {"shut", "0", "30"});
+    EXPECT_EQ(offtide::TakeHandedOver(countdown, {"reboot", "0", "1"}, nullptr).answer, "");
+    EXPECT_EQ(sleep.log, (Log{"hold Counting down to shut down", "release", "hold Counting down to restart"}));
+    sleep.log.clear();
+    countdown.SetChoice(PowerAction::PowerOff);
+    EXPECT_EQ(sleep.log, (Log{"release", "hold Counting down to power off"}));
+    sleep.log.clear();
+    countdown.SetChoice(PowerAction::PowerOff);
+    EXPECT_TRUE(sleep.log.empty()) << "the same choice again changes nothing";
+    for (int i = 0; i < 61; ++i)
+        countdown.Tick();
+    ASSERT_EQ(countdown.State(), CountdownState::Requesting);
+    countdown.SetChoice(PowerAction::Logoff);
+    EXPECT_TRUE(sleep.log.empty()) << "the request out is for power off";
+}
+
 // A sleep must not be held off by the program's own block: the block is
 // given back before the request goes out, and the answer, which comes when
 // the machine is awake again, leaves the window at 00:00 00, armable. An
