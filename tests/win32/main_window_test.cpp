@@ -712,7 +712,7 @@ TEST_F(Waits, TheLastMinuteBeginsWhenTheProgramEnds)
     EXPECT_EQ(Model().State(), CountdownState::Running);
     ExpectShows(Item(Main(), IDC_MAIN_CLOCK), RenderClock(ClockAt(0, 1)));
     ExpectShows(Item(Main(), IDC_MAIN_SECONDS), RenderSeconds(NumAt(0)));
-    EXPECT_EQ(Text(Item(Main(), IDC_MAIN_CLOCK)), L"1 minute left");
+    EXPECT_EQ(Text(Item(Main(), IDC_MAIN_CLOCK)), L"Restart in 1 minute");
     EXPECT_TRUE(GetWindowLongW(Main(), GWL_EXSTYLE) & WS_EX_TOPMOST) << "the last minute's warning";
     ASSERT_FALSE(notify.calls.empty());
     EXPECT_EQ(notify.calls.front().message, DWORD(NIM_ADD));
