@@ -32,8 +32,21 @@ set(CMAKE_CXX_FLAGS_INIT
 # HandleMessage) makes the program larger here, not smaller. Without RTTI:
 # nothing asks for a type at run time, and every class with virtual
 # functions would carry its name and type description.
-set(CMAKE_CXX_FLAGS_RELEASE "-Oz -fno-inline-functions-called-once -fno-rtti -DNDEBUG" CACHE STRING
-    "Flags of release builds: optimised for size" FORCE)
+#
+# A call's arguments pushed rather than stored into space the function
+# reserves for them: a push is a few bytes shorter than a store. GCC
+# stores them wherever it probes the stack (MinGW's -mstack-arg-probe), and
+# it probes only a frame of 4000 bytes or more, one that could step over
+# the guard page below Windows' stack in one go. A frame of ours (the
+# tests' too) over 3 KiB stops the build instead (GCC's measure of a frame
+# is approximate, hence the margin), so every frame still meets the guard
+# page as the stack grows, without the probe. The stack kept aligned to 4
+# bytes, as much as Windows itself promises a function, not 16: nothing in
+# the program moves SSE data to or from the stack, and GCC aligns a frame
+# itself where a variable needs more. Each call then pushes no padding.
+set(CMAKE_CXX_FLAGS_RELEASE
+    "-Oz -fno-inline-functions-called-once -fno-rtti -mno-stack-arg-probe -mno-accumulate-outgoing-args -mpreferred-stack-boundary=2 -Werror=frame-larger-than=3072 -DNDEBUG"
+    CACHE STRING "Flags of release builds: optimised for size" FORCE)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
 # Release programs are also optimised as a whole at the link (LTO).
 set(CMAKE_INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
