@@ -36,7 +36,8 @@ InfoRequest InfoOption(const std::vector<std::string>& args)
 {
     if (args.size() != 1)
         return InfoRequest::None;
-    if (args[0] == "--help" || args[0] == "-h")
+    // "/?" as Windows programs take it.
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "/?")
         return InfoRequest::Help;
     if (args[0] == "--version")
         return InfoRequest::Version;

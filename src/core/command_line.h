@@ -18,7 +18,8 @@ inline constexpr std::size_t kEchoMaxChars = 40;
 
 // What a command line asks for before any window exists.
 enum class InfoRequest { None, Help, Version };
-// A lone "-h"/"--help" or "--version"; anything else is for the countdown.
+// A lone "-h"/"--help"/"/?" or "--version"; anything else is for the
+// countdown.
 InfoRequest InfoOption(const std::vector<std::string>& args);
 
 // A question for the running Offtide: "offtide status", "offtide cancel".

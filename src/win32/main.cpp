@@ -3,6 +3,8 @@
 // not answer), the command line, the ports the countdown and its waits
 // use, the three windows, the message loop.
 #include "application.h"
+#include "captions.h"
+#include "command_line.h"
 #include "console.h"
 #include "instance.h"
 #include "ports/power.h"
@@ -13,17 +15,41 @@
 #include "ports/triggers/program_watch.h"
 #include "ports/warning.h"
 #include "ui_language.h"
+#include "version.h"
 
 #include <windows.h>
 
+#include <string_view>
+
 namespace offtide::win32 {
 namespace {
+
+// The usage or the version: on the console this start came from (or
+// where its output is redirected), else in a message window.
+int SayInfo(std::string_view text)
+{
+    if (SayOnConsole(text, ConsoleStream::Output))
+        return 0;
+    InitControlClasses();
+    MessageWindows messages;
+    messages.Show(nullptr, text);
+    messages.WaitUntilClosed();
+    return 0;
+}
 
 int Main(int showCommand)
 {
     // The user's language, before anything is said.
     ChooseUiLanguage();
     const auto args = ArgumentsOf(GetCommandLineW());
+    switch (InfoOption(args)) {
+    case InfoRequest::Help:
+        return SayInfo(kUsageText);
+    case InfoRequest::Version:
+        return SayInfo(kVersionText);
+    case InfoRequest::None:
+        break;
+    }
     InstanceLock lock;
     const Claimed claimed = ClaimInstance(lock, args);
     const InstanceQuery query = QueryOption(args);

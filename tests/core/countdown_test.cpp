@@ -238,7 +238,8 @@ TEST(InfoOptionTest, OnlyALoneOptionIsAnswered)
         Args args;
         InfoRequest expected;
     } cases[] = {
-        {{"--help"}, InfoRequest::Help},    {{"-h"}, InfoRequest::Help},
+        {{"--help"}, InfoRequest::Help},    {{"-h"}, InfoRequest::Help},     {{"/?"}, InfoRequest::Help},
+        {{"/h"}, InfoRequest::None},        {{"-?"}, InfoRequest::None},
         {{"--version"}, InfoRequest::Version}, {{"--help", "x"}, InfoRequest::None},
         {{"-help"}, InfoRequest::None},     {{}, InfoRequest::None},
         {{"shut", "0", "1"}, InfoRequest::None},
