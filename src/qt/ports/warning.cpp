@@ -93,6 +93,7 @@ void NotificationWarning::Show(offtide::PowerAction action, std::int64_t seconds
 {
     wanted_ = action;
     wantedSecondsLeft_ = secondsLeft;
+    wantedSince_.start();
     stale_ = true;
     Open();
     Next();
@@ -153,8 +154,11 @@ void NotificationWarning::OnCapabilities(const QStringList& capabilities)
         {QStringLiteral("desktop-entry"), kIconName},
     };
     const QString title = FromUtf8(offtide::kProgramTitle);
+    // A server slow to answer leaves less time than asked for: said to the
+    // nearest second, so a quick answer keeps "in 1 minute".
+    const std::int64_t leftNow = (wantedSecondsLeft_ * 1000 - wantedSince_.elapsed() + 500) / 1000;
     QDBusMessage notify = Call(QStringLiteral("Notify"));
-    notify << title << id_ << kIconName << title << QString::fromStdString(offtide::WarningText(*wanted_, hasButton, wantedSecondsLeft_))
+    notify << title << id_ << kIconName << title << QString::fromStdString(offtide::WarningText(*wanted_, hasButton, leftNow))
            << actions << hints << kExpiryMs;
     CallAsync(
         bus_, notify, this, [this](const QDBusMessage& reply) { OnNotified(reply); },

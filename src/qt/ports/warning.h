@@ -9,6 +9,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -59,8 +60,10 @@ private:
     QDBusConnection bus_;
     // What should be on screen: an action, or nothing once withdrawn.
     std::optional<offtide::PowerAction> wanted_;
-    // The time left as wanted_ was asked for: the sentence's "in ...".
+    // The time left as wanted_ was asked for, and since when: the
+    // sentence's "in ..." is what is left as it is sent.
     std::int64_t wantedSecondsLeft_ = offtide::kWarningLeadSeconds;
+    QElapsedTimer wantedSince_;
     // wanted_ changed since the last Notify went out.
     bool stale_ = false;
     // One call chain at a time, so that a second Show waits for the first

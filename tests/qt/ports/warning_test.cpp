@@ -59,6 +59,7 @@ private slots:
     void withdrawBeforeCapabilities();
     void destroyedCloses();
     void withdrawBeforeNotifyAnswer();
+    void slowCapabilitiesSayTheTimeLeftThen();
     void noServer();
     void noBus();
 
@@ -413,6 +414,39 @@ void WarningTest::withdrawBeforeNotifyAnswer()
     file.close();
     QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
     QCOMPARE(Calls(QStringLiteral("CloseNotification")).front().args.value(0).toUInt(), 7u);
+}
+
+// A server that answers its capabilities late: the sentence says the time
+// left as the notification goes out, not as it was asked for.
+void WarningTest::slowCapabilitiesSayTheTimeLeftThen()
+{
+    StartNotificationMock(QStringLiteral("body actions"));
+    const QString release = mockLog_ + QStringLiteral(".release");
+    const QString code = QStringLiteral(
+                             "import os, time\n"
+                             "while not os.path.exists('%1'):\n"
+                             "    time.sleep(0.02)\n"
+                             "ret = ['body', 'actions']\n")
+                             .arg(release);
+    const QDBusMessage added = Mock(QStringLiteral("AddMethod"),
+                                    {kNotifications, QStringLiteral("GetCapabilities"), QString(),
+                                     QStringLiteral("as"), code});
+    QVERIFY2(added.type() == QDBusMessage::ReplyMessage, qPrintable(added.errorMessage()));
+
+    NotificationWarning warning(WarningBus());
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        QFile log(mockLog_);
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains(" GetCapabilities");
+    }(), kWaitMs);
+    // The time the server takes is the point: more than a second of it.
+    QTest::qWait(1500);
+    QFile file(release);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), std::size_t(1), kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("Notify")).front().args[4].toString(),
+             QString::fromStdString(offtide::WarningText(PowerAction::Reboot, true, 0)));
 }
 
 void WarningTest::noServer()
