@@ -3,6 +3,8 @@
 #include "read_number.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace offtide {
 namespace {
@@ -49,22 +51,60 @@ std::int32_t MinutesUntil(const LocalTime& now, ClockTime at)
     return ahead > 0 ? ahead : ahead + kMinutesPerDay;
 }
 
+namespace {
+
+// The clock's offset from UTC at t, in minutes: what its time of day is
+// ahead of the instant's.
+std::int32_t OffsetMinutes(const LocalTime& t)
+{
+    constexpr std::int64_t kDay = 24 * 3600;
+    const std::int64_t ofDay = std::int64_t(t.hour) * 3600 + t.minute * 60 + t.second;
+    std::int64_t offset = ((ofDay - t.instant) % kDay + kDay) % kDay;
+    if (offset >= kDay / 2)
+        offset -= kDay;
+    return std::int32_t(offset / 60);
+}
+
+}  // namespace
+
 std::int32_t MinutesUntil(LocalClock& clock, const LocalTime& now, ClockTime at)
 {
+    // The clock shows at after k minutes where its time of day then, now's
+    // moved on by k and by the change of its offset on the way, is at. So
+    // each offset it takes in the day ahead gives one k; the first that
+    // the clock does show at is the next turn, the hour a change repeats
+    // included. One it skips is counted to as if the clocks did not change.
     const std::int32_t counted = MinutesUntil(now, at);
-    // Where the clocks change on the way, the clock shows another minute
-    // then: the count moves by the difference, when that lands on the
-    // minute asked for.
-    const LocalTime then = clock.At(now.instant + std::int64_t(counted) * 60);
-    std::int32_t off = ((at.hour * 60 + at.minute) - (then.hour * 60 + then.minute)) % kMinutesPerDay;
-    if (off >= kMinutesPerDay / 2)
-        off -= kMinutesPerDay;
-    else if (off < -kMinutesPerDay / 2)
-        off += kMinutesPerDay;
-    const std::int32_t moved = counted + off;
-    if (off == 0 || moved < 1 || !(ClockAfter(clock, now, std::int64_t(moved) * 60) == at))
-        return counted;
-    return moved;
+    const std::int32_t nowOffset = OffsetMinutes(now);
+    const std::int32_t target = at.hour * 60 + at.minute;
+    const std::int32_t shown = now.hour * 60 + now.minute;
+    // Hour by hour over a day and the change's own hours: a change within
+    // it is seen by the sample after it.
+    std::vector<std::int32_t> shifts;
+    for (int hour = 0; hour <= 26; ++hour) {
+        const std::int32_t shift = OffsetMinutes(clock.At(now.instant + std::int64_t(hour) * 3600)) - nowOffset;
+        if (std::find(shifts.begin(), shifts.end(), shift) == shifts.end())
+            shifts.push_back(shift);
+    }
+    // No later than the day's turn by the clock as it stands, moved by a
+    // change: a minute skipped tonight is not put off to tomorrow's.
+    std::int32_t latest = counted;
+    for (const std::int32_t shift : shifts)
+        latest = std::max(latest, counted + std::abs(shift));
+    std::int32_t best = 0;
+    for (const std::int32_t shift : shifts) {
+        const std::int32_t first = ((target - shown - shift) % kMinutesPerDay + kMinutesPerDay) % kMinutesPerDay;
+        // This turn of the minute, else the next day's.
+        for (const std::int32_t k : {first, first + kMinutesPerDay}) {
+            if (k < 1 || k > latest || (best != 0 && k >= best))
+                continue;
+            if (ClockAfter(clock, now, std::int64_t(k) * 60) == at) {
+                best = k;
+                break;
+            }
+        }
+    }
+    return best != 0 ? best : counted;
 }
 
 ClockTime ClockAfter(LocalClock& clock, const LocalTime& now, std::int64_t seconds)

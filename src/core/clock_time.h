@@ -52,8 +52,9 @@ public:
 
 // The whole minutes until the clock next shows at, through a change of the
 // clocks on the way (the hour they skip or repeat counted as it passes):
-// 1 to 1440, that hour more or less. A minute that the clocks skip is
-// counted to as if they did not.
+// 1 to 1440, that hour more or less. Inside the hour they repeat, a
+// minute of it that has passed comes at its second turn, within the hour.
+// A minute that the clocks skip is counted to as if they did not.
 std::int32_t MinutesUntil(LocalClock& clock, const LocalTime& now, ClockTime at);
 
 // The minute the clock shows seconds after now.

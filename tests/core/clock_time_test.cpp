@@ -145,6 +145,33 @@ TEST(ClockChangeTest, CountsTheHourSkippedOrRepeated)
     }
 }
 
+// The night the clocks go back, inside the hour they repeat: a minute of
+// it already passed comes again within the hour, not tomorrow.
+TEST(ClockChangeTest, TheRepeatedHourComesAgain)
+{
+    const struct {
+        const char* name;
+        int hour, minute;  // now, before the change at 02:00
+        ClockTime at;
+        std::int32_t minutes;
+    } cases[] = {
+        {"passed in its first turn", 1, 30, {1, 15}, 45},
+        {"the minute now, again in an hour", 1, 30, {1, 30}, 60},
+        {"still ahead in its first turn", 1, 30, {1, 45}, 15},
+        {"after the repeated hour", 1, 30, {2, 15}, 105},
+        {"passed before it", 1, 30, {0, 45}, 23 * 60 + 15 + 60},
+    };
+    for (const auto& c : cases) {
+        FixedClock clock;
+        clock.Set(c.hour, c.minute, 0);
+        clock.ChangeAt(2, 0, -60);
+        const LocalTime now = clock.Now();
+        const std::int32_t minutes = MinutesUntil(clock, now, c.at);
+        EXPECT_EQ(minutes, c.minutes) << c.name;
+        EXPECT_EQ(ClockAfter(clock, now, std::int64_t(minutes) * 60), c.at) << c.name;
+    }
+}
+
 class ClockObserver : public CountdownObserver {
 public:
     void CountdownChanged() override {}
