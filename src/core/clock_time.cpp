@@ -3,8 +3,8 @@
 #include "read_number.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
-#include <vector>
 
 namespace offtide {
 namespace {
@@ -80,12 +80,10 @@ std::int32_t MinutesUntil(LocalClock& clock, const LocalTime& now, ClockTime at)
     const std::int32_t shown = now.hour * 60 + now.minute;
     // Hour by hour over a day and the change's own hours: a change within
     // it is seen by the sample after it.
-    std::vector<std::int32_t> shifts;
-    for (int hour = 0; hour <= 26; ++hour) {
-        const std::int32_t shift = OffsetMinutes(clock.At(now.instant + std::int64_t(hour) * 3600)) - nowOffset;
-        if (std::find(shifts.begin(), shifts.end(), shift) == shifts.end())
-            shifts.push_back(shift);
-    }
+    constexpr int kSamples = 27;
+    std::array<std::int32_t, kSamples> shifts{};
+    for (int hour = 0; hour < kSamples; ++hour)
+        shifts[std::size_t(hour)] = OffsetMinutes(clock.At(now.instant + std::int64_t(hour) * 3600)) - nowOffset;
     // No later than the day's turn by the clock as it stands, moved by a
     // change: a minute skipped tonight is not put off to tomorrow's.
     std::int32_t latest = counted;
