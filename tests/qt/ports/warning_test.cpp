@@ -76,6 +76,12 @@ private:
         return warningBus_;
     }
     QDBusMessage Mock(const QString& method, const QVariantList& args = {});
+    // The server's method answers with ret only once Release() is called;
+    // returns once the warning has called it (the mock logs a call before
+    // it runs its code).
+    void HoldAnswer(const QString& method, const QString& in, const QString& out, const QString& ret);
+    void AwaitHeldCall(const QString& method);
+    void Release();
     std::vector<Call> Calls(const QString& only = {});
     // Returns once everything the warning sent before now has been answered
     // and its answer handled: answers on one connection come in order.
@@ -129,6 +135,34 @@ void WarningTest::StartNotificationMock(const QString& caps)
                                   mock_.state() != QProcess::Running,
                               "dbusmock did not come up", kWaitMs);
     QVERIFY2(mock_.state() == QProcess::Running, "dbusmock exited; see its .err file");
+}
+
+void WarningTest::HoldAnswer(const QString& method, const QString& in, const QString& out, const QString& ret)
+{
+    const QString code = QStringLiteral(
+                             "import os, time\n"
+                             "while not os.path.exists('%1'):\n"
+                             "    time.sleep(0.02)\n"
+                             "ret = %2\n")
+                             .arg(mockLog_ + QStringLiteral(".release"), ret);
+    const QDBusMessage added = Mock(QStringLiteral("AddMethod"), {kNotifications, method, in, out, code});
+    QVERIFY2(added.type() == QDBusMessage::ReplyMessage, qPrintable(added.errorMessage()));
+}
+
+void WarningTest::AwaitHeldCall(const QString& method)
+{
+    const QByteArray logged = " " + method.toUtf8();
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        QFile log(mockLog_);
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains(logged);
+    }(), kWaitMs);
+}
+
+void WarningTest::Release()
+{
+    QFile file(mockLog_ + QStringLiteral(".release"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
 }
 
 QDBusMessage WarningTest::Mock(const QString& method, const QVariantList& args)
@@ -388,30 +422,12 @@ void WarningTest::destroyedCloses()
 void WarningTest::withdrawBeforeNotifyAnswer()
 {
     StartNotificationMock(QStringLiteral("body actions"));
-    // This server holds its answer to Notify until the test lets it go.
-    const QString release = mockLog_ + QStringLiteral(".release");
-    const QString code = QStringLiteral(
-                             "import os, time\n"
-                             "while not os.path.exists('%1'):\n"
-                             "    time.sleep(0.02)\n"
-                             "ret = 7\n")
-                             .arg(release);
-    const QDBusMessage added = Mock(QStringLiteral("AddMethod"),
-                                    {kNotifications, QStringLiteral("Notify"), QStringLiteral("susssasa{sv}i"),
-                                     QStringLiteral("u"), code});
-    QVERIFY2(added.type() == QDBusMessage::ReplyMessage, qPrintable(added.errorMessage()));
-
+    HoldAnswer(QStringLiteral("Notify"), QStringLiteral("susssasa{sv}i"), QStringLiteral("u"), QStringLiteral("7"));
     NotificationWarning warning(WarningBus());
     warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
-    // The mock logs a call before it runs its code.
-    QTRY_VERIFY_WITH_TIMEOUT([&] {
-        QFile log(mockLog_);
-        return log.open(QIODevice::ReadOnly) && log.readAll().contains(" Notify ");
-    }(), kWaitMs);
+    AwaitHeldCall(QStringLiteral("Notify"));
     warning.Withdraw();
-    QFile file(release);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    Release();
     QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
     QCOMPARE(Calls(QStringLiteral("CloseNotification")).front().args.value(0).toUInt(), 7u);
 }
@@ -421,29 +437,14 @@ void WarningTest::withdrawBeforeNotifyAnswer()
 void WarningTest::slowCapabilitiesSayTheTimeLeftThen()
 {
     StartNotificationMock(QStringLiteral("body actions"));
-    const QString release = mockLog_ + QStringLiteral(".release");
-    const QString code = QStringLiteral(
-                             "import os, time\n"
-                             "while not os.path.exists('%1'):\n"
-                             "    time.sleep(0.02)\n"
-                             "ret = ['body', 'actions']\n")
-                             .arg(release);
-    const QDBusMessage added = Mock(QStringLiteral("AddMethod"),
-                                    {kNotifications, QStringLiteral("GetCapabilities"), QString(),
-                                     QStringLiteral("as"), code});
-    QVERIFY2(added.type() == QDBusMessage::ReplyMessage, qPrintable(added.errorMessage()));
-
+    HoldAnswer(QStringLiteral("GetCapabilities"), QString(), QStringLiteral("as"),
+               QStringLiteral("['body', 'actions']"));
     NotificationWarning warning(WarningBus());
     warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
-    QTRY_VERIFY_WITH_TIMEOUT([&] {
-        QFile log(mockLog_);
-        return log.open(QIODevice::ReadOnly) && log.readAll().contains(" GetCapabilities");
-    }(), kWaitMs);
+    AwaitHeldCall(QStringLiteral("GetCapabilities"));
     // The time the server takes is the point: more than a second of it.
     QTest::qWait(1500);
-    QFile file(release);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    Release();
     QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), std::size_t(1), kWaitMs);
     QCOMPARE(Calls(QStringLiteral("Notify")).front().args[4].toString(),
              QString::fromStdString(offtide::WarningText(PowerAction::Reboot, true, 0)));
