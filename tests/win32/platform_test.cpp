@@ -65,8 +65,9 @@ TEST(Resources, VersionInfoNamesTheProduct)
     EXPECT_EQ(VersionString(block, L"ProductName"), L"Offtide");
     EXPECT_EQ(VersionString(block, L"FileVersion"), Widen(kVersion));
     EXPECT_EQ(VersionString(block, L"ProductVersion"), Widen(kVersion));
-    EXPECT_EQ(VersionString(block, L"CompanyName"), L"the Offtide developers");
-    EXPECT_EQ(VersionString(block, L"LegalCopyright"), L"Copyright \u00A9 2026 the Offtide developers");
+    EXPECT_EQ(VersionString(block, L"CompanyName"), Widen(kAuthors));
+    EXPECT_EQ(VersionString(block, L"LegalCopyright"),
+              L"Copyright \u00A9 " + Widen(kCopyrightYears) + L" " + Widen(kAuthors));
 
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
