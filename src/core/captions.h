@@ -5,7 +5,9 @@
 #pragma once
 
 #include "language.h"
+#include "version.h"
 
+#include <string>
 #include <string_view>
 
 namespace offtide {
@@ -13,8 +15,6 @@ namespace offtide {
 // Not translated: names and addresses.
 inline constexpr std::string_view kProgramTitle = "Offtide";
 inline constexpr std::string_view kCaptionFace = "宋体";
-inline constexpr std::string_view kAboutWeb = "example.org/offtide";
-inline constexpr std::string_view kAboutMail = "offtide@example.org";
 
 inline constexpr Text kOkButtonCaption{TextId::OkButtonCaption};
 
@@ -54,6 +54,7 @@ inline constexpr Text kWaitMinutesHint{TextId::WaitMinutesHint};
 inline constexpr Text kAboutTitle{TextId::AboutTitle};
 inline constexpr Text kAboutCredit{TextId::AboutCredit};
 inline constexpr Text kAboutCopyright{TextId::AboutCopyright};
+inline constexpr Text kAboutLicence{TextId::AboutLicence};
 inline constexpr Text kAboutWebLabel{TextId::AboutWebLabel};
 inline constexpr Text kAboutMailLabel{TextId::AboutMailLabel};
 
@@ -148,5 +149,12 @@ inline constexpr Text kNothingToCancel{TextId::NothingToCancel};
 inline constexpr Text kNoOfftideRunning{TextId::NoOfftideRunning};
 
 inline constexpr Text kUsageText{TextId::UsageText};
+
+// The About box's copyright lines, with the years and the authors' name
+// that the build writes once for every place that names them.
+inline std::string AboutCopyrightText()
+{
+    return Format(kAboutCopyright, {kCopyrightYears, kAuthors});
+}
 
 }  // namespace offtide

@@ -176,10 +176,20 @@ inline constexpr Box kAboutIcon{8, 16, 33, 33};
 inline constexpr int kAboutIconSize = 32;
 inline constexpr Point kVersionLine{56, 16};
 inline constexpr Point kCopyrightLine{56, 40};
+inline constexpr Point kLicenceLine{56, 80};
 inline constexpr Point kWebCaption{20, 128};
 inline constexpr Point kWebLine{56, 128};
 inline constexpr Point kMailCaption{16, 144};
 inline constexpr Point kMailLine{56, 144};
 inline constexpr Box kAboutOk{167, 130, 61, 25};
+// "Web :" and "e-mail :" keep this gap before their addresses: in a font
+// with wider letters a caption moves left (to the box's edge at most)
+// rather than run into its address.
+inline constexpr int kAboutCaptionGap = 4;
+constexpr int AboutCaptionLeft(int wantedLeft, int addressLeft, int gap, int captionWidth)
+{
+    const int fits = addressLeft - gap - captionWidth;
+    return fits >= wantedLeft ? wantedLeft : (fits > 0 ? fits : 0);
+}
 
 }  // namespace offtide::layout

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include <utility>
+
 namespace offtide::qt {
 
 namespace place = offtide::layout;
@@ -57,11 +59,17 @@ AboutBox::AboutBox(QWidget* parent)
     versionLabel_ = AddLabel("versionLabel",
                       FromUtf8(offtide::kVersionText) + u' ' + FromUtf8(offtide::kAboutCredit),
                       place::kVersionLine);
-    copyrightLabel_ = AddLabel("copyrightLabel", FromUtf8(offtide::kAboutCopyright), place::kCopyrightLine);
+    copyrightLabel_ = AddLabel("copyrightLabel", FromUtf8(offtide::AboutCopyrightText()), place::kCopyrightLine);
+    licenceLabel_ = AddLabel("licenceLabel", FromUtf8(offtide::kAboutLicence), place::kLicenceLine);
     webCaption_ = AddLabel("webCaption", FromUtf8(offtide::kAboutWebLabel), place::kWebCaption);
     webLabel_ = AddLabel("webLabel", FromUtf8(offtide::kAboutWeb), place::kWebLine);
     mailCaption_ = AddLabel("mailCaption", FromUtf8(offtide::kAboutMailLabel), place::kMailCaption);
     mailLabel_ = AddLabel("mailLabel", FromUtf8(offtide::kAboutMail), place::kMailLine);
+    for (auto [caption, address] : {std::pair{webCaption_, webLabel_}, std::pair{mailCaption_, mailLabel_}}) {
+        const int left =
+            place::AboutCaptionLeft(caption->x(), address->x(), place::kAboutCaptionGap, caption->width());
+        caption->move(left, caption->y());
+    }
 
     okButton_ = new QPushButton(FromUtf8(offtide::kOkButtonCaption), this);
     okButton_->setObjectName(QStringLiteral("okButton"));

@@ -32,6 +32,7 @@ private:
     ImageWidget* icon_;
     QLabel* versionLabel_;
     QLabel* copyrightLabel_;
+    QLabel* licenceLabel_;
     QLabel* webCaption_;
     QLabel* webLabel_;
     QLabel* mailCaption_;

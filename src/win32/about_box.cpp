@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kMargin = 8;  // right edge of the text
 constexpr int kTextLeft = layout::kVersionLine.x;  // the text column
-constexpr int kCaptionGap = 4;
 constexpr int kIcon = IDI_OFFTIDE_INFO;
 
 }  // namespace
@@ -64,7 +63,8 @@ void AboutBox::CreateControls()
         controls_.Make(hwnd_, L"STATIC", text, SS_LEFT | SS_NOPREFIX, {at.x, at.y, 0, 0}, id, font_.Handle());
     };
     label(IDC_ABOUT_VERSION, std::string(kVersionText) + " " + std::string(kAboutCredit), layout::kVersionLine);
-    label(IDC_ABOUT_COPYRIGHT, kAboutCopyright, layout::kCopyrightLine);
+    label(IDC_ABOUT_COPYRIGHT, AboutCopyrightText(), layout::kCopyrightLine);
+    label(IDC_ABOUT_LICENCE, kAboutLicence, layout::kLicenceLine);
     label(IDC_ABOUT_WEB_CAPTION, kAboutWebLabel, layout::kWebCaption);
     label(IDC_ABOUT_WEB, kAboutWeb, layout::kWebLine);
     label(IDC_ABOUT_MAIL_CAPTION, kAboutMailLabel, layout::kMailCaption);
@@ -96,19 +96,20 @@ void AboutBox::LayOutLabels()
     // The copyright line goes below the credit when the credit wrapped.
     const layout::Point copyright = ScaleToDpi(layout::kCopyrightLine, dpi);
     const int copyrightTop = std::max(int(credit.bottom) + ScaleToDpi(2, dpi), copyright.y);
-    size(IDC_ABOUT_COPYRIGHT, {copyright.x, copyrightTop}, true);
+    const RECT copyrightLines = size(IDC_ABOUT_COPYRIGHT, {copyright.x, copyrightTop}, true);
+    const layout::Point licence = ScaleToDpi(layout::kLicenceLine, dpi);
+    size(IDC_ABOUT_LICENCE, {licence.x, std::max(int(copyrightLines.bottom) + ScaleToDpi(2, dpi), licence.y)}, true);
     size(IDC_ABOUT_WEB, ScaleToDpi(layout::kWebLine, dpi));
     size(IDC_ABOUT_MAIL, ScaleToDpi(layout::kMailLine, dpi));
-    // "Web :" and "e-mail :" stand left of the addresses; in a font with
-    // wider letters they move left rather than run into them.
-    const auto caption = [&](int id, layout::Point at96) {
+    const auto caption = [&](int id, layout::Point at96, layout::Point address96) {
         const layout::Point at = ScaleToDpi(at96, dpi);
         const SIZE s = TextSize(GetDlgItem(hwnd_, id), room);
-        const int left = ScaleToDpi(kTextLeft - kCaptionGap, dpi) - s.cx;
-        size(id, {left < at.x ? std::max(left, 0) : at.x, at.y});
+        size(id, {layout::AboutCaptionLeft(at.x, ScaleToDpi(address96, dpi).x,
+                                           ScaleToDpi(layout::kAboutCaptionGap, dpi), s.cx),
+                  at.y});
     };
-    caption(IDC_ABOUT_WEB_CAPTION, layout::kWebCaption);
-    caption(IDC_ABOUT_MAIL_CAPTION, layout::kMailCaption);
+    caption(IDC_ABOUT_WEB_CAPTION, layout::kWebCaption, layout::kWebLine);
+    caption(IDC_ABOUT_MAIL_CAPTION, layout::kMailCaption, layout::kMailLine);
 }
 
 void AboutBox::Present()

@@ -107,7 +107,8 @@ TEST(LanguageTest, CaptionsInEachLanguage)
         {Facts(PowerAction::Hibernate).radioCaption, "休眠    ", "Hibernate"},
         {Facts(PowerAction::Hibernate).unavailable, "这台计算机无法休眠。", "This computer cannot hibernate."},
         // The About box and the fields' hints stay English in Chinese.
-        {kAboutCopyright, "Copyright © 2026\nthe Offtide developers", "Copyright © 2026\nthe Offtide developers"},
+        {kAboutCopyright, "Copyright © {1}\n{2}", "Copyright © {1}\n{2}"},
+        {kAboutLicence, "以 MIT 许可证发布", "Released under the MIT licence"},
         {kHoursHint, "The number should be between 0 and 23.", "The number should be between 0 and 23."},
     };
     for (const auto& c : cases) {

@@ -1690,6 +1690,16 @@ void UiTest::captionsFitAndStayApart()
             placed.append({what, rect});
         }
     }
+    // "e-mail :" and "Web :" read apart from their addresses.
+    for (const auto& [caption, address] : {std::pair{"webCaption", "webLabel"}, std::pair{"mailCaption", "mailLabel"}}) {
+        const QRect captionRect = p.Find<QLabel>(p.aboutBox, caption)->geometry();
+        QVERIFY2(captionRect.right() + 1 + offtide::layout::kAboutCaptionGap <=
+                     p.Find<QLabel>(p.aboutBox, address)->x(),
+                 caption);
+    }
+    // The licence line comes below the copyright lines.
+    QVERIFY(p.Find<QLabel>(p.aboutBox, "licenceLabel")->y() >=
+            p.Find<QLabel>(p.aboutBox, "copyrightLabel")->geometry().bottom());
     const QString version = p.Find<QLabel>(p.aboutBox, "versionLabel")->text();
     QVERIFY(version.startsWith("Offtide 1.04 ("));
     QVERIFY(version.endsWith(")"));

@@ -86,10 +86,11 @@ TEST_F(UiTest, AboutLinesAreWholeAndInsideTheBox)
         std::wstring text;
         Place place;
         layout::Point at;  // At: exactly; Below: x exactly, below the line before;
-                           // LeftOfAddresses: at most x, ending before textLeft
+                           // LeftOfAddresses: at most x, ending a gap before textLeft
     } labels[] = {
         {IDC_ABOUT_VERSION, Widen(kVersionText) + L" " + Widen(kAboutCredit), At, layout::kVersionLine},
-        {IDC_ABOUT_COPYRIGHT, Widen(kAboutCopyright), Below, layout::kCopyrightLine},
+        {IDC_ABOUT_COPYRIGHT, Widen(AboutCopyrightText()), Below, layout::kCopyrightLine},
+        {IDC_ABOUT_LICENCE, Widen(kAboutLicence), Below, layout::kLicenceLine},
         {IDC_ABOUT_WEB_CAPTION, L"Web :", LeftOfAddresses, layout::kWebCaption},
         {IDC_ABOUT_WEB, Widen(kAboutWeb), At, layout::kWebLine},
         {IDC_ABOUT_MAIL_CAPTION, L"e-mail :", LeftOfAddresses, layout::kMailCaption},
@@ -117,7 +118,7 @@ TEST_F(UiTest, AboutLinesAreWholeAndInsideTheBox)
         case LeftOfAddresses:
             EXPECT_LE(r.left, l.at.x);
             EXPECT_GE(r.left, 0);
-            EXPECT_LT(r.right, textLeft);
+            EXPECT_LE(r.right + layout::kAboutCaptionGap, textLeft);
             EXPECT_EQ(r.top, l.at.y);
             break;
         }
