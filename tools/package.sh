@@ -12,21 +12,21 @@ build=build/deb
 # built by dpkg-buildpackage would get them; the debug info they add is
 # stripped by CPack.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-# The man page's date is the changelog's, as in a Debian build, not today's.
-SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l packaging/changelog -STimestamp)
-export SOURCE_DATE_EPOCH
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DOFFTIDE_TESTS=OFF \
     "-DCMAKE_CXX_FLAGS=$cxxflags" "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" >/dev/null
+# The man page's date is the changelog's, as in a Debian build, not today's.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$build/packaging/changelog" -STimestamp)
+export SOURCE_DATE_EPOCH
 cmake --build "$build"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || { echo "no project version in $build/CMakeCache.txt" >&2; exit 1; }
 # The package's changelog speaks of this version first.
-read -r top < packaging/changelog
+read -r top < packaging/changelog.in
 if [ "$top" = "${top#"offtide ($version) "}" ]; then
-    echo "packaging/changelog starts with '$top', not with an entry for $version" >&2
+    echo "packaging/changelog.in starts with '$top', not with an entry for $version" >&2
     exit 1
 fi
 # The man page is part of the package, not a nicety that may be skipped.
