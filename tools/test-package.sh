@@ -52,6 +52,11 @@ done
 # The man page is the usage text's: its synopsis is the program's.
 zcat /usr/share/man/man1/offtide.1.gz | grep -q 'ACTION HOURS MINUTES' \
     || fail "the man page lacks the usage line"
+for section in NAME SYNOPSIS DESCRIPTION DESKTOPS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+    zcat /usr/share/man/man1/offtide.1.gz | grep -qx "\.SH \"\?$section\"\?" \
+        || fail "the man page has no $section section"
+done
+grep -q '^License: Expat$' /usr/share/doc/offtide/copyright || fail "the copyright file names no licence"
 
 trap - EXIT
 echo "== removing offtide"
