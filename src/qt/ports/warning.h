@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <optional>
@@ -43,11 +44,16 @@ signals:
 private slots:
     void OnActionInvoked(uint id, const QString& actionKey, const QDBusMessage& signal);
     void OnNotificationClosed(uint id, uint reason, const QDBusMessage& signal);
+    void OnOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner,
+                        const QDBusMessage& signal);
 
 private:
     // Asks for the bus and subscribes to the server's signals on each new
     // connection.
     void Open();
+    // The connection went: what it knew of goes with it, and a warning
+    // still due looks for the bus again.
+    void OnLost();
     void Next();
     void OnCapabilities(const QStringList& capabilities);
     void OnNotified(const QDBusMessage& reply);
@@ -57,6 +63,10 @@ private:
 
     BusOpener openBus_;
     bool opening_ = false;
+    // While a warning is due and no bus could be had, looked for again
+    // after this long, doubled each time.
+    int retryMs_ = 0;
+    QTimer* retry_ = nullptr;
     QDBusConnection bus_;
     // What should be on screen: an action, or nothing once withdrawn.
     std::optional<offtide::PowerAction> wanted_;

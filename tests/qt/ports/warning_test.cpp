@@ -59,6 +59,8 @@ private slots:
     void withdrawBeforeCapabilities();
     void destroyedCloses();
     void withdrawBeforeNotifyAnswer();
+    void serverRestartShowsItAfresh();
+    void busRestartShowsItAfresh();
     void slowCapabilitiesSayTheTimeLeftThen();
     void noServer();
     void noBus();
@@ -67,6 +69,10 @@ private:
     // The notification daemon on the private bus, offering caps; its log
     // goes to a file so a test can see a call arrive while it is busy.
     void StartNotificationMock(const QString& caps);
+    // Ends it; returns once its name is gone from the bus.
+    void StopNotificationMock();
+    // Another program's notification on the server now; returns its id.
+    uint NeighbourNotify();
     // One bus for the warning and Settle(), so that answers on it come in
     // order.
     BusOpener WarningBus()
@@ -103,14 +109,37 @@ void WarningTest::init()
 
 void WarningTest::cleanup()
 {
+    StopNotificationMock();
+    warningBus_.reset();
+    bus_.reset();
+}
+
+void WarningTest::StopNotificationMock()
+{
     if (mock_.state() != QProcess::NotRunning) {
         mock_.terminate();
         if (!mock_.waitForFinished(5000))
             mock_.kill();
         mock_.waitForFinished(5000);
     }
-    warningBus_.reset();
-    bus_.reset();
+    if (bus_ && bus_->Running()) {
+        QDBusConnection probe = bus_->Connect(QStringLiteral("probe"));
+        QTRY_VERIFY_WITH_TIMEOUT(!probe.interface()->isServiceRegistered(kNotifications), kWaitMs);
+    }
+}
+
+uint WarningTest::NeighbourNotify()
+{
+    QDBusMessage notify = QDBusMessage::createMethodCall(kNotifications, kNotificationsPath, kNotifications,
+                                                         QStringLiteral("Notify"));
+    notify << QStringLiteral("neighbour") << 0u << QString() << QStringLiteral("neighbour") << QStringLiteral("hello")
+           << QStringList() << QVariantMap() << -1;
+    const QDBusMessage reply = bus_->Connect(QStringLiteral("probe")).call(notify, QDBus::Block, kWaitMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        qWarning() << "the neighbour's Notify failed:" << reply.errorMessage();
+        return 0;
+    }
+    return reply.arguments().value(0).toUInt();
 }
 
 void WarningTest::StartNotificationMock(const QString& caps)
@@ -430,6 +459,69 @@ void WarningTest::withdrawBeforeNotifyAnswer()
     Release();
     QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
     QCOMPARE(Calls(QStringLiteral("CloseNotification")).front().args.value(0).toUInt(), 7u);
+}
+
+// The notification server restarts inside the last minute, and the new one
+// offers no buttons: the warning is shown there afresh (nothing of the old
+// id in it), with the words for a server without buttons, and its close
+// carries the new server's id, never the old one, which the new server
+// gave to a neighbour's notification meanwhile.
+void WarningTest::serverRestartShowsItAfresh()
+{
+    StartNotificationMock(QStringLiteral("body actions"));
+    NotificationWarning warning(WarningBus());
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
+    Settle();
+    QCOMPARE(Calls(QStringLiteral("Notify")).size(), std::size_t(1));
+
+    StopNotificationMock();
+    StartNotificationMock(QStringLiteral("body"));
+    const auto ours = [this] {
+        std::vector<Call> notifies = Calls(QStringLiteral("Notify"));
+        std::erase_if(notifies, [](const Call& call) { return call.args.value(0).toString() != "Offtide"; });
+        return notifies;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(ours().size(), std::size_t(1), kWaitMs);
+    const QVariantList args = ours().front().args;
+    QCOMPARE(args[1].toUInt(), 0u);
+    QCOMPARE(args[4].toString(), QString::fromStdString(offtide::WarningText(PowerAction::Reboot, false)));
+    QCOMPARE(args[5].toStringList(), QStringList());
+    Settle();
+    const uint neighbour = NeighbourNotify();
+    QVERIFY(neighbour != 0);
+
+    warning.Withdraw();
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
+    const uint closed = Calls(QStringLiteral("CloseNotification")).front().args.value(0).toUInt();
+    QVERIFY(closed != neighbour);
+    QCOMPARE(closed, 1u);  // the new server's first id: ours
+    Settle();
+    QCOMPARE(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1));
+}
+
+// The session bus itself restarts inside the last minute, at the same
+// address: the warning connects again and is shown there afresh.
+void WarningTest::busRestartShowsItAfresh()
+{
+    StartNotificationMock(QStringLiteral("body actions"));
+    NotificationWarning warning(WarningBus());
+    warning.Show(PowerAction::Shutdown, offtide::kWarningLeadSeconds);
+    Settle();
+    QCOMPARE(Calls(QStringLiteral("Notify")).size(), std::size_t(1));
+
+    StopNotificationMock();
+    bus_->Stop();
+    const QString failure = bus_->Start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    StartNotificationMock(QStringLiteral("body actions"));
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), std::size_t(1), kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("Notify")).front().args[1].toUInt(), 0u);
+    QCOMPARE(Calls(QStringLiteral("Notify")).front().args[4].toString(),
+             QString::fromStdString(offtide::WarningText(PowerAction::Shutdown, true)));
+    Settle();
+    warning.Withdraw();
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("CloseNotification")).front().args.value(0).toUInt(), 1u);
 }
 
 // A server that answers its capabilities late: the sentence says the time
