@@ -21,8 +21,8 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
-// While a warning is due and the bus is gone, it is looked for after
-// these, doubling: a restarted session bus is back within a second or so,
+// While a warning is due and its bus is gone, the bus is looked for again
+// after these, doubling: a restarted session bus is back within moments,
 // and the warning lasts a minute.
 constexpr int kFirstRetryMs = 100;
 constexpr int kLastRetryMs = 2000;
@@ -65,8 +65,7 @@ void NotificationWarning::Open()
     openBus_->Get(this, [this](const QDBusConnection& bus) {
         opening_ = false;
         if (!bus.isConnected()) {
-            // Nothing shown. A session bus that restarts is back within
-            // moments: a warning still due looks again while it is.
+            // Nothing shown; a warning still due looks again while it is.
             if (wanted_) {
                 retryMs_ = retryMs_ == 0 ? kFirstRetryMs : std::min(retryMs_ * 2, kLastRetryMs);
                 retry_->start(retryMs_);

@@ -23,8 +23,9 @@ class NotificationWarning : public QObject, public offtide::Warning {
     Q_OBJECT
 public:
     // The session bus, asked for at the first Show, since most countdowns
-    // never warn and start-up need not wait for it; again at a later Show
-    // when it could not be had. Tests pass a private bus.
+    // never warn and start-up need not wait for it. While a warning is
+    // due, the bus is looked for until it is had, and again once it is
+    // lost. Tests pass a private bus.
     explicit NotificationWarning(BusOpener openBus, QObject* parent = nullptr);
     ~NotificationWarning() override;
 
