@@ -75,10 +75,11 @@ void OpeningDisplayHandler(QtMsgType type, const QMessageLogContext& context, co
 // is withdrawn.
 constexpr int kWithdrawAtExitMs = 1000;
 
-// Works around Qt's xcb platform plugin when the X server goes (Qt 6.4 to
-// at least 6.8): it warns "The X11 connection broke ..." and calls exit(1)
-// from within its event processing, or Xlib's I/O error handler does after
-// that warning and a line of its own. The event loop never returns, so the
+// Works around Qt's xcb platform plugin when the X server goes (Qt 6.4, as
+// Debian 12 ships it): it warns "The X11 connection broke ..." and calls
+// exit(1) from within its event processing, or Xlib's I/O error handler
+// does after that warning and a line of its own. The event loop never
+// returns, so the
 // notification would stay with nobody behind its button. That warning is
 // the program's last moment: the notification is withdrawn there, within
 // the bound of an orderly end, and our line ends the program as Qt would
