@@ -114,6 +114,7 @@ inline constexpr Text kInstanceNoAnswerMessage{TextId::InstanceNoAnswerMessage};
 // The session bus did not answer the claim in time: this start runs alone.
 inline constexpr Text kInstanceBusSilentMessage{TextId::InstanceBusSilentMessage};
 inline constexpr Text kNoDisplayMessage{TextId::NoDisplayMessage};
+inline constexpr Text kDisplayGoneMessage{TextId::DisplayGoneMessage};
 // No sleep block could be taken (Linux, standard error): the error follows.
 inline constexpr Text kSleepBlockFailed{TextId::SleepBlockFailed};
 

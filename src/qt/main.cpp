@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -73,6 +74,33 @@ void OpeningDisplayHandler(QtMsgType type, const QMessageLogContext& context, co
 // At the end, how long the notification's server may take to hear that it
 // is withdrawn.
 constexpr int kWithdrawAtExitMs = 1000;
+
+// Works around Qt's xcb platform plugin when the X server goes (Qt 6.4, as
+// Debian 12 ships it): it warns "The X11 connection broke ..." and calls
+// exit(1) from within its event processing, or Xlib's I/O error handler
+// does after that warning and a line of its own. The event loop never
+// returns, so the
+// notification would stay with nobody behind its button. That warning is
+// the program's last moment: the notification is withdrawn there, within
+// the bound of an orderly end, and our line ends the program as Qt would
+// have, status 1. Known by Qt's words; should they change, Qt's own line
+// and exit come back. Can go once Qt tells the application that its
+// display is gone instead of ending the process.
+NotificationWarning* g_warning = nullptr;
+
+void RunningHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (!text.startsWith(QLatin1String("The X11 connection broke"))) {
+        g_qtHandler(type, context, text);
+        return;
+    }
+    // The warning is the UI thread's; from another one, only the line.
+    if (g_warning && QThread::currentThread() == QCoreApplication::instance()->thread())
+        g_warning->WithdrawBeforeExit(kWithdrawAtExitMs);
+    PrintError(offtide::kDisplayGoneMessage);
+    std::fflush(stdout);
+    std::_Exit(1);
+}
 
 // The countdown and its windows, built while the single-instance claim is
 // answered, idle until this start is the one to count down.
@@ -224,7 +252,7 @@ int Run(int argc, char* argv[])
     g_openingDisplay = true;
     QApplication app(qtArgc, argv);
     g_openingDisplay = false;
-    qInstallMessageHandler(g_qtHandler);
+    qInstallMessageHandler(RunningHandler);
     if (!g_heldBack.isEmpty())
         std::fputs(g_heldBack.constData(), stderr);
     EndOnSignals(&app);
@@ -233,6 +261,7 @@ int Run(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("offtide"));
 
     Running running(systemBus, sessionBus);
+    g_warning = &running.warning;
     MainWindow& mainWindow = running.mainWindow;
     QObject::connect(&instance, &SingleInstance::claimed, &app, [&](SingleInstance::Role role) {
         const offtide::AfterClaim after = offtide::AfterInstanceClaim(role, instance.HandOverAnswer());
@@ -264,6 +293,7 @@ int Run(int argc, char* argv[])
     // What the desktop shows of us goes with us; the sleep block is given
     // back as the countdown ends, below.
     running.warning.WithdrawBeforeExit(kWithdrawAtExitMs);
+    g_warning = nullptr;
     return status;
 }
 

@@ -2,6 +2,7 @@
 
 #include "captions.h"
 #include "countdown.h"
+#include "dbus/names.h"
 #include "from_utf8.h"
 #include "messages.h"
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <utility>
 
 namespace offtide::qt {
@@ -19,6 +21,11 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+// While a warning is due and its bus is gone, the bus is looked for again
+// after these, doubling: a restarted session bus is back within moments,
+// and the warning lasts a minute.
+constexpr int kFirstRetryMs = 100;
+constexpr int kLastRetryMs = 2000;
 // The icon's name in the theme, as the desktop file gives it.
 const QString kIconName = QStringLiteral("offtide");
 const QString kPauseKey = QStringLiteral("pause");
@@ -31,16 +38,23 @@ constexpr uchar kUrgencyNormal = 1;
 // moment it speaks of.
 constexpr int kExpiryMs = (offtide::kWarningLeadSeconds + 15) * 1000;
 
-QDBusMessage Call(const QString& method)
+// What concerns a notification already shown goes to the server that gave
+// its id, by its unique name, which the bus never hands to anyone else: a
+// server that restarted in the meantime numbers others' notifications
+// afresh, and must not hear of ours.
+QDBusMessage Call(const QString& method, const QString& server = kService)
 {
-    return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+    return QDBusMessage::createMethodCall(server, kPath, kInterface, method);
 }
 
 }  // namespace
 
 NotificationWarning::NotificationWarning(BusOpener openBus, QObject* parent)
-    : QObject(parent), openBus_(std::move(openBus)), bus_(QString())
+    : QObject(parent), openBus_(std::move(openBus)), retry_(new QTimer(this)), bus_(QString())
 {
+    retry_->setSingleShot(true);
+    connect(retry_, &QTimer::timeout, this, &NotificationWarning::Open);
+    connect(openBus_.get(), &Bus::lost, this, &NotificationWarning::OnLost);
 }
 
 void NotificationWarning::Open()
@@ -50,12 +64,22 @@ void NotificationWarning::Open()
     opening_ = true;
     openBus_->Get(this, [this](const QDBusConnection& bus) {
         opening_ = false;
-        if (!bus.isConnected())
-            return;  // nothing shown; the next warning looks again
+        if (!bus.isConnected()) {
+            // Nothing shown; a warning still due looks again while it is.
+            if (wanted_) {
+                retryMs_ = retryMs_ == 0 ? kFirstRetryMs : std::min(retryMs_ * 2, kLastRetryMs);
+                retry_->start(retryMs_);
+            }
+            return;
+        }
+        retryMs_ = 0;
         if (bus.name() != bus_.name()) {
             // A new connection: the last one's id meant nothing to it.
             bus_ = bus;
             id_ = 0;
+            server_.clear();
+            if (wanted_)
+                stale_ = true;
             // Works around QDBusConnection::connect, which looks a named
             // service's owner up with a blocking call: subscribed for any
             // sender, and the sender is checked on arrival. Can go once Qt
@@ -64,16 +88,30 @@ void NotificationWarning::Open()
                          SLOT(OnActionInvoked(uint, QString, QDBusMessage)));
             bus_.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                          SLOT(OnNotificationClosed(uint, uint, QDBusMessage)));
+            // Ids are the server's: one that restarts hands ours to others.
+            bus_.connect(QString(), kBusPath, kBusInterface, QStringLiteral("NameOwnerChanged"), {kService},
+                         QString(), this, SLOT(OnOwnerChanged(QString, QString, QString, QDBusMessage)));
         }
         Next();
     });
+}
+
+void NotificationWarning::OnLost()
+{
+    bus_ = QDBusConnection(QString());
+    id_ = 0;
+    server_.clear();
+    if (wanted_) {
+        stale_ = true;
+        Open();
+    }
 }
 
 NotificationWarning::~NotificationWarning()
 {
     // Nobody would be left to answer its button.
     if (bus_.isConnected() && id_ != 0)
-        bus_.asyncCall(Call(QStringLiteral("CloseNotification")) << id_);
+        bus_.asyncCall(Call(QStringLiteral("CloseNotification"), server_) << id_);
 }
 
 bool NotificationWarning::WithdrawBeforeExit(int timeoutMs)
@@ -84,7 +122,7 @@ bool NotificationWarning::WithdrawBeforeExit(int timeoutMs)
         return true;
     // The event loop is over: the close must reach the server before the
     // process ends, or the bubble would stay with nobody behind its button.
-    const QDBusMessage reply = bus_.call(Call(QStringLiteral("CloseNotification")) << std::exchange(id_, 0u),
+    const QDBusMessage reply = bus_.call(Call(QStringLiteral("CloseNotification"), server_) << std::exchange(id_, 0u),
                                          QDBus::Block, timeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
@@ -103,6 +141,7 @@ void NotificationWarning::Withdraw()
 {
     wanted_.reset();
     stale_ = false;
+    retry_->stop();
     Next();
 }
 
@@ -123,7 +162,7 @@ void NotificationWarning::Next()
             [this](const QDBusMessage& reply) { OnCapabilities(reply.arguments().value(0).toStringList()); },
             [this](const QDBusError&) { OnFailed(); }, kQtDefaultTimeout);
     } else if (!wanted_ && id_ != 0) {
-        bus_.asyncCall(Call(QStringLiteral("CloseNotification")) << id_);
+        bus_.asyncCall(Call(QStringLiteral("CloseNotification"), server_) << id_);
         id_ = 0;
     }
 }
@@ -157,7 +196,7 @@ void NotificationWarning::OnCapabilities(const QStringList& capabilities)
     // A server slow to answer leaves less time than asked for: said to the
     // nearest second, so a quick answer keeps "in 1 minute".
     const std::int64_t leftNow = (wantedSecondsLeft_ * 1000 - wantedSince_.elapsed() + 500) / 1000;
-    QDBusMessage notify = Call(QStringLiteral("Notify"));
+    QDBusMessage notify = Call(QStringLiteral("Notify"), id_ != 0 ? server_ : kService);
     notify << title << id_ << kIconName << title << QString::fromStdString(offtide::WarningText(*wanted_, hasButton, leftNow))
            << actions << hints << kExpiryMs;
     CallAsync(
@@ -185,6 +224,27 @@ void NotificationWarning::OnActionInvoked(uint id, const QString& actionKey, con
         emit pauseRequested();
     else if (actionKey == kSnoozeKey)
         emit snoozeRequested();
+}
+
+void NotificationWarning::OnOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner,
+                                         const QDBusMessage& signal)
+{
+    if (signal.service() != kBusService || name != kService)
+        return;
+    // Our id went with the server that gave it: a close sent with it now
+    // would reach whoever the next server gives that number to.
+    if (id_ != 0 && oldOwner == server_) {
+        // A server that was replaced rather than ended still shows it.
+        if (!newOwner.isEmpty())
+            bus_.asyncCall(Call(QStringLiteral("CloseNotification"), server_) << id_);
+        id_ = 0;
+        server_.clear();
+    }
+    // A warning still due is shown again by the server that took over.
+    if (wanted_ && id_ == 0 && !newOwner.isEmpty()) {
+        stale_ = true;
+        Next();
+    }
 }
 
 void NotificationWarning::OnNotificationClosed(uint id, uint /*reason*/, const QDBusMessage& signal)

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <optional>
@@ -22,8 +23,9 @@ class NotificationWarning : public QObject, public offtide::Warning {
     Q_OBJECT
 public:
     // The session bus, asked for at the first Show, since most countdowns
-    // never warn and start-up need not wait for it; again at a later Show
-    // when it could not be had. Tests pass a private bus.
+    // never warn and start-up need not wait for it. While a warning is
+    // due, the bus is looked for until it is had, and again once it is
+    // lost. Tests pass a private bus.
     explicit NotificationWarning(BusOpener openBus, QObject* parent = nullptr);
     ~NotificationWarning() override;
 
@@ -43,11 +45,16 @@ signals:
 private slots:
     void OnActionInvoked(uint id, const QString& actionKey, const QDBusMessage& signal);
     void OnNotificationClosed(uint id, uint reason, const QDBusMessage& signal);
+    void OnOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner,
+                        const QDBusMessage& signal);
 
 private:
     // Asks for the bus and subscribes to the server's signals on each new
     // connection.
     void Open();
+    // The connection went: what it knew of goes with it, and a warning
+    // still due looks for the bus again.
+    void OnLost();
     void Next();
     void OnCapabilities(const QStringList& capabilities);
     void OnNotified(const QDBusMessage& reply);
@@ -57,6 +64,10 @@ private:
 
     BusOpener openBus_;
     bool opening_ = false;
+    // While a warning is due and no bus could be had, looked for again
+    // after this long, doubled each time.
+    int retryMs_ = 0;
+    QTimer* retry_ = nullptr;
     QDBusConnection bus_;
     // What should be on screen: an action, or nothing once withdrawn.
     std::optional<offtide::PowerAction> wanted_;

@@ -13,6 +13,11 @@ Modes:
                    saying the session bus does not answer.
   stopped-session  the same with a real dbus-daemon that is stopped
                    (SIGSTOP).
+  display-gone     `offtide reboot 0 1` on a private Xvfb warns at once;
+                   the Xvfb is then killed: the program ends with status 1,
+                   its last line on standard error is its own, and the
+                   notification daemon heard CloseNotification for the
+                   notification it showed; no power request is made.
   window-id        on a private Xvfb, `offtide shut 0 5` runs; later starts
                    re-arm it into its last minute (`shut 0 1`: on top) and
                    out of it again (`shut 0 5`): the window keeps its X id
@@ -101,27 +106,43 @@ class Run:
         manager = dbus.Interface(self.system.connection.get_object(LOGIND, MANAGER_PATH), MANAGER)
         return [i for i in manager.ListInhibitors() if str(i[1]) == 'Offtide']
 
-    def check_sigterm(self):
+    # `offtide reboot 0 1` with logind and a notification daemon: it warns
+    # at once, one minute left.
+    def start_warned(self, **env):
         self.system.start()
         self.session.start()
         self.system.start_mock(['--system', '--template', 'logind'], LOGIND)
         self.session.start_mock(['--session', '--template', 'notification_daemon'], NOTIFICATIONS)
-        self.start_program(['reboot', '0', '1'], self.system.address, self.session.address,
-                           QT_QPA_PLATFORM='offscreen')
+        self.start_program(['reboot', '0', '1'], self.system.address, self.session.address, **env)
         wait_for('notification', lambda: self.notification_calls('Notify'), self.program, self.output)
-        wait_for('sleep block', lambda: self.inhibitors(), self.program, self.output)
-        print('warned and holding the sleep block; sending SIGTERM')
-        self.program.send_signal(signal.SIGTERM)
+
+    def expect_end(self, expected, when):
         try:
             status = self.program.wait(timeout=WAIT)
         except subprocess.TimeoutExpired:
-            raise Failure('offtide did not end after SIGTERM; ' + self.output()) from None
-        if status != 0:
-            raise Failure(f'offtide ended with {status} after SIGTERM; ' + self.output())
+            raise Failure(f'offtide did not end {when}; ' + self.output()) from None
+        if status != expected:
+            raise Failure(f'offtide ended with {status} {when}; ' + self.output())
+
+    def expect_withdrawn(self):
         closed = self.notification_calls('CloseNotification')
         # The mock numbers its notifications from 1.
         if [list(args) for args in closed] != [[dbus.UInt32(1)]]:
             raise Failure(f'CloseNotification calls {closed}, expected one for notification 1')
+
+    def expect_no_power_request(self):
+        power = [name for _, name, _ in self.system.mock_iface(LOGIND, MANAGER_PATH).GetCalls()
+                 if name not in ('Inhibit', 'ListInhibitors')]
+        if power:
+            raise Failure(f'logind was asked {power}')
+
+    def check_sigterm(self):
+        self.start_warned(QT_QPA_PLATFORM='offscreen')
+        wait_for('sleep block', lambda: self.inhibitors(), self.program, self.output)
+        print('warned and holding the sleep block; sending SIGTERM')
+        self.program.send_signal(signal.SIGTERM)
+        self.expect_end(0, 'after SIGTERM')
+        self.expect_withdrawn()
         # logind sees the descriptor closed when the process is gone at the
         # latest; the mock notices that from its own loop.
         deadline = time.monotonic() + WAIT
@@ -129,11 +150,22 @@ class Run:
             if time.monotonic() > deadline:
                 raise Failure(f'the sleep block is still held: {self.inhibitors()}')
             time.sleep(POLL)
-        power = [name for _, name, _ in self.system.mock_iface(LOGIND, MANAGER_PATH).GetCalls()
-                 if name not in ('Inhibit', 'ListInhibitors')]
-        if power:
-            raise Failure(f'logind was asked {power}')
+        self.expect_no_power_request()
         print('the notification was withdrawn and the sleep block given back')
+
+    def display_gone(self):
+        self.xvfb, display = start_xvfb(self.tmp)
+        self.start_warned(QT_QPA_PLATFORM='xcb', DISPLAY=display)
+        print('warned; killing the X server')
+        self.xvfb.kill()
+        self.xvfb.wait()
+        self.expect_end(1, 'when its X server went')
+        lines = read_file(self.path('offtide.err')).splitlines()
+        if not lines or lines[-1] != 'offtide: the display went away':
+            raise Failure('the last line on standard error is not ours; ' + self.output())
+        self.expect_withdrawn()
+        self.expect_no_power_request()
+        print('the notification was withdrawn and standard error ends with our line')
 
     def silent_session(self, stopped):
         if shutil.which('xdotool') is None:
@@ -217,10 +249,11 @@ class Run:
 def main():
     parser = e2e_power.arguments(__doc__.splitlines()[0])
     parser.add_argument('--mode', required=True,
-                        choices=['sigterm', 'silent-session', 'stopped-session', 'window-id'])
+                        choices=['sigterm', 'display-gone', 'silent-session', 'stopped-session', 'window-id'])
     args = parser.parse_args()
     run = Run(args)
     check = {'sigterm': run.check_sigterm,
+             'display-gone': run.display_gone,
              'silent-session': lambda: run.silent_session(stopped=False),
              'stopped-session': lambda: run.silent_session(stopped=True),
              'window-id': run.window_id}[args.mode]

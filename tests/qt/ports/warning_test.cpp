@@ -59,14 +59,24 @@ private slots:
     void withdrawBeforeCapabilities();
     void destroyedCloses();
     void withdrawBeforeNotifyAnswer();
+    void serverRestartShowsItAfresh();
+    void replacedServerHearsItsClose();
+    void busRestartShowsItAfresh();
     void slowCapabilitiesSayTheTimeLeftThen();
     void noServer();
     void noBus();
 
 private:
     // The notification daemon on the private bus, offering caps; its log
-    // goes to a file so a test can see a call arrive while it is busy.
+    // goes to a file so a test can see a call arrive while it is busy. One
+    // started while another runs takes the name over, and the other stays
+    // on the bus, as a replacing server and the one it replaced do.
     void StartNotificationMock(const QString& caps);
+    // Ends them; returns once the name is gone from the bus.
+    void StopNotificationMock();
+    QString NotificationOwner();
+    // Another program's notification on the server now; returns its id.
+    uint NeighbourNotify();
     // One bus for the warning and Settle(), so that answers on it come in
     // order.
     BusOpener WarningBus()
@@ -75,14 +85,15 @@ private:
             warningBus_ = BusAt(bus_->Address());
         return warningBus_;
     }
-    QDBusMessage Mock(const QString& method, const QVariantList& args = {});
+    // to: the mock's bus name, the current owner's by default.
+    QDBusMessage Mock(const QString& method, const QVariantList& args = {}, const QString& to = kNotifications);
     // The server's method answers with ret only once Release() is called;
     // returns once the warning has called it (the mock logs a call before
     // it runs its code).
     void HoldAnswer(const QString& method, const QString& in, const QString& out, const QString& ret);
     void AwaitHeldCall(const QString& method);
     void Release();
-    std::vector<Call> Calls(const QString& only = {});
+    std::vector<Call> Calls(const QString& only = {}, const QString& to = kNotifications);
     // Returns once everything the warning sent before now has been answered
     // and its answer handled: answers on one connection come in order.
     void Settle();
@@ -90,7 +101,8 @@ private:
 
     std::unique_ptr<PrivateBus> bus_;
     BusOpener warningBus_;
-    QProcess mock_;
+    std::unique_ptr<QProcess> mock_;
+    std::vector<std::unique_ptr<QProcess>> replaced_;
     QString mockLog_;
 };
 
@@ -103,38 +115,78 @@ void WarningTest::init()
 
 void WarningTest::cleanup()
 {
-    if (mock_.state() != QProcess::NotRunning) {
-        mock_.terminate();
-        if (!mock_.waitForFinished(5000))
-            mock_.kill();
-        mock_.waitForFinished(5000);
-    }
+    StopNotificationMock();
     warningBus_.reset();
     bus_.reset();
 }
 
+void WarningTest::StopNotificationMock()
+{
+    if (mock_)
+        replaced_.push_back(std::move(mock_));
+    for (const auto& mock : replaced_) {
+        if (mock->state() != QProcess::NotRunning) {
+            mock->terminate();
+            if (!mock->waitForFinished(5000))
+                mock->kill();
+            mock->waitForFinished(5000);
+        }
+    }
+    replaced_.clear();
+    if (bus_ && bus_->Running()) {
+        QDBusConnection probe = bus_->Connect(QStringLiteral("probe"));
+        QTRY_VERIFY_WITH_TIMEOUT(!probe.interface()->isServiceRegistered(kNotifications), kWaitMs);
+    }
+}
+
+uint WarningTest::NeighbourNotify()
+{
+    QDBusMessage notify = QDBusMessage::createMethodCall(kNotifications, kNotificationsPath, kNotifications,
+                                                         QStringLiteral("Notify"));
+    notify << QStringLiteral("neighbour") << 0u << QString() << QStringLiteral("neighbour") << QStringLiteral("hello")
+           << QStringList() << QVariantMap() << -1;
+    const QDBusMessage reply = bus_->Connect(QStringLiteral("probe")).call(notify, QDBus::Block, kWaitMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        qWarning() << "the neighbour's Notify failed:" << reply.errorMessage();
+        return 0;
+    }
+    return reply.arguments().value(0).toUInt();
+}
+
+QString WarningTest::NotificationOwner()
+{
+    return bus_->Connect(QStringLiteral("probe")).interface()->serviceOwner(kNotifications).value();
+}
+
 void WarningTest::StartNotificationMock(const QString& caps)
 {
+    const QString before = mock_ ? NotificationOwner() : QString();
+    if (mock_)
+        replaced_.push_back(std::move(mock_));
+    mock_ = std::make_unique<QProcess>();
+    QProcess& mock = *mock_;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DBUS_STARTER_ADDRESS"));
     env.remove(QStringLiteral("DBUS_STARTER_BUS_TYPE"));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->Address());
     env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus_->Address());
-    mock_.setProcessEnvironment(env);
-    mockLog_ = bus_->DeadAddress() + QStringLiteral(".log");
+    mock.setProcessEnvironment(env);
+    mockLog_ = bus_->DeadAddress() + QStringLiteral(".log%1").arg(replaced_.size());
     mockLog_.remove(0, QStringLiteral("unix:path=").size());
-    mock_.setStandardOutputFile(QProcess::nullDevice());
-    mock_.setStandardErrorFile(mockLog_ + QStringLiteral(".err"));
-    mock_.start(QStringLiteral(OFFTIDE_PYTHON3),
+    mock.setStandardOutputFile(QProcess::nullDevice());
+    mock.setStandardErrorFile(mockLog_ + QStringLiteral(".err"));
+    mock.start(QStringLiteral(OFFTIDE_PYTHON3),
                 {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
                  QStringLiteral("notification_daemon"), QStringLiteral("--logfile"), mockLog_,
                  QStringLiteral("--parameters"), QStringLiteral("{\"capabilities\": \"%1\"}").arg(caps)});
-    QVERIFY2(mock_.waitForStarted(kWaitMs), qPrintable(mock_.errorString()));
-    QDBusConnection probe = bus_->Connect(QStringLiteral("probe"));
-    QTRY_VERIFY2_WITH_TIMEOUT(probe.interface()->isServiceRegistered(kNotifications) ||
-                                  mock_.state() != QProcess::Running,
-                              "dbusmock did not come up", kWaitMs);
-    QVERIFY2(mock_.state() == QProcess::Running, "dbusmock exited; see its .err file");
+    QVERIFY2(mock.waitForStarted(kWaitMs), qPrintable(mock.errorString()));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        [&] {
+            const QString owner = NotificationOwner();
+            return (!owner.isEmpty() && owner != before) || mock.state() != QProcess::Running;
+        }(),
+        "dbusmock did not come up", kWaitMs);
+    QVERIFY2(mock.state() == QProcess::Running, "dbusmock exited; see its .err file");
 }
 
 void WarningTest::HoldAnswer(const QString& method, const QString& in, const QString& out, const QString& ret)
@@ -165,17 +217,17 @@ void WarningTest::Release()
     file.close();
 }
 
-QDBusMessage WarningTest::Mock(const QString& method, const QVariantList& args)
+QDBusMessage WarningTest::Mock(const QString& method, const QVariantList& args, const QString& to)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(kNotifications, kNotificationsPath, kMockInterface, method);
+    QDBusMessage call = QDBusMessage::createMethodCall(to, kNotificationsPath, kMockInterface, method);
     call.setArguments(args);
     return bus_->Connect(QStringLiteral("probe")).call(call, QDBus::Block, kWaitMs);
 }
 
-std::vector<Call> WarningTest::Calls(const QString& only)
+std::vector<Call> WarningTest::Calls(const QString& only, const QString& to)
 {
     std::vector<Call> calls;
-    const QDBusMessage reply = Mock(QStringLiteral("GetCalls"));
+    const QDBusMessage reply = Mock(QStringLiteral("GetCalls"), {}, to);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         qWarning() << "GetCalls failed:" << reply.errorMessage();
         return calls;
@@ -430,6 +482,106 @@ void WarningTest::withdrawBeforeNotifyAnswer()
     Release();
     QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
     QCOMPARE(Calls(QStringLiteral("CloseNotification")).front().args.value(0).toUInt(), 7u);
+}
+
+// The notification server restarts inside the last minute, and the new one
+// offers no buttons: the warning is shown there afresh (nothing of the old
+// id in it), with the words for a server without buttons, and its close
+// carries the new server's id, never the old one, which the new server
+// gave to a neighbour's notification meanwhile.
+void WarningTest::serverRestartShowsItAfresh()
+{
+    StartNotificationMock(QStringLiteral("body actions"));
+    NotificationWarning warning(WarningBus());
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
+    Settle();
+    QCOMPARE(Calls(QStringLiteral("Notify")).size(), std::size_t(1));
+
+    // Only the bus says who owns a name: the same news from anyone else
+    // neither moves the warning nor closes it.
+    QDBusMessage forged = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/DBus"),
+                                                     QStringLiteral("org.freedesktop.DBus"),
+                                                     QStringLiteral("NameOwnerChanged"));
+    forged << kNotifications << NotificationOwner() << QStringLiteral(":1.9999");
+    QVERIFY(bus_->Connect(QStringLiteral("probe")).send(forged));
+    // The probe's next call is handled after its signal went out.
+    QCOMPARE(Calls(QStringLiteral("Notify")).size(), std::size_t(1));
+    Settle();
+    QCOMPARE(Calls(QStringLiteral("Notify")).size(), std::size_t(1));
+    QCOMPARE(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(0));
+
+    StopNotificationMock();
+    StartNotificationMock(QStringLiteral("body"));
+    const auto ours = [this] {
+        std::vector<Call> notifies = Calls(QStringLiteral("Notify"));
+        std::erase_if(notifies, [](const Call& call) { return call.args.value(0).toString() != "Offtide"; });
+        return notifies;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(ours().size(), std::size_t(1), kWaitMs);
+    const QVariantList args = ours().front().args;
+    QCOMPARE(args[1].toUInt(), 0u);
+    QCOMPARE(args[4].toString(), QString::fromStdString(offtide::WarningText(PowerAction::Reboot, false)));
+    QCOMPARE(args[5].toStringList(), QStringList());
+    Settle();
+    const uint neighbour = NeighbourNotify();
+    QVERIFY(neighbour != 0);
+
+    warning.Withdraw();
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
+    const uint closed = Calls(QStringLiteral("CloseNotification")).front().args.value(0).toUInt();
+    QVERIFY(closed != neighbour);
+    QCOMPARE(closed, 1u);  // the new server's first id: ours
+    Settle();
+    QCOMPARE(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1));
+}
+
+// Another server takes the name over while the first one goes on: the
+// warning is shown by the new one, and the old one, which still shows it,
+// is told to close it.
+void WarningTest::replacedServerHearsItsClose()
+{
+    StartNotificationMock(QStringLiteral("body actions"));
+    const QString first = NotificationOwner();
+    NotificationWarning warning(WarningBus());
+    warning.Show(PowerAction::PowerOff, offtide::kWarningLeadSeconds);
+    Settle();
+
+    StartNotificationMock(QStringLiteral("body actions"));
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), std::size_t(1), kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("Notify")).front().args[1].toUInt(), 0u);
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification"), first).size(), std::size_t(1), kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("CloseNotification"), first).front().args.value(0).toUInt(), 1u);
+    Settle();
+
+    warning.Withdraw();
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
+    Settle();
+    QCOMPARE(Calls(QStringLiteral("CloseNotification"), first).size(), std::size_t(1));
+}
+
+// The session bus itself restarts inside the last minute, at the same
+// address: the warning connects again and is shown there afresh.
+void WarningTest::busRestartShowsItAfresh()
+{
+    StartNotificationMock(QStringLiteral("body actions"));
+    NotificationWarning warning(WarningBus());
+    warning.Show(PowerAction::Shutdown, offtide::kWarningLeadSeconds);
+    Settle();
+    QCOMPARE(Calls(QStringLiteral("Notify")).size(), std::size_t(1));
+
+    StopNotificationMock();
+    bus_->Stop();
+    const QString failure = bus_->Start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    StartNotificationMock(QStringLiteral("body actions"));
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("Notify")).size(), std::size_t(1), kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("Notify")).front().args[1].toUInt(), 0u);
+    QCOMPARE(Calls(QStringLiteral("Notify")).front().args[4].toString(),
+             QString::fromStdString(offtide::WarningText(PowerAction::Shutdown, true)));
+    Settle();
+    warning.Withdraw();
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(QStringLiteral("CloseNotification")).size(), std::size_t(1), kWaitMs);
+    QCOMPARE(Calls(QStringLiteral("CloseNotification")).front().args.value(0).toUInt(), 1u);
 }
 
 // A server that answers its capabilities late: the sentence says the time
