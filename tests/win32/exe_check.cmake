@@ -1,12 +1,15 @@
 # offtide.exe stays one file that runs on a bare Windows: it imports only
 # DLLs that come with Windows itself (no MinGW runtime DLL beside it), and it
-# stays within its size budget. Prints the size and the imports. Run as
-#   cmake -DOBJDUMP=... -DPROGRAM=... [-DMAX_BYTES=...] -P exe_check.cmake
+# stays within its size budget. Its header names WINDOWS_VERSION as the
+# oldest Windows it runs on (subsystem and OS version alike), and no older
+# one than the functions it imports came with. Prints the size and the
+# imports. Run as
+#   cmake -DOBJDUMP=... -DPROGRAM=... -DWINDOWS_VERSION=6.0 [-DMAX_BYTES=...] -P exe_check.cmake
 # (no budget for builds that keep their symbols)
 
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var OBJDUMP PROGRAM)
+foreach(var OBJDUMP PROGRAM WINDOWS_VERSION)
     if(NOT ${var})
         message(FATAL_ERROR "${var} not given")
     endif()
@@ -39,6 +42,30 @@ foreach(line IN LISTS imports)
     string(REGEX REPLACE "\\.dll$" "" base "${lower}")
     if(NOT base IN_LIST windows_dlls)
         list(APPEND foreign "${dll}")
+    endif()
+endforeach()
+
+# What the header says, against what was asked for.
+foreach(field Subsystem OSystem)
+    if(NOT headers MATCHES "Major${field}Version[ \t]+([0-9]+)\n[^\n]*Minor${field}Version[ \t]+([0-9]+)")
+        message(FATAL_ERROR "no ${field} version in the header of ${PROGRAM}")
+    endif()
+    set(version "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}")
+    if(NOT version VERSION_EQUAL WINDOWS_VERSION)
+        message(FATAL_ERROR "offtide.exe's header names Windows ${version} (${field}), not ${WINDOWS_VERSION}")
+    endif()
+endforeach()
+# Functions an older Windows lacks, by the version that brought them: a
+# header naming an older one would let that Windows start the program and
+# fail on the missing import.
+set(newer_imports "GetTimeFormatEx=6.0" "GetTickCount64=6.0" "GetIfTable2=6.0"
+    "GetDpiForWindow=10.0" "GetSystemMetricsForDpi=10.0")
+foreach(entry IN LISTS newer_imports)
+    string(REPLACE "=" ";" entry "${entry}")
+    list(GET entry 0 function)
+    list(GET entry 1 since)
+    if(headers MATCHES "[ \t]${function}\n" AND WINDOWS_VERSION VERSION_LESS since)
+        message(FATAL_ERROR "offtide.exe imports ${function} of Windows ${since} but names Windows ${WINDOWS_VERSION}")
     endif()
 endforeach()
 
