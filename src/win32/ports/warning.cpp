@@ -1,6 +1,7 @@
 #include "ports/warning.h"
 
 #include "countdown.h"
+#include "dpi.h"
 #include "resource.h"
 #include "text.h"
 #include "ui.h"
@@ -8,6 +9,20 @@
 #include <utility>
 
 namespace offtide::win32 {
+namespace {
+
+// The icon at the small-icon size of the notification area's screen (the
+// taskbar's, the system DPI where there is none), drawn from the icon's own
+// picture of that size. Not shared (LR_SHARED): a shared icon is the first
+// one loaded of that name, whatever its size.
+HICON TrayIcon()
+{
+    const int size = SystemMetricForDpi(SM_CXSMICON, WindowDpi(FindWindowW(L"Shell_TrayWnd", nullptr)));
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_OFFTIDE_APP),
+                                         IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
+}  // namespace
 
 bool SystemNotifyCalls::NotifyIcon(DWORD message, const NOTIFYICONDATAW& data)
 {
@@ -33,7 +48,8 @@ void Win32Warning::Show(PowerAction action, std::int64_t secondsLeft)
     data.uID = kIconId;
     data.uFlags = NIF_ICON | NIF_TIP | NIF_INFO | NIF_MESSAGE;
     data.uCallbackMessage = kIconMessage;
-    data.hIcon = LoadIconSized(IDI_OFFTIDE_APP, GetSystemMetrics(SM_CXSMICON));
+    icon_ = TrayIcon();
+    data.hIcon = icon_;
     lstrcpynW(data.szTip, Widen(kProgramTitle).c_str(), ARRAYSIZE(data.szTip));
     lstrcpynW(data.szInfo, Widen(WarningText(action, /*hasPauseButton=*/false, secondsLeft)).c_str(),
               ARRAYSIZE(data.szInfo));
@@ -41,6 +57,8 @@ void Win32Warning::Show(PowerAction action, std::int64_t secondsLeft)
     data.dwInfoFlags = NIIF_WARNING;
     if (calls_.NotifyIcon(NIM_ADD, data))
         iconWindow_ = window;
+    else
+        DestroyIcon(std::exchange(icon_, nullptr));
 }
 
 void Win32Warning::Withdraw()
@@ -52,6 +70,8 @@ void Win32Warning::Withdraw()
     data.hWnd = std::exchange(iconWindow_, nullptr);
     data.uID = kIconId;
     calls_.NotifyIcon(NIM_DELETE, data);
+    if (icon_)
+        DestroyIcon(std::exchange(icon_, nullptr));
 }
 
 }  // namespace offtide::win32

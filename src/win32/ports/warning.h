@@ -50,6 +50,8 @@ private:
     NotifyCalls& calls_;
     // The window the icon was added for: the icon is named by it.
     HWND iconWindow_ = nullptr;
+    // Its picture, destroyed with it.
+    HICON icon_ = nullptr;
 };
 
 }  // namespace offtide::win32
