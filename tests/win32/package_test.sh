@@ -174,4 +174,8 @@ gone=$(LC_ALL=C comm -23 "$work/before.files" "$work/after.files")
 keys=$(LC_ALL=C comm -3 "$work/before.keys" "$work/after.keys")
 [ -z "$keys" ] || fail "the registry's keys differ from before the install: $(printf "%s " "$keys" | tr "\n" " ")"
 echo "PASS: uninstalled; no file, folder or registry key of it left"
+# The last `reg query`'s session ends first: it would write into the
+# prefix while it goes.
+stop
+wineserver -w
 rm -rf "$prefix" "$prefix.lock" "$prefix.log"
