@@ -3,7 +3,8 @@
 # (null graphics driver), never ~/.wine:
 # - the zip holds offtide.exe (the one built), README.txt and LICENSE.txt,
 #   and nothing else;
-# - the installer, run silently (/S), puts those and its uninstaller into
+# - the installer runs as its user, without an elevation prompt, and, run
+#   silently (/S), puts those and its uninstaller into
 #   %LOCALAPPDATA%\Programs\Offtide, a Start-menu entry beside the user's
 #   other programs, and the entry of Settings' "Apps" under HKCU, with
 #   every value that entry needs; nothing under HKLM or outside the user's
@@ -43,6 +44,11 @@ listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
 unzip -p "$zip" offtide.exe | cmp -s - "$program" || fail "the zip's offtide.exe is not the one built"
 unzip -p "$zip" LICENSE.txt | grep -q '^MIT License' || fail "the zip's LICENSE.txt is not the licence"
 echo "zip: $listed"
+
+# No administrator: the installer's manifest asks to run as its user, so
+# Windows shows no elevation prompt (NSIS writes it uncompressed).
+grep -a -q 'requestedExecutionLevel level="asInvoker"' "$installer" ||
+    fail "the installer does not ask to run as its user (RequestExecutionLevel user)"
 
 mkdir -p "$work"
 if [ -d "$prefix" ]; then
@@ -96,7 +102,14 @@ snapshot before
 status=0
 wine "$installer" /S >"$work/install.log" 2>&1 || status=$?
 [ $status -eq 0 ] || fail "the installer exited with $status"
-wineserver -w
+snapshot installed
+# Only the user's: the uninstall entry's keys under HKCU, files in the
+# user's folder.
+elsewhere=$(LC_ALL=C comm -13 "$work/before.keys" "$work/installed.keys" |
+    grep -v -F 'user [Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall' || true)
+[ -z "$elsewhere" ] || fail "the installer made registry keys elsewhere: $(printf '%s ' "$elsewhere" | tr '\n' ' ')"
+elsewhere=$(LC_ALL=C comm -13 "$work/before.files" "$work/installed.files" | grep -v '^\./users/' || true)
+[ -z "$elsewhere" ] || fail "the installer wrote outside the user's folder: $(printf '%s ' $elsewhere)"
 
 for file in offtide.exe README.txt LICENSE.txt Uninstall.exe; do
     [ -f "$installed/$file" ] || fail "the installer put no $file into $install_dir"
