@@ -12,14 +12,12 @@ namespace offtide::win32 {
 namespace {
 
 // The icon at the small-icon size of the notification area's screen (the
-// taskbar's, the system DPI where there is none), drawn from the icon's own
-// picture of that size. Not shared (LR_SHARED): a shared icon is the first
-// one loaded of that name, whatever its size.
-HICON TrayIcon()
+// taskbar's; the system DPI where there is none), drawn from the icon's own
+// picture of that size.
+Icon TrayIcon()
 {
     const int size = SystemMetricForDpi(SM_CXSMICON, WindowDpi(FindWindowW(L"Shell_TrayWnd", nullptr)));
-    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_OFFTIDE_APP),
-                                         IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    return Icon(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_OFFTIDE_APP), size);
 }
 
 }  // namespace
@@ -49,7 +47,7 @@ void Win32Warning::Show(PowerAction action, std::int64_t secondsLeft)
     data.uFlags = NIF_ICON | NIF_TIP | NIF_INFO | NIF_MESSAGE;
     data.uCallbackMessage = kIconMessage;
     icon_ = TrayIcon();
-    data.hIcon = icon_;
+    data.hIcon = icon_.Handle();
     lstrcpynW(data.szTip, Widen(kProgramTitle).c_str(), ARRAYSIZE(data.szTip));
     lstrcpynW(data.szInfo, Widen(WarningText(action, /*hasPauseButton=*/false, secondsLeft)).c_str(),
               ARRAYSIZE(data.szInfo));
@@ -58,7 +56,7 @@ void Win32Warning::Show(PowerAction action, std::int64_t secondsLeft)
     if (calls_.NotifyIcon(NIM_ADD, data))
         iconWindow_ = window;
     else
-        DestroyIcon(std::exchange(icon_, nullptr));
+        icon_ = Icon();
 }
 
 void Win32Warning::Withdraw()
@@ -70,8 +68,7 @@ void Win32Warning::Withdraw()
     data.hWnd = std::exchange(iconWindow_, nullptr);
     data.uID = kIconId;
     calls_.NotifyIcon(NIM_DELETE, data);
-    if (icon_)
-        DestroyIcon(std::exchange(icon_, nullptr));
+    icon_ = Icon();
 }
 
 }  // namespace offtide::win32

@@ -6,6 +6,7 @@
 
 #include "base_window.h"
 #include "core/power.h"
+#include "ui.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -51,7 +52,7 @@ private:
     // The window the icon was added for: the icon is named by it.
     HWND iconWindow_ = nullptr;
     // Its picture, destroyed with it.
-    HICON icon_ = nullptr;
+    Icon icon_;
 };
 
 }  // namespace offtide::win32
