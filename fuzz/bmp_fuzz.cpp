@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
     // The sizes the program asks for; an icon is as wide as it is high, and
-    // each pixel opaque or clear (then 0).
+    // each pixel premultiplied: no colour above its alpha, so a clear one
+    // is 0 (a picture drawn by its mask is opaque or clear throughout).
     for (const int side : {16, 32}) {
         const auto icon = offtide::DecodeIcon(bytes, side);
         if (!icon)
@@ -45,9 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckSize(*icon, size);
         if (icon->width != side || icon->height != side)
             std::abort();
-        for (const offtide::Rgb pixel : icon->pixels)
-            if (pixel != 0 && pixel >> 24 != 0xFF)
+        for (const offtide::Rgb pixel : icon->pixels) {
+            const offtide::Rgb alpha = pixel >> 24;
+            if (((pixel >> 16) & 0xFF) > alpha || ((pixel >> 8) & 0xFF) > alpha || (pixel & 0xFF) > alpha)
                 std::abort();
+        }
     }
     return 0;
 }

@@ -8,7 +8,9 @@ Everything is drawn here pixel by pixel and encoded by hand (standard library
 only), so the files can be remade on any machine and come out byte for byte
 the same.  PNGs use stored (uncompressed) deflate blocks on purpose: zlib
 builds differ in what compressed bytes they emit, and --check must not depend
-on which one CI happens to have.  The files are a few KB either way.
+on which one CI happens to have.  The one inside each Windows icon, which the
+Windows program carries, is compressed by this script's own small encoder
+instead (_packed_zlib).
 """
 
 import argparse
@@ -42,6 +44,13 @@ FIELD = (0, 0, 0)
 BACKGROUND_SIZE = (151, 99)
 # The application icon's sizes beyond 16 px, each drawn at its size.
 LARGE_SIGNS = (32, 48, 64, 128, 256)
+# The sizes of each Windows icon (.ico), largest first: what Windows asks
+# for at 100 % to 250 % (small icons 16 to 40, large ones 32 to 64, the
+# Explorer's big views 256), each drawn at its size rather than scaled by
+# Windows. Full colour with alpha; 256 is stored as PNG, which Windows
+# reads there since Vista, to keep it small.
+ICON_SIZES = (256, 64, 48, 40, 32, 24, 20, 16)
+PNG_IN_ICON = 256
 BEVEL = 4
 
 
@@ -172,36 +181,61 @@ BUBBLES = {
 
 
 def bubble(size, glyph):
-    """White speech bubble, dark outline, tail at the lower left, blue glyph."""
-    (cx, cy, rx, ry), tail = BUBBLES[size]
+    """White speech bubble, dark outline, tail at the lower left, blue glyph.
 
-    def filled(x, y):
-        if not (0 <= x < size and 0 <= y < size):
-            return False
+    Drawn from the 16-px design below 32 px and from the 32-px one at 32 px
+    and up, scaled by size / design: the outline grows with it (a pixel per
+    32), the glyph's pixels become blocks."""
+    design = 16 if size < 32 else 32
+    k = size / design
+    (cx, cy, rx, ry), tail = BUBBLES[design]
+    cx, cy, rx, ry = cx * k, cy * k, rx * k, ry * k
+    tail = [(x * k, y * k) for x, y in tail]
+    outline = max(1, round(size / 32))
+
+    def inside(x, y):
         px, py = x + 0.5, y + 0.5
         if ((px - cx) / rx) ** 2 + ((py - cy) / ry) ** 2 <= 1:
             return True
         return _inside_polygon(px, py, tail)
 
+    filled = [[inside(x, y) for x in range(size)] for y in range(size)]
+
+    def is_filled(x, y):
+        return 0 <= x < size and 0 <= y < size and filled[y][x]
+
+    # An outline pixel lies within `outline` of a pixel outside (edge-on at
+    # one pixel, which keeps a thin outline free of gaps); the nearest
+    # outside pixels are those that touch the bubble.
+    edge = set()
+    reach = [(ox, oy) for oy in range(-outline, outline + 1)
+             for ox in range(-outline, outline + 1) if ox * ox + oy * oy <= outline * outline]
+    for y in range(-1, size + 1):
+        for x in range(-1, size + 1):
+            if is_filled(x, y) or not any(is_filled(x + ox, y + oy)
+                                          for ox, oy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+                continue
+            for ox, oy in reach:
+                if is_filled(x + ox, y + oy):
+                    edge.add((x + ox, y + oy))
+
     img = new_image(size)
     for y in range(size):
         for x in range(size):
-            if not filled(x, y):
-                continue
-            # an outline pixel touches the outside edge-on, which keeps the
-            # outline one pixel wide and free of gaps
-            edge = not all(filled(x + ox, y + oy)
-                           for ox, oy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
-            img[y][x] = BLACK if edge else WHITE
+            if filled[y][x]:
+                img[y][x] = BLACK if (x, y) in edge else WHITE
 
-    rows = GLYPHS[(glyph, size)]
+    rows = GLYPHS[(glyph, design)]
     gw, gh = len(rows[0]), len(rows)
-    left = int(cx - gw / 2 + 0.5)
-    top = int(cy - gh / 2 + 0.5)
+    left = int(cx - gw * k / 2 + 0.5)
+    top = int(cy - gh * k / 2 + 0.5)
     for gy, row in enumerate(rows):
         for gx, ch in enumerate(row):
-            if ch == "#":
-                img[top + gy][left + gx] = BLUE
+            if ch != "#":
+                continue
+            for y in range(top + int(gy * k), top + int((gy + 1) * k)):
+                for x in range(left + int(gx * k), left + int((gx + 1) * k)):
+                    img[y][x] = BLUE
     return img
 
 
@@ -233,36 +267,39 @@ def background():
 # --- encoders --------------------------------------------------------------
 
 def encode_ico(images):
-    """ICO with 4-bpp images: XOR bitmap plus 1-bpp AND mask, bottom-up."""
+    """ICO in full colour: each image a 32-bpp BGRA bitmap plus the 1-bpp
+    AND mask, bottom-up, except PNG_IN_ICON px, which is a PNG. The mask
+    agrees with the alpha: a system that draws without alpha shows the
+    same outline."""
     blobs = []
     for img in images:
         size = len(img)
-        palette = b"".join(struct.pack("<BBBB", b, g, r, 0)
-                           for r, g, b in PALETTE)
+        if size == PNG_IN_ICON:
+            blobs.append(encode_png(img, packed=True))
+            continue
         xor = bytearray()
         mask = bytearray()
-        xor_stride = (size * 4 + 31) // 32 * 4
         mask_stride = (size + 31) // 32 * 4
         for row in reversed(img):
-            line = bytearray(xor_stride)
             bits = bytearray(mask_stride)
             for x, v in enumerate(row):
                 if v is CLEAR:
                     bits[x // 8] |= 0x80 >> (x % 8)
-                    v = 0  # black XOR + set AND bit = screen shows through
-                line[x // 2] |= v << (4 if x % 2 == 0 else 0)
-            xor += line
+                    xor += bytes(4)  # black, clear: the screen shows through
+                else:
+                    r, g, b = PALETTE[v]
+                    xor += struct.pack("<BBBB", b, g, r, 255)
             mask += bits
         # height covers both bitmaps, XOR above AND
-        header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 4, 0,
-                             len(xor) + len(mask), 0, 0, 16, 0)
-        blobs.append(header + palette + bytes(xor) + bytes(mask))
+        header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0,
+                             len(xor) + len(mask), 0, 0, 0, 0)
+        blobs.append(header + bytes(xor) + bytes(mask))
 
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for img, blob in zip(images, blobs):
         size = len(img)
-        out += struct.pack("<BBBBHHII", size % 256, size % 256, 16, 0, 1, 4,
+        out += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32,
                            len(blob), offset)
         offset += len(blob)
     return out + b"".join(blobs)
@@ -284,22 +321,105 @@ def _stored_zlib(data):
     return bytes(out) + struct.pack(">I", zlib.adler32(data))
 
 
+# Deflate's fixed Huffman code (RFC 1951, 3.2.6): lengths 3 to 258 and
+# distances 1 to 32768 as a code and extra bits.
+_LENGTH_BASE = (3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43,
+                51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258)
+_LENGTH_EXTRA = (0,) * 8 + tuple(n for n in range(1, 6) for _ in range(4)) + (0,)
+_DISTANCE_BASE = (1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193, 257,
+                  385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289,
+                  16385, 24577)
+_DISTANCE_EXTRA = (0, 0) + tuple(n for n in range(14) for _ in range(2))
+
+
+class _Bits:
+    """Deflate's bit order: values from their lowest bit up, Huffman codes
+    from their highest."""
+
+    def __init__(self):
+        self.out = bytearray()
+        self.acc = 0
+        self.count = 0
+
+    def put(self, value, bits):
+        self.acc |= value << self.count
+        self.count += bits
+        while self.count >= 8:
+            self.out.append(self.acc & 255)
+            self.acc >>= 8
+            self.count -= 8
+
+    def code(self, value, bits):
+        self.put(int(format(value, "0%db" % bits)[::-1], 2), bits)
+
+    def symbol(self, v):
+        if v < 144:
+            self.code(0x30 + v, 8)
+        elif v < 256:
+            self.code(0x190 + v - 144, 9)
+        elif v < 280:
+            self.code(v - 256, 7)
+        else:
+            self.code(0xC0 + v - 280, 8)
+
+    def end(self):
+        if self.count:
+            self.out.append(self.acc & 255)
+        return bytes(self.out)
+
+
+def _packed_zlib(data, distances):
+    """zlib stream of one fixed-Huffman deflate block whose only matches
+    repeat the bytes `distances` back (a pixel before, a row above): the
+    output depends on nothing but this code, as --check needs, and a
+    picture of a few flat colours shrinks to a small part of its size."""
+    bits = _Bits()
+    bits.put(1, 1)  # the last block
+    bits.put(1, 2)  # fixed Huffman codes
+    i, n = 0, len(data)
+    while i < n:
+        best, at = 0, 0
+        for d in distances:
+            if d > i:
+                continue
+            length = 0
+            while length < 258 and i + length < n and data[i + length] == data[i + length - d]:
+                length += 1
+            if length > best:
+                best, at = length, d
+        if best < 3:
+            bits.symbol(data[i])
+            i += 1
+            continue
+        code = max(c for c in range(29) if _LENGTH_BASE[c] <= best)
+        bits.symbol(257 + code)
+        bits.put(best - _LENGTH_BASE[code], _LENGTH_EXTRA[code])
+        dcode = max(c for c in range(30) if _DISTANCE_BASE[c] <= at)
+        bits.code(dcode, 5)
+        bits.put(at - _DISTANCE_BASE[dcode], _DISTANCE_EXTRA[dcode])
+        i += best
+    bits.symbol(256)
+    return b"\x78\x01" + bits.end() + struct.pack(">I", zlib.adler32(data))
+
+
 def _png_chunk(kind, data):
     return (struct.pack(">I", len(data)) + kind + data
             + struct.pack(">I", zlib.crc32(kind + data)))
 
 
-def encode_png(img):
-    """8-bit RGBA PNG of an indexed image."""
+def encode_png(img, packed=False):
+    """8-bit RGBA PNG of an indexed image; packed, its pixels compressed
+    (_packed_zlib), else stored."""
     size = len(img)
     raw = bytearray()
     for row in img:
         raw.append(0)  # filter: none
         for v in row:
             raw += bytes(4) if v is CLEAR else bytes(PALETTE[v] + (255,))
+    pixels = _packed_zlib(bytes(raw), (4, 1 + 4 * size)) if packed else _stored_zlib(bytes(raw))
     return (b"\x89PNG\r\n\x1a\n"
             + _png_chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
-            + _png_chunk(b"IDAT", _stored_zlib(bytes(raw)))
+            + _png_chunk(b"IDAT", pixels)
             + _png_chunk(b"IEND", b""))
 
 
@@ -447,13 +567,11 @@ def caption():
 
 def build():
     """Every file as name -> bytes, in a fixed order."""
-    sign = {n: warning_sign(n) for n in (16,) + LARGE_SIGNS}
-    question = {n: bubble(n, "question") for n in (32, 16)}
-    info = {n: bubble(n, "info") for n in (32, 16)}
+    sign = {n: warning_sign(n) for n in set((16,) + LARGE_SIGNS + ICON_SIZES)}
     files = {
-        "offtide.ico": encode_ico([sign[32], sign[16]]),
-        "question.ico": encode_ico([question[32], question[16]]),
-        "info.ico": encode_ico([info[32], info[16]]),
+        "offtide.ico": encode_ico([sign[n] for n in ICON_SIZES]),
+        "question.ico": encode_ico([bubble(n, "question") for n in ICON_SIZES]),
+        "info.ico": encode_ico([bubble(n, "info") for n in ICON_SIZES]),
     }
     # PNG copies of the application icon: the desktop's icon theme wants
     # every size drawn, and the Linux program's About box shows 32 px and
@@ -489,47 +607,52 @@ def expect(cond, what):
 
 
 def read_ico(data):
-    """-> list of (size, rows of RGBA tuples, colours used)."""
+    """-> list of (size, rows of RGBA tuples, colours used, form), form
+    "bmp" (32 bpp with its mask) or "png"."""
     reserved, kind, count = struct.unpack_from("<HHH", data, 0)
     expect(reserved == 0 and kind == 1, "not an icon")
     images = []
     for i in range(count):
         w, h, colours, _, planes, bpp, length, offset = struct.unpack_from(
             "<BBBBHHII", data, 6 + 16 * i)
-        expect(w == h and bpp == 4 and colours == 16 and planes == 1,
+        size = w or 256
+        expect(w == h and bpp == 32 and colours == 0 and planes == 1,
                "directory entry %d: %dx%d, %d bpp, %d colours" % (i, w, h, bpp, colours))
         expect(offset + length <= len(data), "entry %d runs past the end" % i)
+        if data[offset:offset + 8] == b"\x89PNG\r\n\x1a\n":
+            pw, ph, rows = read_png(data[offset:offset + length])
+            expect((pw, ph) == (size, size), "entry %d: a PNG of %dx%d" % (i, pw, ph))
+            used_colours = {p[:3] for row in rows for p in row if p[3]}
+            images.append((size, rows, used_colours, "png"))
+            continue
         (hsize, bw, bh, _, bbpp, comp, _, _, _, used, _) = struct.unpack_from(
             "<IiiHHIIiiII", data, offset)
-        expect(hsize == 40 and bw == w and bh == 2 * w and bbpp == 4 and comp == 0,
-               "bitmap header of entry %d" % i)
-        ncolours = used or 16
-        expect(ncolours <= 16, "more than 16 palette entries")
-        pal_at = offset + 40
-        palette = [tuple(data[pal_at + 4 * k + 2 - j] for j in range(3))
-                   for k in range(ncolours)]
-        xor_at = pal_at + 4 * ncolours
-        xor_stride = (w * 4 + 31) // 32 * 4
-        and_at = xor_at + xor_stride * w
-        and_stride = (w + 31) // 32 * 4
-        expect(and_at + and_stride * w == offset + length,
+        expect(hsize == 40 and bw == size and bh == 2 * size and bbpp == 32 and comp == 0
+               and used == 0, "bitmap header of entry %d" % i)
+        xor_at = offset + 40
+        and_at = xor_at + 4 * size * size
+        and_stride = (size + 31) // 32 * 4
+        expect(and_at + and_stride * size == offset + length,
                "entry %d size does not match its bitmaps" % i)
         rows, used_colours = [], set()
-        for y in range(w):
-            src = w - 1 - y
+        for y in range(size):
+            src = size - 1 - y
             row = []
-            for x in range(w):
-                byte = data[xor_at + src * xor_stride + x // 2]
-                index = byte >> 4 if x % 2 == 0 else byte & 15
+            for x in range(size):
+                b, g, r, a = data[xor_at + 4 * (src * size + x):xor_at + 4 * (src * size + x + 1)]
                 clear = data[and_at + src * and_stride + x // 8] >> (7 - x % 8) & 1
+                # Drawn with alpha or with the mask, the icon looks the same.
+                expect(a in (0, 255) and clear == (a == 0),
+                       "%d px: alpha %d where the mask says %s at %d,%d"
+                       % (size, a, "clear" if clear else "opaque", x, y))
                 if clear:
-                    expect(index == 0, "masked pixel with a colour at %d,%d" % (x, y))
+                    expect((r, g, b) == (0, 0, 0), "masked pixel with a colour at %d,%d" % (x, y))
                     row.append((0, 0, 0, 0))
                 else:
-                    used_colours.add(palette[index])
-                    row.append(palette[index] + (255,))
+                    used_colours.add((r, g, b))
+                    row.append((r, g, b, 255))
             rows.append(row)
-        images.append((w, rows, used_colours))
+        images.append((size, rows, used_colours, "bmp"))
     return images
 
 
@@ -608,9 +731,11 @@ def self_check(folder):
     def check_icon(name, must_use):
         def check(data):
             images = read_ico(data)
-            expect([s for s, _, _ in images] == [32, 16],
-                   "sizes %s, want 32 and 16" % [s for s, _, _ in images])
-            for size, rows, used in images:
+            expect([s for s, _, _, _ in images] == list(ICON_SIZES),
+                   "sizes %s, want %s" % ([s for s, _, _, _ in images], list(ICON_SIZES)))
+            for size, rows, used, form in images:
+                expect(form == ("png" if size == PNG_IN_ICON else "bmp"),
+                       "%d px stored as %s" % (size, form))
                 expect(len(used) <= 16, "%d colours" % len(used))
                 expect(used >= must_use, "%d px lacks %s" % (size, must_use - used))
                 expect(rows[0][0][3] == 0 and rows[-1][-1][3] == 0,
@@ -634,7 +759,8 @@ def self_check(folder):
                    "pixels differ from %s at %d px" % (icon, size))
         return check
 
-    for size in (16, 32):
+    # Every size the icon and the Linux PNGs share.
+    for size in sorted(set(ICON_SIZES) & set((16,) + LARGE_SIGNS)):
         run("offtide-%d.png" % size, check_png("offtide.ico", size))
 
     def check_large_sign(size):

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both programs and runs every test:
 # the Linux build, the same under AddressSanitizer/UBSan, the Windows build
-# under Wine, the Debian package (built, checked by lintian, installed,
+# under Wine, the Windows installer and zip (installed, run and removed in
+# a Wine prefix), the Debian package (built, checked by lintian, installed,
 # run and removed again), and a short fuzzing run of the core's text parsers.
 # FUZZ_SECONDS (default 30) sets how long each fuzz target runs.
 set -uo pipefail
@@ -41,6 +42,10 @@ for preset in native asan win32; do
         failed=1
     fi
 done
+
+# The Windows installer and zip, built from the win32 build and tried
+# under Wine.
+step tools/package-win32.sh
 
 step tools/test-package.sh
 

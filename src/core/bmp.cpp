@@ -10,6 +10,16 @@ namespace {
 
 constexpr std::size_t kInfoHeader = 40;
 
+// 0xAARRGGBB with each colour scaled by the alpha, rounded; 0 where clear.
+Rgb Premultiplied(Rgb pixel)
+{
+    const Rgb alpha = pixel >> 24;
+    Rgb out = alpha << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= (((pixel >> shift) & 0xFF) * alpha + 127) / 255 << shift;
+    return out;
+}
+
 std::uint32_t Le(std::string_view data, std::size_t at, int bytes)
 {
     std::uint32_t value = 0;
@@ -30,7 +40,8 @@ struct Dib {
 };
 
 // The header at `at`. In an icon the height counts the mask below the
-// picture too (heightParts 2), and an icon is never stored top-down.
+// picture too (heightParts 2), and an icon is never stored top-down; only
+// an icon's pictures may have 32 bits, their fourth byte the alpha.
 std::optional<Dib> ReadInfo(std::string_view data, std::size_t at, int heightParts)
 {
     constexpr std::int64_t kMaxSide = 1 << 14;
@@ -44,7 +55,8 @@ std::optional<Dib> ReadInfo(std::string_view data, std::size_t at, int heightPar
     const std::uint32_t compression = Le(data, at + 16, 4);
     const std::uint32_t coloursUsed = Le(data, at + 32, 4);
     const bool indexed = bits == 1 || bits == 4 || bits == 8;
-    if (infoSize < kInfoHeader || planes != 1 || (!indexed && bits != 24) || compression != 0)
+    const bool direct = bits == 24 || (bits == 32 && heightParts == 2);
+    if (infoSize < kInfoHeader || planes != 1 || (!indexed && !direct) || compression != 0)
         return std::nullopt;
     if (heightParts != 1 && (height <= 0 || height % heightParts != 0))
         return std::nullopt;
@@ -120,6 +132,11 @@ std::optional<Pixmap> ReadPixels(std::string_view data, const Dib& dib, std::siz
                 *to++ = Rgb(from[0]) | Rgb(from[1]) << 8 | Rgb(from[2]) << 16;
             continue;
         }
+        if (dib.bits == 32) {
+            for (int x = 0; x < picture.width; ++x, from += 4)  // blue, green, red, alpha
+                *to++ = Rgb(from[0]) | Rgb(from[1]) << 8 | Rgb(from[2]) << 16 | Rgb(from[3]) << 24;
+            continue;
+        }
         switch (dib.bits) {
         case 1:
             highest = std::max(highest, ReadIndexedRow<1>(from, picture.width, palette, to));
@@ -135,7 +152,7 @@ std::optional<Pixmap> ReadPixels(std::string_view data, const Dib& dib, std::siz
     }
     // An index past the colour table is no picture; the table has room for
     // any index, so the check can wait until every row is read.
-    if (dib.bits != 24 && highest >= dib.entries)
+    if (dib.entries && highest >= dib.entries)
         return std::nullopt;
     return picture;
 }
@@ -185,12 +202,19 @@ std::optional<Pixmap> DecodeIcon(std::string_view data, int size)
         const std::size_t maskStride = (std::size_t(size) + 31) / 32 * 4;
         if ((image.size() - maskAt) / maskStride < std::size_t(size))
             return std::nullopt;
+        // A picture with alpha is drawn by it, premultiplied, as Windows
+        // draws it; one whose alpha is 0 throughout by the mask.
+        if (std::any_of(picture->pixels.begin(), picture->pixels.end(), [](Rgb p) { return p >> 24; })) {
+            for (Rgb& pixel : picture->pixels)
+                pixel = Premultiplied(pixel);
+            return picture;
+        }
         const auto* mask = reinterpret_cast<const unsigned char*>(image.data()) + maskAt;
         for (int y = 0; y < size; ++y) {
             const unsigned char* row = mask + std::size_t(size - 1 - y) * maskStride;
             for (int x = 0; x < size; ++x) {
                 Rgb& pixel = picture->pixels[std::size_t(y) * std::size_t(size) + std::size_t(x)];
-                pixel = (row[x / 8] >> (7 - x % 8)) & 1 ? 0 : pixel | 0xFF000000u;
+                pixel = (row[x / 8] >> (7 - x % 8)) & 1 ? 0 : (pixel & 0xFFFFFFu) | 0xFF000000u;
             }
         }
         return picture;

@@ -26,6 +26,8 @@ inline constexpr Text kPauseItemCaption{TextId::PauseItemCaption};
 // Also the notification's button; "{1}" is the minutes added (SnoozeCaption).
 inline constexpr Text kSnoozeCaption{TextId::SnoozeCaption};
 inline constexpr Text kExitItemCaption{TextId::ExitItemCaption};
+// The notification icon's menu: the window forward.
+inline constexpr Text kShowWindowItemCaption{TextId::ShowWindowItemCaption};
 
 // Set-time dialog.
 inline constexpr Text kSetTimeTitle{TextId::SetTimeTitle};

@@ -54,6 +54,26 @@ Font TimeLeftFont(int dpi, std::optional<bool>& fixedsysShowsCaption)
     return Font(kMainFace, ScaleToDpi(kMainFontHeight, dpi));
 }
 
+// The pause and "15 more minutes" items of a menu as the core says.
+void ApplyMenuState(HMENU menu, const MenuState& state)
+{
+    EnableMenuItem(menu, IDM_PAUSE, MF_BYCOMMAND | (state.pauseEnabled ? MF_ENABLED : MF_GRAYED));
+    CheckMenuItem(menu, IDM_PAUSE, MF_BYCOMMAND | (state.pauseChecked ? MF_CHECKED : MF_UNCHECKED));
+    EnableMenuItem(menu, IDM_SNOOZE, MF_BYCOMMAND | (state.snoozeEnabled ? MF_ENABLED : MF_GRAYED));
+}
+
+// A popup menu whose commands come to window as WM_COMMAND. The window in
+// front before the menu, and a message posted after it: otherwise the menu
+// stays open when the user clicks outside it, and the next one may close
+// at once (Microsoft documents this under TrackPopupMenu's remarks).
+// Needed as long as TrackPopupMenu is.
+void TrackMenu(HWND window, HMENU menu, int screenX, int screenY, UINT align)
+{
+    SetForegroundWindow(window);
+    TrackPopupMenu(menu, align | TPM_RIGHTBUTTON, screenX, screenY, 0, window, nullptr);
+    PostMessageW(window, WM_NULL, 0, 0);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(Countdown& countdown, MessageSink& messages, SetTimeDialog& timeDialog, AboutBox& aboutBox)
@@ -297,9 +317,7 @@ void MainWindow::FollowTimer(TimerChange change)
 
 void MainWindow::FollowMenu(const MenuState& menu)
 {
-    EnableMenuItem(menu_, IDM_PAUSE, MF_BYCOMMAND | (menu.pauseEnabled ? MF_ENABLED : MF_GRAYED));
-    CheckMenuItem(menu_, IDM_PAUSE, MF_BYCOMMAND | (menu.pauseChecked ? MF_CHECKED : MF_UNCHECKED));
-    EnableMenuItem(menu_, IDM_SNOOZE, MF_BYCOMMAND | (menu.snoozeEnabled ? MF_ENABLED : MF_GRAYED));
+    ApplyMenuState(menu_, menu);
 }
 
 void MainWindow::PopUpMenu(int screenX, int screenY)
@@ -311,14 +329,27 @@ void MainWindow::PopUpMenu(int screenX, int screenY)
         screenY = origin.y;
     }
     FollowMenu(MenuOf(countdown_));
-    // The window in front before the menu, and a message posted after it:
-    // otherwise the menu stays open when the user clicks outside it, and
-    // the next one may close at once (Microsoft documents this under
-    // TrackPopupMenu's remarks). Needed as long as TrackPopupMenu is.
-    SetForegroundWindow(hwnd_);
-    TrackPopupMenu(menu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screenX, screenY, 0,
-                   hwnd_, nullptr);
-    PostMessageW(hwnd_, WM_NULL, 0, 0);
+    TrackMenu(hwnd_, menu_, screenX, screenY, TPM_LEFTALIGN | TPM_TOPALIGN);
+}
+
+void MainWindow::PopUpIconMenu()
+{
+    // The notification icon is there for the last minute only: its menu
+    // holds what can be done about what comes, the main menu's pause and
+    // "15 more minutes", and the window itself, what a click on the icon
+    // brings (the default item, in bold).
+    const HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, IDM_PAUSE, Widen(kPauseItemCaption).c_str());
+    AppendMenuW(menu, MF_STRING, IDM_SNOOZE, Widen(SnoozeCaption()).c_str());
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, IDM_SHOW_WINDOW, Widen(kShowWindowItemCaption).c_str());
+    SetMenuDefaultItem(menu, IDM_SHOW_WINDOW, FALSE);
+    ApplyMenuState(menu, MenuOf(countdown_));
+    // Above the pointer, as the taskbar's own menus open.
+    POINT at{};
+    GetCursorPos(&at);
+    TrackMenu(hwnd_, menu, at.x, at.y, TPM_RIGHTALIGN | TPM_BOTTOMALIGN);
+    DestroyMenu(menu);
 }
 
 void MainWindow::PaintBackground(HDC dc) const
@@ -379,6 +410,9 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         case IDM_EXIT:
             OnExit();
             return 0;
+        case IDM_SHOW_WINDOW:
+            BringForward();
+            return 0;
         }
         break;
     case WM_COPYDATA: {
@@ -396,6 +430,12 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         // it, brings the window, and its menu, forward.
         if (LOWORD(lParam) == NIN_BALLOONUSERCLICK || LOWORD(lParam) == WM_LBUTTONUP)
             BringForward();
+        // A right-click on the icon (WM_CONTEXTMENU where the shell speaks
+        // a later version of the icon's messages) opens its menu; one that
+        // comes after the icon has gone, nothing.
+        else if ((LOWORD(lParam) == WM_RBUTTONUP || LOWORD(lParam) == WM_CONTEXTMENU) &&
+                 countdown_.WarningShown())
+            PopUpIconMenu();
         return 0;
     case WM_CONTEXTMENU:
         PopUpMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));

@@ -86,6 +86,8 @@ private:
     void FollowTooltip();
     void BringForward();
     void PopUpMenu(int screenX, int screenY);
+    // The notification icon's menu, at the pointer.
+    void PopUpIconMenu();
 
     Countdown& countdown_;
     Win32LocalClock clock_;

@@ -18,6 +18,7 @@
 #define IDM_PAUSE 1103
 #define IDM_EXIT 1104
 #define IDM_SNOOZE 1105
+#define IDM_SHOW_WINDOW 1106
 
 // The set-time dialog. OK and Cancel are IDOK and IDCANCEL, so
 // IsDialogMessage maps Enter and Escape onto them.

@@ -308,6 +308,80 @@ TEST(BmpTest, ReadsTheIconOfTheSizeAskedForWithItsMask)
     EXPECT_FALSE(offtide::DecodeIcon(file, 4));  // no picture of that size
 }
 
+// An icon of one 32-bit picture: pixels 0xAARRGGBB, top row first, and
+// the mask, set where `clear`.
+std::string AlphaIcon(int size, const std::vector<std::uint32_t>& pixels, const std::vector<bool>& clear)
+{
+    const std::size_t side = std::size_t(size);
+    const std::size_t maskStride = (side + 31) / 32 * 4;
+    std::string image(40 + 4 * side * side + maskStride * side, '\0');
+    PutLe(image, 0, 40, 4);
+    PutLe(image, 4, std::uint32_t(size), 4);
+    PutLe(image, 8, std::uint32_t(2 * size), 4);
+    PutLe(image, 12, 1, 2);
+    PutLe(image, 14, 32, 2);
+    for (std::size_t y = 0; y < side; ++y)
+        for (std::size_t x = 0; x < side; ++x) {
+            const std::size_t stored = side - 1 - y;
+            const std::uint32_t argb = pixels[y * side + x];
+            // blue, green, red, alpha: 0xAARRGGBB little-endian
+            PutLe(image, 40 + 4 * (stored * side + x), argb, 4);
+            if (clear[y * side + x])
+                image[40 + 4 * side * side + stored * maskStride + x / 8] |= char(0x80 >> (x % 8));
+        }
+    std::string out(6 + 16, '\0');
+    PutLe(out, 2, 1, 2);
+    PutLe(out, 4, 1, 2);
+    PutLe(out, 6, std::uint32_t(size % 256), 1);
+    PutLe(out, 7, std::uint32_t(size % 256), 1);
+    PutLe(out, 10, 1, 2);
+    PutLe(out, 12, 32, 2);
+    PutLe(out, 14, std::uint32_t(image.size()), 4);
+    PutLe(out, 18, std::uint32_t(out.size()), 4);
+    return out + image;
+}
+
+// A 32-bit picture is drawn by its alpha where it has any, premultiplied,
+// whatever the mask says, as Windows draws it; with alpha 0 throughout it
+// is an older icon, drawn by its mask.
+TEST(BmpTest, ReadsA32BitIconByItsAlphaElseByItsMask)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> pixels;
+        std::vector<bool> clear;
+        std::vector<std::uint32_t> want;
+    };
+    const std::vector<bool> corners{true, false, true,  false, false, false,  true, false, true};
+    const std::vector<Case> cases{
+        {"opaque and clear, mask agreeing",
+         {0, 0xFFFFFF00, 0,  0xFF000000, 0xFFFFFF00, 0xFF000000,  0, 0xFF0000FF, 0}, corners,
+         {0, 0xFFFFFF00, 0,  0xFF000000, 0xFFFFFF00, 0xFF000000,  0, 0xFF0000FF, 0}},
+        {"half alpha, premultiplied; clear by alpha where the mask says opaque",
+         {0x80FF8040, 0x00FFFFFF, 0xFF102030,  0x01FFFFFF, 0xFF000000, 0xFF000000,  0, 0, 0},
+         std::vector<bool>(9, false),
+         {0x80804020, 0, 0xFF102030,  0x01010101, 0xFF000000, 0xFF000000,  0, 0, 0}},
+        {"alpha beats a mask that says clear",
+         {0xFF112233, 0, 0,  0, 0, 0,  0, 0, 0}, std::vector<bool>(9, true),
+         {0xFF112233, 0, 0,  0, 0, 0,  0, 0, 0}},
+        {"no alpha at all: the mask",
+         {0x00000000, 0x00FFFF00, 0x00000000,  0x00112233, 0x00FFFF00, 0x00112233,  0, 0x000000FF, 0}, corners,
+         {0, 0xFFFFFF00, 0,  0xFF112233, 0xFFFFFF00, 0xFF112233,  0, 0xFF0000FF, 0}},
+    };
+    for (const Case& c : cases) {
+        const auto picture = offtide::DecodeIcon(AlphaIcon(3, c.pixels, c.clear), 3);
+        ASSERT_TRUE(picture) << c.name;
+        EXPECT_EQ(picture->pixels, c.want) << c.name;
+    }
+    const std::string good = AlphaIcon(3, cases[0].pixels, corners);
+    EXPECT_FALSE(offtide::DecodeIcon(good.substr(0, good.size() - 1), 3)) << "mask cut short";
+    EXPECT_FALSE(offtide::DecodeIcon(good.substr(0, 22 + 40 + 4 * 8), 3)) << "pixels cut short";
+    // A BMP file of 32 bits is no picture of ours: only icons have alpha.
+    std::string bmp = Bmp(3, 2, std::vector<std::uint32_t>(6));
+    ASSERT_TRUE(offtide::DecodeBmp(bmp));
+    EXPECT_FALSE(offtide::DecodeBmp(Patched(bmp, 28, 32, 2)));
+}
+
 TEST(BmpTest, RefusesABrokenIcon)
 {
     const IconPicture picture{3, {0x000000, 0xFFFFFF}, {0, 1, 0,  1, 0, 1,  0, 1, 0},
@@ -351,7 +425,8 @@ TEST(BmpTest, ReadsTheProgramsOwnIcons)
     };
     for (const Case& c : cases) {
         const std::string data = ResourceFile(c.name);
-        for (int size : {16, 32}) {
+        // Every size but 256, a PNG.
+        for (int size : {16, 20, 24, 32, 40, 48, 64}) {
             const auto picture = offtide::DecodeIcon(data, size);
             ASSERT_TRUE(picture) << c.name << " " << size;
             EXPECT_EQ(picture->At(0, 0), 0u) << c.name << " " << size;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -475,6 +476,44 @@ TEST_F(DpiTest, AboutIconIsDrawnAtTheScaledSize)
     // The sign reaches near the icon's edges at any size.
     EXPECT_GE(right, size * 3 / 4);
     EXPECT_GE(bottom, size * 3 / 4);
+}
+
+// The width of the picture an icon group's directory picks for size x size
+// (PNG or bitmap), 0 where it picks none.
+int PickedIconWidth(int group, int size)
+{
+    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(group), RT_GROUP_ICON);
+    auto* directory = found ? static_cast<BYTE*>(LockResource(LoadResource(nullptr, found))) : nullptr;
+    const int id = directory ? LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR) : 0;
+    const HRSRC picture = id ? FindResourceW(nullptr, MAKEINTRESOURCEW(id), RT_ICON) : nullptr;
+    if (!picture || SizeofResource(nullptr, picture) < 40)
+        return 0;
+    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, picture)));
+    if (std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0)  // IHDR's width, big-endian
+        return bytes[16] << 24 | bytes[17] << 16 | bytes[18] << 8 | bytes[19];
+    return reinterpret_cast<const BITMAPINFOHEADER*>(bytes)->biWidth;
+}
+
+// Each icon has a picture of every size Windows asks for at 100 % to
+// 250 % and in the Explorer's big views, so none is scaled from another.
+TEST(IconResources, HoldEverySizeWindowsAsksFor)
+{
+    for (const int group : {IDI_OFFTIDE_APP, IDI_OFFTIDE_QUESTION, IDI_OFFTIDE_INFO})
+        for (const int size : {16, 20, 24, 32, 40, 48, 64, 256})
+            EXPECT_EQ(PickedIconWidth(group, size), size) << "icon " << group;
+}
+
+// The notification area's icon is the small icon of the screen's DPI, and
+// the icon's own picture of that size (20 px at 125 %, 32 at 200 %), not
+// one of another size scaled.
+TEST_F(DpiTest, TrayIconIsTheSmallIconOfTheScreensDpi)
+{
+    const int size = SystemMetricForDpi(SM_CXSMICON, ScreenDpi());
+    Start({"reboot", "0", "1"});
+    ASSERT_EQ(notify.calls.size(), 1u);
+    EXPECT_EQ(notify.calls[0].iconSize.cx, size);
+    EXPECT_EQ(notify.calls[0].iconSize.cy, size);
+    EXPECT_EQ(PickedIconWidth(IDI_OFFTIDE_APP, size), size) << "no picture of " << size << " px in the icon";
 }
 
 // The message window: its 96-DPI lengths scaled, its font the system's

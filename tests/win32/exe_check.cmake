@@ -1,12 +1,16 @@
 # offtide.exe stays one file that runs on a bare Windows: it imports only
 # DLLs that come with Windows itself (no MinGW runtime DLL beside it), and it
-# stays within its size budget. Prints the size and the imports. Run as
-#   cmake -DOBJDUMP=... -DPROGRAM=... [-DMAX_BYTES=...] -P exe_check.cmake
+# stays within its size budget: the file without its resource section, the
+# code and data the program is made of, not the icons and pictures. Its header names WINDOWS_VERSION as the
+# oldest Windows it runs on (subsystem and OS version alike), and no older
+# one than the functions it imports came with. Prints the size and the
+# imports. Run as
+#   cmake -DOBJDUMP=... -DPROGRAM=... -DWINDOWS_VERSION=6.0 [-DMAX_CODE_BYTES=...] -P exe_check.cmake
 # (no budget for builds that keep their symbols)
 
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var OBJDUMP PROGRAM)
+foreach(var OBJDUMP PROGRAM WINDOWS_VERSION)
     if(NOT ${var})
         message(FATAL_ERROR "${var} not given")
     endif()
@@ -42,15 +46,52 @@ foreach(line IN LISTS imports)
     endif()
 endforeach()
 
+# What the header says, against what was asked for.
+foreach(field Subsystem OSystem)
+    if(NOT headers MATCHES "Major${field}Version[ \t]+([0-9]+)\n[^\n]*Minor${field}Version[ \t]+([0-9]+)")
+        message(FATAL_ERROR "no ${field} version in the header of ${PROGRAM}")
+    endif()
+    set(version "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}")
+    if(NOT version VERSION_EQUAL WINDOWS_VERSION)
+        message(FATAL_ERROR "offtide.exe's header names Windows ${version} (${field}), not ${WINDOWS_VERSION}")
+    endif()
+endforeach()
+# Functions an older Windows lacks, by the version that brought them: a
+# header naming an older one would let that Windows start the program and
+# fail on the missing import.
+set(newer_imports "GetTimeFormatEx=6.0" "GetTickCount64=6.0" "GetIfTable2=6.0"
+    "GetDpiForWindow=10.0" "GetSystemMetricsForDpi=10.0")
+foreach(entry IN LISTS newer_imports)
+    string(REPLACE "=" ";" entry "${entry}")
+    list(GET entry 0 function)
+    list(GET entry 1 since)
+    if(headers MATCHES "[ \t]${function}\n" AND WINDOWS_VERSION VERSION_LESS since)
+        message(FATAL_ERROR "offtide.exe imports ${function} of Windows ${since} but names Windows ${WINDOWS_VERSION}")
+    endif()
+endforeach()
+
 file(SIZE "${PROGRAM}" size)
+# The resource section's bytes in the file: its size rounded up to the
+# header's file alignment.
+execute_process(COMMAND "${OBJDUMP}" -h "${PROGRAM}" OUTPUT_VARIABLE sections RESULT_VARIABLE failed)
+if(failed OR NOT sections MATCHES "\\.rsrc +([0-9a-f]+)")
+    message(FATAL_ERROR "no resource section found in ${PROGRAM}")
+endif()
+set(resources_hex ${CMAKE_MATCH_1})
+if(NOT headers MATCHES "FileAlignment[ \t]+([0-9a-f]+)")
+    message(FATAL_ERROR "no file alignment in the header of ${PROGRAM}")
+endif()
+math(EXPR resources "(0x${resources_hex} + 0x${CMAKE_MATCH_1} - 1) / 0x${CMAKE_MATCH_1} * 0x${CMAKE_MATCH_1}")
+math(EXPR code "${size} - ${resources}")
 math(EXPR kib "${size} / 1024")
+math(EXPR code_kib "${code} / 1024")
 list(JOIN names ", " shown)
-message(STATUS "offtide.exe: ${size} bytes (${kib} KiB), imports ${shown}")
+message(STATUS "offtide.exe: ${size} bytes (${kib} KiB), ${code} (${code_kib} KiB) without its ${resources} bytes of resources, imports ${shown}")
 
 if(foreign)
     list(JOIN foreign ", " shown)
     message(FATAL_ERROR "offtide.exe imports DLLs that are not part of Windows: ${shown}")
 endif()
-if(MAX_BYTES AND size GREATER MAX_BYTES)
-    message(FATAL_ERROR "offtide.exe is ${size} bytes, more than its budget of ${MAX_BYTES}")
+if(MAX_CODE_BYTES AND code GREATER MAX_CODE_BYTES)
+    message(FATAL_ERROR "offtide.exe is ${code} bytes without its resources, more than its budget of ${MAX_CODE_BYTES}")
 endif()

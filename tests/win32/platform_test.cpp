@@ -78,15 +78,47 @@ TEST(Resources, VersionInfoNamesTheProduct)
     EXPECT_EQ(fixed->dwFileVersionLS, 0u);
 }
 
-TEST(Resources, ManifestCarriesTheSameVersion)
+// The program's manifest (the test's resources are the program's), or
+// nothing.
+std::string Manifest()
 {
     const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
-    ASSERT_TRUE(found);
+    if (!found)
+        return {};
     const char* data = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
-    const std::string manifest(data, SizeofResource(nullptr, found));
+    return data ? std::string(data, SizeofResource(nullptr, found)) : std::string();
+}
+
+TEST(Resources, ManifestCarriesTheSameVersion)
+{
+    const std::string manifest = Manifest();
+    ASSERT_FALSE(manifest.empty());
     const std::string identity = "name=\"Offtide\" version=\"" + std::to_string(OFFTIDE_VERSION_MAJOR) +
                                  "." + std::to_string(OFFTIDE_VERSION_MINOR) + ".0.0\"";
     EXPECT_NE(manifest.find(identity), std::string::npos) << manifest;
+}
+
+// Without its entry, a Windows newer than those listed runs the program as
+// on the newest listed one (GetVersionEx says that one's version); a
+// mistyped GUID fails the same way, silently.
+TEST(Resources, ManifestListsEveryWindowsSinceSeven)
+{
+    const std::string manifest = Manifest();
+    ASSERT_FALSE(manifest.empty());
+    const std::string section = "<compatibility xmlns=\"urn:schemas-microsoft-com:compatibility.v1\">";
+    const auto at = manifest.find(section);
+    ASSERT_NE(at, std::string::npos) << manifest;
+    const std::string listed = manifest.substr(at, manifest.find("</compatibility>", at) - at);
+    struct Windows {
+        const char* name;
+        const char* id;
+    };
+    for (const Windows& windows : {Windows{"7", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"},
+                                   Windows{"8", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"},
+                                   Windows{"8.1", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}"},
+                                   Windows{"10 and 11", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}})
+        EXPECT_NE(listed.find(std::string("<supportedOS Id=\"") + windows.id + "\"/>"), std::string::npos)
+            << "Windows " << windows.name;
 }
 
 }  // namespace

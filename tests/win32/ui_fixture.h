@@ -46,10 +46,20 @@ public:
         std::wstring info;
         DWORD flags;
         UINT callback;  // the message the icon's events come as
+        SIZE iconSize;  // of the icon's picture; 0 x 0 without one
     };
     bool NotifyIcon(DWORD message, const NOTIFYICONDATAW& data) override
     {
-        calls.push_back({message, data.hWnd, data.uID, data.szInfo, data.uFlags, data.uCallbackMessage});
+        SIZE iconSize{};
+        ICONINFO info{};
+        if ((data.uFlags & NIF_ICON) && GetIconInfo(data.hIcon, &info)) {
+            BITMAP bm{};
+            GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+            iconSize = {bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
+            DeleteObject(info.hbmColor);
+            DeleteObject(info.hbmMask);
+        }
+        calls.push_back({message, data.hWnd, data.uID, data.szInfo, data.uFlags, data.uCallbackMessage, iconSize});
         return true;
     }
     std::vector<Call> calls;

@@ -1,6 +1,7 @@
 #include "ports/warning.h"
 
 #include "countdown.h"
+#include "dpi.h"
 #include "resource.h"
 #include "text.h"
 #include "ui.h"
@@ -8,6 +9,18 @@
 #include <utility>
 
 namespace offtide::win32 {
+namespace {
+
+// The icon at the small-icon size of the notification area's screen (the
+// taskbar's; the system DPI where there is none), drawn from the icon's own
+// picture of that size.
+Icon TrayIcon()
+{
+    const int size = SystemMetricForDpi(SM_CXSMICON, WindowDpi(FindWindowW(L"Shell_TrayWnd", nullptr)));
+    return Icon(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_OFFTIDE_APP), size);
+}
+
+}  // namespace
 
 bool SystemNotifyCalls::NotifyIcon(DWORD message, const NOTIFYICONDATAW& data)
 {
@@ -33,7 +46,8 @@ void Win32Warning::Show(PowerAction action, std::int64_t secondsLeft)
     data.uID = kIconId;
     data.uFlags = NIF_ICON | NIF_TIP | NIF_INFO | NIF_MESSAGE;
     data.uCallbackMessage = kIconMessage;
-    data.hIcon = LoadIconSized(IDI_OFFTIDE_APP, GetSystemMetrics(SM_CXSMICON));
+    icon_ = TrayIcon();
+    data.hIcon = icon_.Handle();
     lstrcpynW(data.szTip, Widen(kProgramTitle).c_str(), ARRAYSIZE(data.szTip));
     lstrcpynW(data.szInfo, Widen(WarningText(action, /*hasPauseButton=*/false, secondsLeft)).c_str(),
               ARRAYSIZE(data.szInfo));
@@ -41,6 +55,8 @@ void Win32Warning::Show(PowerAction action, std::int64_t secondsLeft)
     data.dwInfoFlags = NIIF_WARNING;
     if (calls_.NotifyIcon(NIM_ADD, data))
         iconWindow_ = window;
+    else
+        icon_ = Icon();
 }
 
 void Win32Warning::Withdraw()
@@ -52,6 +68,7 @@ void Win32Warning::Withdraw()
     data.hWnd = std::exchange(iconWindow_, nullptr);
     data.uID = kIconId;
     calls_.NotifyIcon(NIM_DELETE, data);
+    icon_ = Icon();
 }
 
 }  // namespace offtide::win32

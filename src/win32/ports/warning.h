@@ -6,6 +6,7 @@
 
 #include "base_window.h"
 #include "core/power.h"
+#include "ui.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -50,6 +51,8 @@ private:
     NotifyCalls& calls_;
     // The window the icon was added for: the icon is named by it.
     HWND iconWindow_ = nullptr;
+    // Its picture, destroyed with it.
+    Icon icon_;
 };
 
 }  // namespace offtide::win32

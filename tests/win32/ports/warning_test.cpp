@@ -4,6 +4,12 @@
 
 #include "ports/warning.h"
 
+#include "captions.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace offtide::win32::testing_support {
 namespace {
 
@@ -107,6 +113,150 @@ TEST_F(UiTest, BalloonOrIconClickBringsTheWindowForward)
     EXPECT_EQ(GetForegroundWindow(), About());
     balloon(WM_LBUTTONUP);
     EXPECT_EQ(GetForegroundWindow(), Main());
+}
+
+// The notification icon's menu as it opened: each item's command, words
+// and state; the menu is ended once it waits for input, or, given a key,
+// that key is pressed in it first.
+struct IconMenuItem {
+    UINT id;  // 0 for a separator
+    std::wstring text;
+    UINT state;  // MFS_GRAYED, MFS_CHECKED, MFS_DEFAULT
+};
+HWND g_iconMenuOwner = nullptr;
+std::vector<IconMenuItem> g_iconMenu;
+bool g_iconMenuOpened = false;
+std::vector<WPARAM> g_iconMenuKeys;
+
+void CALLBACK EndIconMenuAnyway(HWND, UINT, UINT_PTR, DWORD)
+{
+    EndMenu();
+}
+
+LRESULT CALLBACK WatchIconMenu(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->hwnd == g_iconMenuOwner) {
+        if (call->message == WM_INITMENUPOPUP) {
+            g_iconMenuOpened = true;
+            const auto menu = reinterpret_cast<HMENU>(call->wParam);
+            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                wchar_t text[64] = {};
+                MENUITEMINFOW info{};
+                info.cbSize = sizeof info;
+                info.fMask = MIIM_ID | MIIM_STATE | MIIM_FTYPE | MIIM_STRING;
+                info.dwTypeData = text;
+                info.cch = ARRAYSIZE(text);
+                GetMenuItemInfoW(menu, UINT(i), TRUE, &info);
+                g_iconMenu.push_back({info.fType & MFT_SEPARATOR ? 0 : info.wID, text,
+                                      info.fState & (MFS_GRAYED | MFS_CHECKED | MFS_DEFAULT)});
+            }
+        }
+        if (call->message == WM_ENTERIDLE) {
+            const HWND popup = FindWindowW(L"#32768", nullptr);
+            if (g_iconMenuKeys.empty() || !popup) {
+                EndMenu();
+            } else {
+                for (const WPARAM key : g_iconMenuKeys) {
+                    PostMessageW(popup, WM_KEYDOWN, key, 1);
+                    PostMessageW(popup, WM_KEYUP, key, 0xC0000001);
+                }
+                g_iconMenuKeys.clear();
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+class IconMenu : public UiTest {
+protected:
+    // The icon's right-click (its message as the shell sends it), with the
+    // menu's items in g_iconMenu; keys, if any, pressed in the menu. The
+    // command chosen comes as a message: it is taken before this returns.
+    void RightClickIcon(UINT event = WM_RBUTTONUP, std::vector<WPARAM> keys = {})
+    {
+        ASSERT_FALSE(notify.calls.empty());
+        g_iconMenuOwner = Main();
+        g_iconMenu.clear();
+        g_iconMenuOpened = false;
+        g_iconMenuKeys = std::move(keys);
+        HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, WatchIconMenu, nullptr, GetCurrentThreadId());
+        const UINT_PTR guard = SetTimer(nullptr, 0, 3000, EndIconMenuAnyway);
+        SendMessageW(notify.calls[0].window, notify.calls[0].callback, notify.calls[0].id, event);
+        KillTimer(nullptr, guard);
+        UnhookWindowsHookEx(hook);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_QUIT)
+            DispatchMessageW(&msg);
+    }
+    std::wstring MainMenuText(UINT id)
+    {
+        wchar_t text[64] = {};
+        GetMenuStringW(app_->Main().Menu(), id, text, ARRAYSIZE(text), MF_BYCOMMAND);
+        return text;
+    }
+};
+
+// In the last minute the icon's menu offers what the main menu does about
+// it, in the main menu's words and states, and the window.
+TEST_F(IconMenu, OffersPauseSnoozeAndTheWindow)
+{
+    Start({"reboot", "0", "1"});
+    ASSERT_EQ(notify.calls.size(), 1u);
+    for (const UINT event : {UINT(WM_RBUTTONUP), UINT(WM_CONTEXTMENU)}) {
+        RightClickIcon(event);
+        ASSERT_TRUE(g_iconMenuOpened) << event;
+        ASSERT_EQ(g_iconMenu.size(), 4u) << event;
+        EXPECT_EQ(g_iconMenu[0].id, UINT(IDM_PAUSE));
+        EXPECT_EQ(g_iconMenu[0].text, MainMenuText(IDM_PAUSE));
+        EXPECT_EQ(g_iconMenu[0].state, 0u) << "enabled, unchecked";
+        EXPECT_EQ(g_iconMenu[1].id, UINT(IDM_SNOOZE));
+        EXPECT_EQ(g_iconMenu[1].text, MainMenuText(IDM_SNOOZE));
+        EXPECT_EQ(g_iconMenu[1].state, 0u);
+        EXPECT_EQ(g_iconMenu[2].id, 0u) << "a separator";
+        EXPECT_EQ(g_iconMenu[3].id, UINT(IDM_SHOW_WINDOW));
+        EXPECT_EQ(g_iconMenu[3].text, Widen(kShowWindowItemCaption));
+        EXPECT_EQ(g_iconMenu[3].state, UINT(MFS_DEFAULT)) << "what a click on the icon does";
+    }
+    // A left-click or the pointer passing opens no menu.
+    for (const UINT event : {UINT(WM_LBUTTONUP), UINT(WM_MOUSEMOVE), UINT(WM_RBUTTONDOWN)}) {
+        RightClickIcon(event);
+        EXPECT_FALSE(g_iconMenuOpened) << event;
+    }
+    EXPECT_EQ(Model().State(), CountdownState::Running) << "opening the menu changes nothing";
+}
+
+// Chosen in the menu, by keyboard as a user may: pause pauses (the icon
+// goes with the last minute), "15 more minutes" adds them, and the window
+// comes forward, restored, the countdown going on.
+TEST_F(IconMenu, ItsCommandsGoToTheCountdown)
+{
+    Start({"reboot", "0", "1"});
+    RightClickIcon(WM_RBUTTONUP, {VK_DOWN, VK_RETURN});  // the first item: pause
+    EXPECT_EQ(Model().State(), CountdownState::Paused);
+    ASSERT_EQ(notify.calls.size(), 2u);
+    EXPECT_EQ(notify.calls[1].message, DWORD(NIM_DELETE));
+    // The icon has gone: a right-click that comes late opens nothing.
+    RightClickIcon();
+    EXPECT_FALSE(g_iconMenuOpened);
+
+    Menu(IDM_PAUSE);  // on again, inside the last minute: the icon again
+    ASSERT_EQ(notify.calls.size(), 3u);
+    ASSERT_EQ(notify.calls[2].message, DWORD(NIM_ADD));
+    notify.calls.erase(notify.calls.begin(), notify.calls.begin() + 2);
+    RightClickIcon(WM_RBUTTONUP, {VK_DOWN, VK_DOWN, VK_RETURN});  // "15 more minutes"
+    EXPECT_EQ(Model().Clock().Text().substr(0, 4), "00:1");
+    EXPECT_FALSE(Model().WarningShown());
+
+    Tick(15 * 60);  // into the new last minute
+    ASSERT_TRUE(Model().WarningShown());
+    notify.calls.erase(notify.calls.begin(), notify.calls.end() - 1);
+    Menu(IDM_ABOUT);
+    ShowWindow(Main(), SW_MINIMIZE);
+    RightClickIcon(WM_RBUTTONUP, {VK_UP, VK_RETURN});  // the last item: the window
+    EXPECT_FALSE(IsIconic(Main()));
+    EXPECT_EQ(GetForegroundWindow(), Main());
+    EXPECT_EQ(Model().State(), CountdownState::Running);
 }
 
 TEST_F(UiTest, WarningAtStartUpAndGoneAtExpiryAndReArming)
