@@ -180,19 +180,22 @@ QProcess* LinuxProgramWatchTest::Start(Child kind)
     }
     if (!child->waitForStarted())
         return nullptr;
-    if (kind == Child::Alias) {
-        // bash runs first and then becomes sleep under the same id.
-        const QString comm = QStringLiteral("/proc/%1/comm").arg(child->processId());
-        QElapsedTimer waited;
-        waited.start();
-        while (true) {
-            QFile file(comm);
-            if (file.open(QIODevice::ReadOnly) && file.readAll() == "sleep\n")
-                break;
-            if (waited.hasExpired(5000))
-                return nullptr;
-            QTest::qWait(10);
-        }
+    // QProcess reports the start when the exec closes its pipe, which the
+    // kernel does before it has laid out the new argv: until then cmdline
+    // reads empty and the watch would name the child by comm. bash (the
+    // alias) runs first and then becomes sleep under the same id.
+    const QString proc = QStringLiteral("/proc/%1/").arg(child->processId());
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+        QFile cmdline(proc + QStringLiteral("cmdline"));
+        QFile comm(proc + QStringLiteral("comm"));
+        const bool execDone = cmdline.open(QIODevice::ReadOnly) && !cmdline.readAll().isEmpty();
+        if (execDone && (kind != Child::Alias || (comm.open(QIODevice::ReadOnly) && comm.readAll() == "sleep\n")))
+            break;
+        if (waited.hasExpired(5000))
+            return nullptr;
+        QTest::qWait(10);
     }
     children_.push_back(std::move(child));
     return children_.back().get();
