@@ -170,12 +170,10 @@ int AskTheRunningOne(char* argv[], const std::vector<std::string>& args, offtide
     EndOnSignals(&app);
     QObject::connect(&instance, &SingleInstance::claimed, &app, [&](SingleInstance::Role role) {
         const offtide::AfterClaim after = offtide::AfterInstanceClaim(role, instance.HandOverAnswer(), query);
-        // The answer comes from another process: one safe line, whoever sent it.
-        const std::string said = offtide::TerminalSafe(after.message, offtide::kReasonMaxChars);
         if (after.isOutput)
-            Print(said + '\n');
-        else if (!said.empty())
-            PrintError(said);
+            Print(after.message + '\n');
+        else if (!after.message.empty())
+            PrintError(after.message);
         QCoreApplication::exit(after.exitStatus);
     });
     return app.exec();
@@ -242,6 +240,8 @@ int Run(int argc, char* argv[])
             QCoreApplication::exit(after.exitStatus);
             return;
         }
+        if (!after.message.empty())
+            PrintError(after.message);
         if (instance.TimedOut()) {
             PrintError(offtide::kInstanceBusSilentMessage);
             KeepAccessibilityOffTheBus();
