@@ -138,7 +138,10 @@ void EndOnSignals(QObject* context)
 // given up on, and no window is shown before; when the session bus stayed
 // silent, AT-SPI's own variable names the screen reader's bus directly,
 // pointed nowhere: the bridge stays off at once, as it would be anyway with
-// nobody answering on the session bus. Can go once Qt's bridge asks
+// nobody answering on the session bus. That holds only while Qt's D-Bus
+// thread is free, which is why the bus opener looks at the session bus
+// wherever libdbus would find it (the X display's too) before Qt may
+// connect to it (dbus/bus.cpp). Can go once Qt's bridge asks
 // asynchronously: then the end-to-end test of a silent session bus
 // (tests/qt/ports/e2e_edges.py) starts in time without it.
 void HoldAccessibilityBack()
