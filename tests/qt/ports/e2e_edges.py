@@ -21,6 +21,9 @@ Modes:
                    window is mapped, and SIGTERM still ends the program.
   x11-autolaunch   the same with DBUS_SESSION_BUS_ADDRESS=autolaunch:, which
                    sends libdbus to the display too.
+  x11-found        the display names a private dbus-daemon that answers:
+                   the program takes the instance name there, as on a
+                   desktop where only dbus-launch knows the session bus.
   window-id        on a private Xvfb, `offtide shut 0 5` runs; later starts
                    re-arm it into its last minute (`shut 0 1`: on top) and
                    out of it again (`shut 0 5`): the window keeps its X id
@@ -249,6 +252,22 @@ class Run:
         self.end_with_sigterm()
         print('SIGTERM ended it')
 
+    def found_on_display(self):
+        if shutil.which('dbus-launch') is None:
+            raise Failure('dbus-launch is not installed (package dbus-x11): libdbus finds the bus through it')
+        self.system.start()
+        self.session.start()
+        self.xvfb, display = start_xvfb(self.tmp)
+        self.named = SessionBusOnDisplay(display, self.session.address)
+        self.start_program(['shut', '0', '30'], self.system.address, None, QT_QPA_PLATFORM='xcb', DISPLAY=display)
+        wait_for('the instance name on the bus the display names',
+                 lambda: self.session.connection.name_has_owner('org.example.Offtide'), self.program, self.output)
+        print('the program took its name on the bus the display names')
+        self.end_with_sigterm()
+        # No logind here: the sleep block's line is expected, not this one.
+        if 'session bus' in read_file(self.path('offtide.err')):
+            raise Failure('offtide found the session bus wanting; ' + self.output())
+
     def window_id(self):
         if shutil.which('xdotool') is None:
             raise Failure('xdotool is not installed (tools/install-deps.sh test installs it)')
@@ -303,7 +322,7 @@ def main():
     parser = e2e_power.arguments(__doc__.splitlines()[0])
     parser.add_argument('--mode', required=True,
                         choices=['sigterm', 'silent-session', 'stopped-session', 'x11-session',
-                                 'x11-autolaunch', 'window-id'])
+                                 'x11-autolaunch', 'x11-found', 'window-id'])
     args = parser.parse_args()
     run = Run(args)
     check = {'sigterm': run.check_sigterm,
@@ -311,6 +330,7 @@ def main():
              'stopped-session': lambda: run.silent_session('stopped'),
              'x11-session': lambda: run.silent_session('display'),
              'x11-autolaunch': lambda: run.silent_session('autolaunch'),
+             'x11-found': run.found_on_display,
              'window-id': run.window_id}[args.mode]
     return e2e_power.report(run, check)
 
