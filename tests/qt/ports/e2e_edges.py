@@ -13,12 +13,15 @@ Modes:
                    saying the session bus does not answer.
   stopped-session  the same with a real dbus-daemon that is stopped
                    (SIGSTOP).
+  runtime-session  the same with the socket as $XDG_RUNTIME_DIR/bus and no
+                   DBUS_SESSION_BUS_ADDRESS.
   x11-session      the same where nothing names the session bus but the X
-                   display: no DBUS_SESSION_BUS_ADDRESS, no bus in
-                   XDG_RUNTIME_DIR, and a window of this test's owning the
-                   display's session-bus selection, its address property
-                   naming the silent socket (as dbus-launch leaves it). The
-                   window is mapped, and SIGTERM still ends the program.
+                   display: no DBUS_SESSION_BUS_ADDRESS, a plain file (no
+                   socket) as $XDG_RUNTIME_DIR/bus, and a window of this
+                   test's owning the display's session-bus selection, its
+                   address property naming the silent socket (as
+                   dbus-launch leaves it). The window is mapped, and
+                   SIGTERM still ends the program (as in every mode above).
   x11-autolaunch   the same with DBUS_SESSION_BUS_ADDRESS=autolaunch:, which
                    sends libdbus to the display too.
   x11-found        the display names a private dbus-daemon that answers:
@@ -225,6 +228,14 @@ class Run:
             address = self.session.address
         else:
             path = self.path('silent-session')
+            if how in ('runtime', 'display'):
+                os.makedirs(self.path('runtime'), mode=0o700, exist_ok=True)
+            if how == 'runtime':
+                path = os.path.join(self.path('runtime'), 'bus')
+            elif how == 'display':
+                # Not a socket: libdbus goes on to the display, and so must we.
+                with open(os.path.join(self.path('runtime'), 'bus'), 'w'):
+                    pass
             self.silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             self.silent.bind(path)
             self.silent.listen(64)
@@ -233,6 +244,8 @@ class Run:
         if how in ('display', 'autolaunch'):
             self.named = SessionBusOnDisplay(display, address + ',guid=0123456789abcdef0123456789abcdef')
             address = None if how == 'display' else 'autolaunch:'
+        elif how == 'runtime':
+            address = None
         self.start_program(['shut', '0', '30'], self.system.nowhere(), address,
                            QT_QPA_PLATFORM='xcb', DISPLAY=display)
         env = dict(os.environ, DISPLAY=display)
@@ -321,13 +334,14 @@ class Run:
 def main():
     parser = e2e_power.arguments(__doc__.splitlines()[0])
     parser.add_argument('--mode', required=True,
-                        choices=['sigterm', 'silent-session', 'stopped-session', 'x11-session',
+                        choices=['sigterm', 'silent-session', 'stopped-session', 'runtime-session', 'x11-session',
                                  'x11-autolaunch', 'x11-found', 'window-id'])
     args = parser.parse_args()
     run = Run(args)
     check = {'sigterm': run.check_sigterm,
              'silent-session': lambda: run.silent_session('socket'),
              'stopped-session': lambda: run.silent_session('stopped'),
+             'runtime-session': lambda: run.silent_session('runtime'),
              'x11-session': lambda: run.silent_session('display'),
              'x11-autolaunch': lambda: run.silent_session('autolaunch'),
              'x11-found': run.found_on_display,
