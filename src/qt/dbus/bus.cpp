@@ -173,8 +173,8 @@ QByteArray StandardAddress(QDBusConnection::BusType type)
         if (::stat(path.constData(), &status) == 0 && S_ISSOCK(status.st_mode) && status.st_uid == ::getuid())
             return "unix:path=" + Escaped(path);
     }
-    // Asked of the display once, as libdbus keeps what it found: a silent
-    // bus is looked at again each second, its address is not.
+    // Kept once the display named it, as libdbus keeps what it found: a
+    // silent bus is looked at again each second, the display is not.
     static QByteArray onDisplay;
     if (onDisplay.isEmpty())
         onDisplay = SessionBusOnDisplay(qgetenv("DISPLAY"));
