@@ -24,7 +24,8 @@ With --mode other-user, the session bus lets every user in (its socket's
 folder is opened to all) and the name is held by a mock running as user
 nobody, answering HandOver with nothing (which would swallow the start) or
 with text full of terminal controls: `offtide reboot 0 1` must hand nothing
-to it, say in one line that it runs alone, and keep running until SIGTERM.
+to it, say in one line that it runs alone, and keep running until SIGTERM;
+`offtide status` asks it nothing and says no Offtide is running.
 
 With --mode unsafe-answer, a mock of our own user holds the name and
 answers with escapes, CR, LF and U+2028: the start prints them as one safe
@@ -266,8 +267,15 @@ class Run:
                 raise Failure(f'{name}: ended with {status}, logind saw {self.power_calls()}')
             if self.session.connection.get_name_owner(INSTANCE_NAME) != owner:
                 raise Failure(f'{name}: the name changed hands')
+            # A question gets no answer from it either: ours is not running.
+            status = self.second_start(['status'])
+            err = raw_file(self.path('second.err'))
+            if status != 1 or err != 'offtide: no Offtide is running\n' or self.owner_calls():
+                raise Failure(f'{name}: `offtide status` ended with {status} and stderr {err!r}, the owner saw '
+                              f'{self.owner_calls()}')
             stop(self.session.mocks.pop())
-            print(f'beside another user\'s owner that {name}: ran alone, said so, ended on SIGTERM')
+            print(f'beside another user\'s owner that {name}: ran alone, said so, ended on SIGTERM; '
+                  'status asked it nothing')
 
     def check_unsafe_answer(self):
         self.system.start()
