@@ -20,7 +20,7 @@ deb=$(tools/package.sh | tail -n 1)
 version=$(dpkg-deb -f "$deb" Version)
 echo "== $deb: $(dpkg-deb -f "$deb" Package) $version, depends: $(dpkg-deb -f "$deb" Depends)"
 # dpkg-shlibdeps found the libraries the binary links.
-for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libx11-6 libxss1 libwayland-client0; do
+for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libx11-6 libxss1 libxcb1 libwayland-client0; do
     dpkg-deb -f "$deb" Depends | grep -Eq "(^|, )$lib( |,|$)" || fail "Depends lacks $lib"
 done
 

@@ -115,6 +115,8 @@ inline constexpr Text kBadClockTime{TextId::BadClockTime};      // "{1}" is the 
 inline constexpr Text kInstanceNoAnswerMessage{TextId::InstanceNoAnswerMessage};
 // The session bus did not answer the claim in time: this start runs alone.
 inline constexpr Text kInstanceBusSilentMessage{TextId::InstanceBusSilentMessage};
+// The session bus's name is another user's: this start runs alone.
+inline constexpr Text kInstanceOtherUserMessage{TextId::InstanceOtherUserMessage};
 inline constexpr Text kNoDisplayMessage{TextId::NoDisplayMessage};
 inline constexpr Text kDisplayGoneMessage{TextId::DisplayGoneMessage};
 // No sleep block could be taken (Linux, standard error): the error follows.

@@ -2,6 +2,7 @@
 
 #include "captions.h"
 #include "command_line.h"
+#include "messages.h"
 #include "status_line.h"
 
 namespace offtide {
@@ -12,16 +13,20 @@ AfterClaim AfterInstanceClaim(InstanceClaim claim, std::string_view answer, Inst
     case InstanceClaim::First:
     case InstanceClaim::Alone:
         if (query != InstanceQuery::None)
-            return {false, 1, kNoOfftideRunning};
+            return {false, 1, std::string(kNoOfftideRunning)};
         return {true, 0, {}};
+    case InstanceClaim::OtherUser:
+        if (query != InstanceQuery::None)
+            return {false, 1, std::string(kNoOfftideRunning)};
+        return {true, 0, std::string(kInstanceOtherUserMessage)};
     case InstanceClaim::HandedOver:
         if (!answer.empty() && answer.front() == kAnswerMark)
-            return {false, 0, answer.substr(1), true};
-        return {false, answer.empty() ? 0 : 1, answer};
+            return {false, 0, TerminalSafe(answer.substr(1), kReasonMaxChars), true};
+        return {false, answer.empty() ? 0 : 1, TerminalSafe(answer, kReasonMaxChars)};
     case InstanceClaim::NoAnswer:
         break;
     }
-    return {false, 1, kInstanceNoAnswerMessage};
+    return {false, 1, std::string(kInstanceNoAnswerMessage)};
 }
 
 std::string BeginWithCommandLine(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock)

@@ -20,12 +20,13 @@ enum class InstanceClaim {
     Alone,       // no session bus, or no mutex could be made: nobody to ask, run
     HandedOver,  // the running Offtide took this start's command line and answered
     NoAnswer,    // held, but its owner did not take the command line (refused, hung, timed out)
+    OtherUser,   // held by another user's process: nothing is handed to it, run
 };
 
 struct AfterClaim {
     bool run = false;          // go on to the countdown
     int exitStatus = 0;        // otherwise end the start with this status,
-    std::string_view message;  // after saying this (nothing when empty),
+    std::string message;       // after saying this (nothing when empty; one terminal-safe line),
     bool isOutput = false;     // as what was asked for (standard output), not as an error
 };
 
@@ -38,7 +39,10 @@ inline constexpr char kAnswerMark = '=';
 // Offtide ends rather than count down beside it. A start that handed over
 // ends too, with the running Offtide's answer (TakeHandedOver's): a
 // command line it did not use fails the start with the reason, which the
-// start shows itself, since it is the one its user is looking at. answer
+// start shows itself, since it is the one its user is looking at. The
+// answer comes from another process, so it is shown as TerminalSafe makes
+// it, whoever sent it. A name held by another user runs this start alone,
+// saying so (run, with a message). answer
 // matters for HandedOver only, and message refers to it. A question
 // (query) that nobody runs to answer fails the start, which then has no
 // countdown of its own.

@@ -208,13 +208,21 @@ std::string TerminalSafe(std::string_view utf8, std::size_t maxChars)
         }
         const std::size_t start = i;
         const std::int32_t cp = NextCodePoint(utf8, i);
-        if (Unsafe(cp))
+        // A line separator breaks the line on some terminals, and is no
+        // less a break in a log read line by line.
+        if (Unsafe(cp) || IsLineBreak(cp))
             out += '?';
         else
             out.append(utf8.substr(start, i - start));
         ++chars;
     }
     return out;
+}
+
+std::string SleepBlockFailure(std::string_view errorName, std::string_view reason)
+{
+    return std::string(kSleepBlockFailed) + ' ' + TerminalSafe(errorName, kReasonMaxChars) + ' ' +
+           TerminalSafe(reason, kReasonMaxChars);
 }
 
 }  // namespace offtide

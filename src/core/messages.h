@@ -55,10 +55,16 @@ std::string_view SleepBlockReason(PowerAction action);
 std::string_view UnavailableReason(PowerAction action);
 
 // Outside text made fit for a terminal line: no control characters (C0,
-// DEL, C1), no bidirectional embeddings, overrides or isolates and no
-// directional marks (U+200E, U+200F, U+061C), each shown as "?";
+// DEL, C1), no line breaks of any kind (U+2028 and U+2029 too), no
+// bidirectional embeddings, overrides or isolates and no directional marks
+// (U+200E, U+200F, U+061C), each shown as "?";
 // at most maxChars characters, the rest cut with "…". Malformed UTF-8
 // counts as a control character.
 std::string TerminalSafe(std::string_view utf8, std::size_t maxChars);
+
+// The line saying no sleep block could be had, with the system's error
+// (its name and text) made terminal-safe: "the machine may still go to
+// sleep: org.freedesktop.DBus.Error.AccessDenied Permission denied".
+std::string SleepBlockFailure(std::string_view errorName, std::string_view reason);
 
 }  // namespace offtide

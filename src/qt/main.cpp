@@ -166,7 +166,10 @@ void EndOnSignals(QObject* context)
 // given up on, and no window is shown before; when the session bus stayed
 // silent, AT-SPI's own variable names the screen reader's bus directly,
 // pointed nowhere: the bridge stays off at once, as it would be anyway with
-// nobody answering on the session bus. Can go once Qt's bridge asks
+// nobody answering on the session bus. That holds only while Qt's D-Bus
+// thread is free, which is why the bus opener looks at the session bus
+// wherever libdbus would find it (the X display's too) before Qt may
+// connect to it (dbus/bus.cpp). Can go once Qt's bridge asks
 // asynchronously: then the end-to-end test of a silent session bus
 // (tests/qt/ports/e2e_edges.py) starts in time without it.
 void HoldAccessibilityBack()
@@ -198,12 +201,10 @@ int AskTheRunningOne(char* argv[], const std::vector<std::string>& args, offtide
     EndOnSignals(&app);
     QObject::connect(&instance, &SingleInstance::claimed, &app, [&](SingleInstance::Role role) {
         const offtide::AfterClaim after = offtide::AfterInstanceClaim(role, instance.HandOverAnswer(), query);
-        // The answer comes from another process: one safe line, whoever sent it.
-        const std::string said = offtide::TerminalSafe(after.message, offtide::kReasonMaxChars);
         if (after.isOutput)
-            Print(said + '\n');
-        else if (!said.empty())
-            PrintError(said);
+            Print(after.message + '\n');
+        else if (!after.message.empty())
+            PrintError(after.message);
         QCoreApplication::exit(after.exitStatus);
     });
     return app.exec();
@@ -271,6 +272,8 @@ int Run(int argc, char* argv[])
             QCoreApplication::exit(after.exitStatus);
             return;
         }
+        if (!after.message.empty())
+            PrintError(after.message);
         if (instance.TimedOut()) {
             PrintError(offtide::kInstanceBusSilentMessage);
             KeepAccessibilityOffTheBus();

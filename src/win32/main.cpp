@@ -56,8 +56,7 @@ int Main(int showCommand)
     if (const AfterClaim after = AfterInstanceClaim(claimed.claim, claimed.answer, query); !after.run) {
         // A question from a console is answered there, as one safe line.
         if (query != InstanceQuery::None && !after.message.empty() &&
-            SayOnConsole(TerminalSafe(after.message, kReasonMaxChars),
-                         after.isOutput ? ConsoleStream::Output : ConsoleStream::Error))
+            SayOnConsole(after.message, after.isOutput ? ConsoleStream::Output : ConsoleStream::Error))
             return after.exitStatus;
         // No countdown window here: the message is all this start shows,
         // in the window a first start's messages come in, and it ends with it.

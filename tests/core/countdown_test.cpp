@@ -261,6 +261,7 @@ TEST_F(CountdownTest, EchoedKeywordIsSafeAndShortOnATerminal)
         {"bidi override and isolate", "x\u202Ey\u2066z", "x?y?z"},
         {"directional marks", "x\u200Ey\u200Fz\u061C", "x?y?z?"},
         {"malformed UTF-8", "a\xff\xc3", "a??"},
+        {"line breaks of every kind", "a\nb\r\nc\u2028d\u2029e\vf", "a?b??c?d?e?f"},
         {"Chinese kept", "关机", "关机"},
         {"forty kept", std::string(40, 'k'), std::string(40, 'k')},
         {"longer cut", std::string(41, 'k'), std::string(40, 'k') + "…"},
@@ -575,6 +576,30 @@ TEST(FailureMessageTest, CrLfIsOneBreakAndLfCrTwo)
     const auto lfcr = offtide::FailureMessage(PowerAction::Reboot, PowerResult::Failure("1\n\r2\n\r3"));
     EXPECT_EQ(lfcr.text, "Could not restart: 1\n\n2…");
     EXPECT_EQ(lfcr.details, "1\n\n2\n\n3");
+}
+
+// logind's error reaches standard error as it came: its name and text
+// must not move the cursor, colour the terminal or start a line of their own.
+TEST(SleepBlockFailureTest, TheSystemsErrorIsOneSafeLine)
+{
+    const offtide::testing_support::LanguageScope english{"en"};
+    struct Case {
+        const char* name;
+        std::string errorName;
+        std::string reason;
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {"as it usually comes", "org.freedesktop.DBus.Error.AccessDenied", "Permission denied",
+         "the machine may still go to sleep: org.freedesktop.DBus.Error.AccessDenied Permission denied"},
+        {"escape, CR, LF and U+2028 in the text", "e.X", "no\x1b[2J\rauth\nfake line\u2028more",
+         "the machine may still go to sleep: e.X no?[2J?auth?fake line?more"},
+        {"controls in the name", "e.\x1b]0;t\x07X", "r", "the machine may still go to sleep: e.?]0;t?X r"},
+        {"a long text is cut", "e", std::string(400, 'r'),
+         "the machine may still go to sleep: e " + std::string(300, 'r') + "…"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(offtide::SleepBlockFailure(c.errorName, c.reason), c.line) << c.name;
 }
 
 TEST(FailureMessageTest, ControlsCannotReorderOrBreakTheSentence)

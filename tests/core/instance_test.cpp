@@ -55,7 +55,16 @@ INSTANTIATE_TEST_SUITE_P(Claims, AfterClaimOf, ::testing::Values(
     // An answer only counts where one came.
     Case{"FirstIgnoresAnAnswer", InstanceClaim::First, kRange, true, 0, {}},
     Case{"NoAnswerIgnoresAnAnswer", InstanceClaim::NoAnswer, kRange, false, 1,
-         "another Offtide is running but did not answer"}),
+         "another Offtide is running but did not answer"},
+    // The answer is another process's: whatever it holds, one safe line.
+    Case{"HandedOverUnsafeAnswer", InstanceClaim::HandedOver, "no\x1b[31m\rway\nsecond\u2028line", false, 1,
+         "no?[31m?way?second?line"},
+    // Another user's process holds the name: nothing goes to it, this
+    // start counts down and says why it did not hand over.
+    Case{"OtherUser", InstanceClaim::OtherUser, {}, true, 0,
+         "the session bus's Offtide belongs to another user: running without handing over to it"},
+    Case{"OtherUserIgnoresAnAnswer", InstanceClaim::OtherUser, kRange, true, 0,
+         "the session bus's Offtide belongs to another user: running without handing over to it"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class NoPower : public offtide::PowerControl {

@@ -84,6 +84,11 @@ TEST(AfterClaimTest, AQuestionNeedsARunningOfftide)
         {InstanceClaim::HandedOver, "", InstanceQuery::None, false, 0, "", false},
         {InstanceClaim::NoAnswer, "", InstanceQuery::Status, false, 1,
          "another Offtide is running but did not answer", false},
+        // Another user's Offtide answers nothing of ours.
+        {InstanceClaim::OtherUser, "", InstanceQuery::Status, false, 1, "no Offtide is running", false},
+        // Printed on standard output as it came, were it not made safe.
+        {InstanceClaim::HandedOver, "=counting\x1b]0;x\x07\r\ndown\u2028\u202E", InstanceQuery::Status, false, 0,
+         "counting?]0;x???down??", true},
     };
     for (const Case& c : cases) {
         const AfterClaim after = AfterInstanceClaim(c.claim, c.answer, c.query);

@@ -1,5 +1,7 @@
 #include "dbus/bus.h"
 
+#include "dbus/display_bus.h"
+
 #include <QDBusError>
 #include <QHash>
 
@@ -9,6 +11,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -140,6 +143,19 @@ BusProbe Probe(const QByteArray& address, int timeoutMs, int stop)
     return ::recv(socket.get(), answer, sizeof answer, 0) > 0 ? BusProbe::Answered : BusProbe::Unreachable;
 }
 
+// A value in the address format: bytes other than these are %XX.
+QByteArray Escaped(const QByteArray& value)
+{
+    return value.toPercentEncoding("/*", "~");
+}
+
+// Where the bus is, found the way libdbus finds it, so that the daemon
+// looked at is the one Qt would connect to. For the session bus: the
+// variable, then the user's socket in the runtime folder (there, a socket,
+// ours), then the bus the X display names, where libdbus's last resort
+// (dbus-launch) looks; a variable of "autolaunch:" sends it there too.
+// Empty: nothing names one, and libdbus may start one. On the opener
+// thread only.
 QByteArray StandardAddress(QDBusConnection::BusType type)
 {
     if (type == QDBusConnection::SystemBus) {
@@ -147,11 +163,22 @@ QByteArray StandardAddress(QDBusConnection::BusType type)
         return set.isEmpty() ? QByteArrayLiteral("unix:path=/var/run/dbus/system_bus_socket") : set;
     }
     const QByteArray set = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!set.isEmpty())
+    const bool autolaunch = set.startsWith("autolaunch:");
+    if (!set.isEmpty() && !autolaunch)
         return set;
-    // libdbus's own fallback: the user's bus in the runtime folder.
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    return runtime.isEmpty() ? QByteArray() : "unix:path=" + runtime + "/bus";
+    const QByteArray runtime = autolaunch ? QByteArray() : qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        const QByteArray path = runtime + "/bus";
+        struct stat status {};
+        if (::stat(path.constData(), &status) == 0 && S_ISSOCK(status.st_mode) && status.st_uid == ::getuid())
+            return "unix:path=" + Escaped(path);
+    }
+    // Kept once the display named it, as libdbus keeps what it found: a
+    // silent bus is looked at again each second, the display is not.
+    static QByteArray onDisplay;
+    if (onDisplay.isEmpty())
+        onDisplay = SessionBusOnDisplay(qgetenv("DISPLAY"));
+    return onDisplay.isEmpty() ? set : onDisplay;
 }
 
 // The one thread that opens connections: a plain thread with a queue of

@@ -33,8 +33,11 @@ class Bus : public QObject {
 public:
     using Ready = std::function<void(const QDBusConnection&)>;
 
-    // The machine's system or session bus, wherever the environment names
-    // it when a connection is opened. The session one starts out as Qt's
+    // The machine's system or session bus, wherever libdbus would find it
+    // when a connection is opened: for the session bus, the variable, the
+    // runtime folder's socket, else the bus the X display names (Qt's
+    // libdbus would go there through dbus-launch, so it is looked at
+    // first). The session one starts out as Qt's
     // own default connection, the one Qt's accessibility uses too, so that
     // the window does not wait for a second one.
     static std::shared_ptr<Bus> Standard(QDBusConnection::BusType type);

@@ -233,7 +233,34 @@ void SingleInstance::Answered(const QDBusMessage& reply)
 
 void SingleInstance::HandOver()
 {
-    QDBusMessage handOver = QDBusMessage::createMethodCall(kServiceName, kObjectPath, kInterface,
+    // A bus that lets other users in may have one of theirs holding the
+    // name: our command line, and what we print of its answer, are only
+    // for a process of our own user. Asked of the owner's unique name, and
+    // the line sent to that name, so the owner cannot change in between.
+    auto failed = [this](const QDBusError& error) { HandOverFailed(error); };
+    CallAsync(
+        connection_, BusDaemonCall(QStringLiteral("GetNameOwner")) << kServiceName, this,
+        [this, failed](const QDBusMessage& reply) {
+            const QString owner = reply.arguments().value(0).toString();
+            CallAsync(
+                connection_, BusDaemonCall(QStringLiteral("GetConnectionUnixUser")) << owner, this,
+                [this, owner](const QDBusMessage& user) {
+                    if (user.signature() == QStringLiteral("u") && user.arguments().value(0).toUInt() == ::getuid())
+                        HandOverTo(owner);
+                    else
+                        Finish(Role::OtherUser);
+                },
+                failed, kHandOverAnswerMs);
+        },
+        failed, kHandOverAnswerMs);
+}
+
+void SingleInstance::HandOverTo(const QString& owner)
+{
+    // Ran alone meanwhile (the bound): nothing may take our line now.
+    if (done_)
+        return;
+    QDBusMessage handOver = QDBusMessage::createMethodCall(owner, kObjectPath, kInterface,
                                                            QStringLiteral("HandOver"));
     handOver.setAutoStartService(false);
     handOver << args_;
@@ -244,18 +271,20 @@ void SingleInstance::HandOver()
             answer_ = reply.arguments().value(0).toString().toStdString();
             Finish(Role::HandedOver);
         },
-        [this](const QDBusError& error) {
-            // The owner may have ended meanwhile, before or while it was
-            // asked: then the name is free, and this start the first.
-            if (passes_ < kMaxPasses && !done_) {
-                ++passes_;
-                ownerLeft_ = OwnerLeft(error);
-                RequestName();
-            } else {
-                Finish(Role::NoAnswer);
-            }
-        },
-        kHandOverAnswerMs);
+        [this](const QDBusError& error) { HandOverFailed(error); }, kHandOverAnswerMs);
+}
+
+void SingleInstance::HandOverFailed(const QDBusError& error)
+{
+    // The owner may have ended meanwhile, before or while it was asked:
+    // then the name is free, and this start the first.
+    if (passes_ < kMaxPasses && !done_) {
+        ++passes_;
+        ownerLeft_ = OwnerLeft(error);
+        RequestName();
+    } else {
+        Finish(Role::NoAnswer);
+    }
 }
 
 void SingleInstance::Finish(Role role)

@@ -77,7 +77,10 @@ private:
     void Unexport();
     void RequestName();
     void Answered(const QDBusMessage& reply);
+    // Asks who holds the name, and hands over only to our own user's.
     void HandOver();
+    void HandOverTo(const QString& owner);
+    void HandOverFailed(const QDBusError& error);
     void Finish(Role role);
     // Holding the name: ask for it again on each new connection.
     void Keep();

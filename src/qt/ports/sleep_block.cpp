@@ -3,6 +3,7 @@
 #include "captions.h"
 #include "dbus/names.h"
 #include "from_utf8.h"
+#include "messages.h"
 #include "ports/services.h"
 
 #include <QDebug>
@@ -71,8 +72,9 @@ void LinuxSleepBlock::Hold(std::string_view why)
             [this](const QDBusError& error) {
                 asking_ = false;
                 if (!std::exchange(warned_, true))
-                    qWarning().noquote() << "offtide:" << FromUtf8(offtide::kSleepBlockFailed)
-                                         << error.name() << error.message();
+                    qWarning().noquote() << "offtide:"
+                                         << FromUtf8(offtide::SleepBlockFailure(error.name().toStdString(),
+                                                                                error.message().toStdString()));
             });
     });
 }

@@ -18,6 +18,20 @@ Modes:
                    its last line on standard error is its own, and the
                    notification daemon heard CloseNotification for the
                    notification it showed; no power request is made.
+  runtime-session  the same with the socket as $XDG_RUNTIME_DIR/bus and no
+                   DBUS_SESSION_BUS_ADDRESS.
+  x11-session      the same where nothing names the session bus but the X
+                   display: no DBUS_SESSION_BUS_ADDRESS, a plain file (no
+                   socket) as $XDG_RUNTIME_DIR/bus, and a window of this
+                   test's owning the display's session-bus selection, its
+                   address property naming the silent socket (as
+                   dbus-launch leaves it). The window is mapped, and
+                   SIGTERM still ends the program (as in every mode above).
+  x11-autolaunch   the same with DBUS_SESSION_BUS_ADDRESS=autolaunch:, which
+                   sends libdbus to the display too.
+  x11-found        the display names a private dbus-daemon that answers:
+                   the program takes the instance name there, as on a
+                   desktop where only dbus-launch knows the session bus.
   window-id        on a private Xvfb, `offtide shut 0 5` runs; later starts
                    re-arm it into its last minute (`shut 0 1`: on top) and
                    out of it again (`shut 0 5`): the window keeps its X id
@@ -29,7 +43,9 @@ addresses. Deadlines only make a hung program fail; nothing measures how long
 anything took. A daemon, mock or Xvfb that does not come up fails the test.
 """
 
+import ctypes
 import os
+import pwd
 import shutil
 import signal
 import socket
@@ -58,6 +74,65 @@ WAIT = 15.0
 POLL = 0.05
 
 
+class SessionBusOnDisplay:
+    """An X client that names a session bus the way dbus-launch does: a
+    window owning _DBUS_SESSION_BUS_SELECTION_<user>_<machine id>, with the
+    bus's address in its _DBUS_SESSION_BUS_ADDRESS property. Only Xlib
+    through ctypes, so the test needs nothing beyond libX11."""
+
+    def __init__(self, display, address):
+        try:
+            self.x = ctypes.CDLL('libX11.so.6')
+        except OSError as e:
+            raise Failure(f'libX11 is not there to name the bus on the display: {e}') from e
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        self.x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+            [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+        self.x.XInternAtom.restype = ctypes.c_ulong
+        self.x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                                           ctypes.c_int, ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
+        self.x.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+        self.x.XGetSelectionOwner.restype = ctypes.c_ulong
+        self.x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x.XOpenDisplay(display.encode())
+        if not self.display:
+            raise Failure(f'cannot open the display {display} to name the bus on it')
+        machine = ''
+        for path in ('/var/lib/dbus/machine-id', '/etc/machine-id'):
+            try:
+                with open(path) as f:
+                    machine = f.read().strip()
+                break
+            except OSError:
+                continue
+        if not machine:
+            raise Failure('no machine id (/var/lib/dbus/machine-id, /etc/machine-id) to name the selection by')
+        user = pwd.getpwuid(os.getuid()).pw_name
+        selection = self.x.XInternAtom(self.display, f'_DBUS_SESSION_BUS_SELECTION_{user}_{machine}'.encode(), 0)
+        property = self.x.XInternAtom(self.display, b'_DBUS_SESSION_BUS_ADDRESS', 0)
+        window = self.x.XCreateSimpleWindow(self.display, self.x.XDefaultRootWindow(self.display),
+                                            0, 0, 1, 1, 0, 0, 0)
+        string, format_8, replace = 31, 8, 0  # XA_STRING, 8-bit items, PropModeReplace
+        data = address.encode()
+        self.x.XChangeProperty(self.display, window, property, string, format_8, replace, data, len(data))
+        self.x.XSetSelectionOwner(self.display, selection, window, 0)
+        self.x.XSync(self.display, 0)
+        if self.x.XGetSelectionOwner(self.display, selection) != window:
+            raise Failure('the test could not own the session-bus selection')
+
+    def close(self):
+        if self.display:
+            self.x.XCloseDisplay(self.display)
+            self.display = None
+
+
 def wait_for(what, condition, process, output):
     deadline = time.monotonic() + WAIT
     while not condition():
@@ -77,15 +152,20 @@ class Run:
         self.program = None
         self.xvfb = None
         self.silent = None
+        self.named = None
         self.outputs = []
 
     def path(self, name):
         return os.path.join(self.tmp, name)
 
     def start_program(self, argv, system, session, **env_extra):
+        """session None: no DBUS_SESSION_BUS_ADDRESS at all (nor a bus in
+        the runtime folder)."""
         runtime = self.path('runtime')
         os.makedirs(runtime, mode=0o700, exist_ok=True)
-        env = child_env(system, session, XDG_RUNTIME_DIR=runtime, **env_extra)
+        env = child_env(system, session or '', XDG_RUNTIME_DIR=runtime, **env_extra)
+        if session is None:
+            env.pop('DBUS_SESSION_BUS_ADDRESS')
         if 'DISPLAY' not in env_extra:
             env.pop('DISPLAY', None)
         env.pop('WAYLAND_DISPLAY', None)
@@ -97,6 +177,11 @@ class Run:
     def output(self):
         return ('stdout: ' + read_file(self.path('offtide.out')) +
                 '; stderr: ' + read_file(self.path('offtide.err')))
+
+    def end_with_sigterm(self):
+        """SIGTERM must end the program, with status 0, as 退出 does."""
+        self.program.send_signal(signal.SIGTERM)
+        self.expect_end(0, 'after SIGTERM')
 
     def notification_calls(self, member):
         return [args for _, name, args in self.session.mock_iface(NOTIFICATIONS, NOTIFICATIONS_PATH).GetCalls()
@@ -140,8 +225,7 @@ class Run:
         self.start_warned(QT_QPA_PLATFORM='offscreen')
         wait_for('sleep block', lambda: self.inhibitors(), self.program, self.output)
         print('warned and holding the sleep block; sending SIGTERM')
-        self.program.send_signal(signal.SIGTERM)
-        self.expect_end(0, 'after SIGTERM')
+        self.end_with_sigterm()
         self.expect_withdrawn()
         # logind sees the descriptor closed when the process is gone at the
         # latest; the mock notices that from its own loop.
@@ -167,20 +251,33 @@ class Run:
         self.expect_no_power_request()
         print('the notification was withdrawn and standard error ends with our line')
 
-    def silent_session(self, stopped):
+    def silent_session(self, how):
         if shutil.which('xdotool') is None:
             raise Failure('xdotool is not installed (tools/install-deps.sh test installs it)')
-        if stopped:
+        if how == 'stopped':
             self.session.start()
             os.kill(self.session.daemon.pid, signal.SIGSTOP)
             address = self.session.address
         else:
             path = self.path('silent-session')
+            if how in ('runtime', 'display'):
+                os.makedirs(self.path('runtime'), mode=0o700, exist_ok=True)
+            if how == 'runtime':
+                path = os.path.join(self.path('runtime'), 'bus')
+            elif how == 'display':
+                # Not a socket: libdbus goes on to the display, and so must we.
+                with open(os.path.join(self.path('runtime'), 'bus'), 'w'):
+                    pass
             self.silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             self.silent.bind(path)
             self.silent.listen(64)
             address = 'unix:path=' + path
         self.xvfb, display = start_xvfb(self.tmp)
+        if how in ('display', 'autolaunch'):
+            self.named = SessionBusOnDisplay(display, address + ',guid=0123456789abcdef0123456789abcdef')
+            address = None if how == 'display' else 'autolaunch:'
+        elif how == 'runtime':
+            address = None
         self.start_program(['shut', '0', '30'], self.system.nowhere(), address,
                            QT_QPA_PLATFORM='xcb', DISPLAY=display)
         env = dict(os.environ, DISPLAY=display)
@@ -197,6 +294,24 @@ class Run:
         wait_for('line on standard error', lambda: expected in read_file(self.path('offtide.err')) + '\n',
                  self.program, self.output)
         print('the window is on screen and standard error says why it runs alone')
+        self.end_with_sigterm()
+        print('SIGTERM ended it')
+
+    def found_on_display(self):
+        if shutil.which('dbus-launch') is None:
+            raise Failure('dbus-launch is not installed (package dbus-x11): libdbus finds the bus through it')
+        self.system.start()
+        self.session.start()
+        self.xvfb, display = start_xvfb(self.tmp)
+        self.named = SessionBusOnDisplay(display, self.session.address)
+        self.start_program(['shut', '0', '30'], self.system.address, None, QT_QPA_PLATFORM='xcb', DISPLAY=display)
+        wait_for('the instance name on the bus the display names',
+                 lambda: self.session.connection.name_has_owner('org.example.Offtide'), self.program, self.output)
+        print('the program took its name on the bus the display names')
+        self.end_with_sigterm()
+        # No logind here: the sleep block's line is expected, not this one.
+        if 'session bus' in read_file(self.path('offtide.err')):
+            raise Failure('offtide found the session bus wanting; ' + self.output())
 
     def window_id(self):
         if shutil.which('xdotool') is None:
@@ -236,6 +351,8 @@ class Run:
         stop(self.program)
         if self.session.daemon is not None and self.session.daemon.poll() is None:
             os.kill(self.session.daemon.pid, signal.SIGCONT)
+        if self.named is not None:
+            self.named.close()
         stop(self.xvfb)
         if self.silent is not None:
             self.silent.close()
@@ -249,13 +366,18 @@ class Run:
 def main():
     parser = e2e_power.arguments(__doc__.splitlines()[0])
     parser.add_argument('--mode', required=True,
-                        choices=['sigterm', 'display-gone', 'silent-session', 'stopped-session', 'window-id'])
+                        choices=['sigterm', 'display-gone', 'silent-session', 'stopped-session', 'runtime-session',
+                                 'x11-session', 'x11-autolaunch', 'x11-found', 'window-id'])
     args = parser.parse_args()
     run = Run(args)
     check = {'sigterm': run.check_sigterm,
              'display-gone': run.display_gone,
-             'silent-session': lambda: run.silent_session(stopped=False),
-             'stopped-session': lambda: run.silent_session(stopped=True),
+             'silent-session': lambda: run.silent_session('socket'),
+             'stopped-session': lambda: run.silent_session('stopped'),
+             'runtime-session': lambda: run.silent_session('runtime'),
+             'x11-session': lambda: run.silent_session('display'),
+             'x11-autolaunch': lambda: run.silent_session('autolaunch'),
+             'x11-found': run.found_on_display,
              'window-id': run.window_id}[args.mode]
     return e2e_power.report(run, check)
 

@@ -144,11 +144,12 @@ class Bus:
             raise Failure('dbus-daemon listens somewhere unexpected: ' + self.address)
         self.connection = dbus.bus.BusConnection(self.address)
 
-    def start_mock(self, args, name):
+    def start_mock(self, args, name, run_as=()):
+        """run_as: a command the mock runs under (setpriv for another user)."""
         err_path = self.path(f'dbusmock-{len(self.mocks)}.err')
         with open(err_path, 'wb') as err:
             mock = subprocess.Popen(
-                [sys.executable, '-m', 'dbusmock'] + args,
+                list(run_as) + [sys.executable, '-m', 'dbusmock'] + args,
                 stdout=subprocess.DEVNULL, stderr=err,
                 env=child_env(self.address, self.address), preexec_fn=die_with_parent)
         self.mocks.append(mock)

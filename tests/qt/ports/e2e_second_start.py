@@ -19,9 +19,23 @@ request not coming before the 61st timer event could have.
 With --mode no-answer, the instance name is held by a connection that never
 reads its messages, as a hung Offtide's would not: `offtide reboot 0 1` must
 then end with status 1 and one line on standard error, and never ask logind.
+
+With --mode other-user, the session bus lets every user in (its socket's
+folder is opened to all) and the name is held by a mock running as user
+nobody, answering HandOver with nothing (which would swallow the start) or
+with text full of terminal controls: `offtide reboot 0 1` must hand nothing
+to it, say in one line that it runs alone, and keep running until SIGTERM;
+`offtide status` asks it nothing and says no Offtide is running.
+
+With --mode unsafe-answer, a mock of our own user holds the name and
+answers with escapes, CR, LF and U+2028: the start prints them as one safe
+line and ends with 1.
 """
 
 import os
+import pwd
+import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -32,6 +46,7 @@ import e2e_power  # the power port's end-to-end test, beside this one: its buses
 from e2e_power import Failure, die_with_parent, read_file, stop
 
 INSTANCE_NAME = 'org.example.Offtide'
+INSTANCE_PATH = '/org/example/Offtide'
 NOTIFICATIONS = 'org.freedesktop.Notifications'
 NOTIFICATIONS_PATH = '/org/freedesktop/Notifications'
 START_TIMEOUT = 20.0
@@ -40,6 +55,12 @@ OVERALL_TIMEOUT = 150.0
 EARLIEST = 60.0   # 61 events of a 1000 ms timer cannot all have come sooner
 SETTLE = 3.0      # a few more timer events, in which no second call may come
 POLL = 0.1
+
+
+def raw_file(path):
+    """A file's text as written, its line ends too."""
+    with open(path, encoding='utf-8', errors='replace') as f:
+        return f.read()
 
 
 class Run:
@@ -192,6 +213,84 @@ class Run:
             raise Failure(f'logind was asked {self.power_calls()}')
         print('the second offtide said the running one did not answer and ended with 1')
 
+    def start_owner(self, answer, run_as=()):
+        """A mock holding the instance name, answering HandOver by the
+        Python statement answer."""
+        self.session.start_mock(['--session', INSTANCE_NAME, INSTANCE_PATH, INSTANCE_NAME], INSTANCE_NAME,
+                                run_as=run_as)
+        self.session.mock_iface(INSTANCE_NAME, INSTANCE_PATH).AddMethod(INSTANCE_NAME, 'HandOver', 'as', 's', answer)
+
+    def owner_calls(self):
+        return [str(name) for _, name, _ in self.session.mock_iface(INSTANCE_NAME, INSTANCE_PATH).GetCalls()]
+
+    def check_other_user(self):
+        if shutil.which('setpriv') is None:
+            raise Failure('setpriv is not installed (util-linux)')
+        if os.getuid() == 0:
+            stranger = pwd.getpwnam('nobody')
+        else:
+            raise Failure('this mode runs a process as another user, so it needs root (setpriv)')
+        # The buses' folder, hence the session bus's socket, reachable by
+        # nobody too: the bus's own policy lets every user in.
+        os.chmod(self.buses.tmp, 0o755)
+        self.system.start()
+        self.session.start()
+        self.buses.start_logind()
+        run_as = ['setpriv', f'--reuid={stranger.pw_uid}', f'--regid={stranger.pw_gid}', '--clear-groups']
+        expected = ("offtide: the session bus's Offtide belongs to another user: "
+                    'running without handing over to it\n')
+        for name, answer in (('swallows the line', "ret = ''"),
+                             ('answers with controls', "ret = '\\x1b]0;owned\\x07\\x1b[2J\\r\\nsecond line'")):
+            self.start_owner(answer, run_as)
+            owner = self.session.connection.get_name_owner(INSTANCE_NAME)
+            # A setpriv that did not change the user would test nothing.
+            uid = self.session.connection.get_unix_user(owner)
+            if uid != stranger.pw_uid:
+                raise Failure(f'the mock runs as uid {uid}, not as nobody ({stranger.pw_uid})')
+            start = self.program('second', ['reboot', '0', '1'])
+            deadline = time.monotonic() + HANDOVER_TIMEOUT
+            while raw_file(self.path('second.err')) != expected:
+                if start.poll() is not None:
+                    raise Failure(f'{name}: the start ended with {start.returncode} beside another user\'s owner; '
+                                  + self.output('second'))
+                if time.monotonic() > deadline:
+                    raise Failure(f'{name}: no line saying it runs alone; ' + self.output('second'))
+                time.sleep(POLL)
+            if self.owner_calls():
+                raise Failure(f'{name}: another user\'s owner was called: {self.owner_calls()}')
+            start.send_signal(signal.SIGTERM)
+            try:
+                status = start.wait(timeout=HANDOVER_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                raise Failure(f'{name}: the start did not end after SIGTERM') from None
+            if status != 0 or self.power_calls():
+                raise Failure(f'{name}: ended with {status}, logind saw {self.power_calls()}')
+            if self.session.connection.get_name_owner(INSTANCE_NAME) != owner:
+                raise Failure(f'{name}: the name changed hands')
+            # A question gets no answer from it either: ours is not running.
+            status = self.second_start(['status'])
+            err = raw_file(self.path('second.err'))
+            if status != 1 or err != 'offtide: no Offtide is running\n' or self.owner_calls():
+                raise Failure(f'{name}: `offtide status` ended with {status} and stderr {err!r}, the owner saw '
+                              f'{self.owner_calls()}')
+            stop(self.session.mocks.pop())
+            print(f'beside another user\'s owner that {name}: ran alone, said so, ended on SIGTERM; '
+                  'status asked it nothing')
+
+    def check_unsafe_answer(self):
+        self.system.start()
+        self.session.start()
+        self.buses.start_logind()
+        self.start_owner("ret = '\\x1b[31mred\\rback\\nsecond\\u2028line\\u202e'")
+        status = self.second_start()
+        err = raw_file(self.path('second.err'))
+        expected = 'offtide: ?[31mred?back?second?line?\n'
+        if status != 1 or err != expected:
+            raise Failure(f'the start ended with {status} and stderr {err!r}; expected 1 and {expected!r}')
+        if self.owner_calls() != ['HandOver']:
+            raise Failure(f'the owner saw {self.owner_calls()}, expected one HandOver')
+        print('the running one\'s answer came out as one safe line')
+
     def close(self):
         stop(self.first)
         for output in self.outputs:
@@ -201,10 +300,13 @@ class Run:
 
 def main():
     parser = e2e_power.arguments(__doc__.splitlines()[0])
-    parser.add_argument('--mode', choices=['hand-over', 'no-answer'], default='hand-over')
+    parser.add_argument('--mode', choices=['hand-over', 'no-answer', 'other-user', 'unsafe-answer'],
+                        default='hand-over')
     args = parser.parse_args()
     run = Run(args)
-    return e2e_power.report(run, run.check_no_answer if args.mode == 'no-answer' else run.check)
+    check = {'hand-over': run.check, 'no-answer': run.check_no_answer,
+             'other-user': run.check_other_user, 'unsafe-answer': run.check_unsafe_answer}[args.mode]
+    return e2e_power.report(run, check)
 
 
 if __name__ == '__main__':

@@ -51,6 +51,9 @@ int main(int argc, char* argv[])
         case SingleInstance::Role::NoAnswer:
             QCoreApplication::exit(30);
             return;
+        case SingleInstance::Role::OtherUser:
+            QCoreApplication::exit(50);
+            return;
         }
         QCoreApplication::exit(2);
     });

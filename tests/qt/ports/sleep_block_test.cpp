@@ -40,6 +40,7 @@ private slots:
     void destroyedWhileHeld();
     void silentWithoutLogind_data();
     void silentWithoutLogind();
+    void refusalIsOneSafeLine();
     void desktopInhibitors_data();
     void desktopInhibitors();
 
@@ -186,6 +187,35 @@ void LinuxSleepBlockTest::silentWithoutLogind()
     block.Hold(kWhy);
     QTRY_VERIFY(!block.Waiting());
     QVERIFY(!block.Held());
+}
+
+// logind's refusal goes to standard error in its own words: whatever they
+// hold, they make one line that cannot steer the terminal.
+void LinuxSleepBlockTest::refusalIsOneSafeLine()
+{
+    offtide::testing_support::LanguageScope english("en");
+    PrivateBus refusing;
+    QString error = refusing.Start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString manager = QStringLiteral("org.freedesktop.login1.Manager");
+    error = refusing.StartMock({QStringLiteral("--system"), kLogind, kManagerPath, manager}, kLogind);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QDBusConnection control = refusing.Connect(QStringLiteral("refusing control"));
+    error = MockCall(control, kLogind, kManagerPath, QStringLiteral("AddMethod"),
+                     {manager, "Inhibit", "ssss", "h",
+                      "raise dbus.exceptions.DBusException("
+                      "'no\\x1b[2J\\rauth\\nfake line\\u2028more', name='org.example.Error.Refused')"});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    LinuxSleepBlock block(BusAt(refusing.Address()), BusAt(empty_.DeadAddress()));
+    // An error's name cannot hold controls (the bus checks it); its text can.
+    QTest::ignoreMessage(QtWarningMsg, "offtide: the machine may still go to sleep: org.example.Error.Refused "
+                                       "no?[2J?auth?fake line?more");
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    block.Hold(kWhy);
+    QTRY_VERIFY(!block.Waiting());
+    QVERIFY(!block.Held());
+    refusing.Stop();
 }
 
 namespace {
