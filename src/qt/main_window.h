@@ -88,8 +88,11 @@ private:
     void FollowSpoken();
     // What resting the pointer says, when its words change.
     void FollowTooltip();
-    // The last minute's place above other windows, on the window as it is.
-    void StayOnTop(bool on);
+    // A window flag (the last minute's place above other windows, whether
+    // it takes the focus) changed on the window as it is.
+    void SetFlagInPlace(Qt::WindowType flag, bool on);
+    // To the front for the last minute, the focus left where it is.
+    void ComeForward();
     QAction* MenuItem(std::string_view caption, const char* name, void (MainWindow::*click)());
     // The popup menu, made when it is first wanted.
     QMenu* Menu();
@@ -106,6 +109,8 @@ private:
     std::unique_ptr<AboutBox> aboutBox_;
     offtide::WindowFollower follower_;
     bool painted_ = false;
+    // Restored from minimised without the focus, until it is drawn again.
+    bool focusHeldBack_ = false;
     std::string spoken_;
     std::string tooltip_;
 
