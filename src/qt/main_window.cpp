@@ -11,12 +11,15 @@
 #include "messages.h"
 #include "set_time_dialog.h"
 #include "window_words.h"
+#include "window_drag.h"
 #include "about_box.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
@@ -234,6 +237,37 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        pressedAt_ = event->globalPosition().toPoint();
+    QWidget::mousePressEvent(event);
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    // The window has no title bar: past the drag distance, the window
+    // manager (or the Wayland compositor) moves it as by one. It gets the
+    // button's release itself.
+    if (pressedAt_ && (event->buttons() & Qt::LeftButton)) {
+        const QPoint moved = event->globalPosition().toPoint() - *pressedAt_;
+        const int distance = QApplication::startDragDistance();
+        if (offtide::DragBegins(moved.x(), moved.y(), distance, distance)) {
+            pressedAt_.reset();
+            if (QWindow* window = windowHandle())
+                window->startSystemMove();
+        }
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        pressedAt_.reset();
+    QWidget::mouseReleaseEvent(event);
 }
 
 void MainWindow::paintEvent(QPaintEvent* event)

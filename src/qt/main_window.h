@@ -10,11 +10,13 @@
 #include "window_follow.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <QTranslator>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +76,9 @@ signals:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -113,6 +118,9 @@ private:
     bool focusHeldBack_ = false;
     std::string spoken_;
     std::string tooltip_;
+    // Where the left button went down on the face, until it is a drag or
+    // let go.
+    std::optional<QPoint> pressedAt_;
 
     // The window's parts are drawn by the window itself (see panel_parts.h);
     // the pictures are decoded for the first frame, after the window is mapped.
