@@ -272,15 +272,18 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event)
 
 void MainWindow::paintEvent(QPaintEvent* event)
 {
+    // Drawn on screen again after a restore (see ComeForward): the window
+    // manager has decided on the focus, and the user may give it the focus
+    // again.
+    if (focusHeldBack_ && windowHandle()->isExposed()) {
+        focusHeldBack_ = false;
+        QTimer::singleShot(0, this, [this] { SetFlagInPlace(Qt::WindowDoesNotAcceptFocus, false); });
+    }
     // The icon is only for the window manager's task list, and the time
     // left's words only for a screen reader: both follow the first frame
     // instead of holding it up. A zero-time timer runs once the event loop
     // is back, after this paint has been sent to the display. Neither
     // changes what the window shows, so it is not drawn again for them.
-    // Drawn again after a restore, the window is on screen: the window
-    // manager has decided on the focus, which the user may give it again.
-    if (std::exchange(focusHeldBack_, false))
-        QTimer::singleShot(0, this, [this] { SetFlagInPlace(Qt::WindowDoesNotAcceptFocus, false); });
     if (!std::exchange(painted_, true)) {
         QTimer::singleShot(0, this, [this] {
             setWindowIcon(ResourceIcon(QStringLiteral("offtide")));
