@@ -41,6 +41,7 @@ WindowChanges WindowFollower::Follow(const Countdown& countdown, bool timerRunni
 
     changes.onTop = countdown.WarningShown();
     changes.onTopChanged = Changed(onTop_, changes.onTop);
+    changes.comeForward = changes.onTop && changes.onTopChanged;
     changes.menu = MenuOf(countdown);
     return changes;
 }

@@ -36,9 +36,13 @@ struct WindowChanges {
     // them again.
     bool words = false;
     // On top of other windows for the last minute's warning; onTopChanged
-    // when that has just begun or ended (coming forward as it begins).
+    // when that has just begun or ended.
     bool onTop = false;
     bool onTopChanged = false;
+    // To the front as the warning begins, restored if minimised, but never
+    // made the active window: the user may be typing elsewhere, and keys
+    // meant there must not be lost to the countdown.
+    bool comeForward = false;
     MenuState menu;
 };
 

@@ -11,12 +11,15 @@
 #include "messages.h"
 #include "set_time_dialog.h"
 #include "window_words.h"
+#include "window_drag.h"
 #include "about_box.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
@@ -236,8 +239,46 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void MainWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        pressedAt_ = event->globalPosition().toPoint();
+    QWidget::mousePressEvent(event);
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    // The window has no title bar: past the drag distance, the window
+    // manager (or the Wayland compositor) moves it as by one. It gets the
+    // button's release itself.
+    if (pressedAt_ && (event->buttons() & Qt::LeftButton)) {
+        const QPoint moved = event->globalPosition().toPoint() - *pressedAt_;
+        const int distance = QApplication::startDragDistance();
+        if (offtide::DragBegins(moved.x(), moved.y(), distance, distance)) {
+            pressedAt_.reset();
+            if (QWindow* window = windowHandle())
+                window->startSystemMove();
+        }
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        pressedAt_.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
 void MainWindow::paintEvent(QPaintEvent* event)
 {
+    // Drawn on screen again after a restore (see ComeForward): the window
+    // manager has decided on the focus, and the user may give it the focus
+    // again.
+    if (focusHeldBack_ && windowHandle()->isExposed()) {
+        focusHeldBack_ = false;
+        QTimer::singleShot(0, this, [this] { SetFlagInPlace(Qt::WindowDoesNotAcceptFocus, false); });
+    }
     // The icon is only for the window manager's task list, and the time
     // left's words only for a screen reader: both follow the first frame
     // instead of holding it up. A zero-time timer runs once the event loop
@@ -318,14 +359,14 @@ void MainWindow::Follow()
         FollowTooltip();
     }
 
-    if (changes.onTopChanged) {
-        StayOnTop(changes.onTop);
-        // Forward for the warning; back in the stack quietly when it ends,
-        // without taking the focus from what the user is doing.
-        if (changes.onTop && isVisible()) {
-            ShowAndRaise(this);
-            AskForAttention(this);
-        }
+    // Back in the stack quietly when the warning ends.
+    if (changes.onTopChanged)
+        SetFlagInPlace(Qt::WindowStaysOnTopHint, changes.onTop);
+    // Not shown yet, it comes up in front by itself. On Wayland, where no
+    // client raises itself, AskForAttention is the way forward.
+    if (changes.comeForward && isVisible()) {
+        ComeForward();
+        AskForAttention(this);
     }
 }
 
@@ -356,23 +397,37 @@ void MainWindow::FollowTooltip()
     setToolTip(FromUtf8(tooltip_));
 }
 
-void MainWindow::StayOnTop(bool on)
+void MainWindow::SetFlagInPlace(Qt::WindowType flag, bool on)
 {
     // Works around QWidget::setWindowFlag re-creating a native window that
     // exists: a new X window, a flicker, a new task bar entry. Qt documents
     // this of setWindowFlags, so there is no bug to cite. The flag goes to
-    // the window as it is (on X11 its _NET_WM_STATE), and the widget's own
-    // flags follow without telling the window system again. Needed for as
-    // long as setWindowFlags re-creates the window (ui_test checks that the
-    // window keeps its X id).
+    // the window as it is (on X11 its _NET_WM_STATE or WM_HINTS), and the
+    // widget's own flags follow without telling the window system again.
+    // Needed for as long as setWindowFlags re-creates the window (ui_test
+    // checks that the window keeps its X id).
     QWindow* window = windowHandle();
     if (!window) {
-        setWindowFlag(Qt::WindowStaysOnTopHint, on);  // taken when the window is made
+        setWindowFlag(flag, on);  // taken when the window is made
         return;
     }
     Qt::WindowFlags flags = windowFlags();
-    overrideWindowFlags(flags.setFlag(Qt::WindowStaysOnTopHint, on));
-    window->setFlag(Qt::WindowStaysOnTopHint, on);
+    overrideWindowFlags(flags.setFlag(flag, on));
+    window->setFlag(flag, on);
+}
+
+void MainWindow::ComeForward()
+{
+    // A window manager makes a window it restores from minimised the active
+    // one (openbox does): it takes no focus until it is on screen again.
+    if (isMinimized()) {
+        SetFlagInPlace(Qt::WindowDoesNotAcceptFocus, true);
+        focusHeldBack_ = true;
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    // No activateWindow: on X11 that asks the window manager for the focus
+    // (_NET_ACTIVE_WINDOW); a raise only restacks the window.
+    raise();
 }
 
 }  // namespace offtide::qt

@@ -10,11 +10,13 @@
 #include "window_follow.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <QTranslator>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +76,9 @@ signals:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -88,8 +93,11 @@ private:
     void FollowSpoken();
     // What resting the pointer says, when its words change.
     void FollowTooltip();
-    // The last minute's place above other windows, on the window as it is.
-    void StayOnTop(bool on);
+    // A window flag (the last minute's place above other windows, whether
+    // it takes the focus) changed on the window as it is.
+    void SetFlagInPlace(Qt::WindowType flag, bool on);
+    // To the front for the last minute, the focus left where it is.
+    void ComeForward();
     QAction* MenuItem(std::string_view caption, const char* name, void (MainWindow::*click)());
     // The popup menu, made when it is first wanted.
     QMenu* Menu();
@@ -106,8 +114,13 @@ private:
     std::unique_ptr<AboutBox> aboutBox_;
     offtide::WindowFollower follower_;
     bool painted_ = false;
+    // Restored from minimised without the focus, until it is drawn again.
+    bool focusHeldBack_ = false;
     std::string spoken_;
     std::string tooltip_;
+    // Where the left button went down on the face, until it is a drag or
+    // let go.
+    std::optional<QPoint> pressedAt_;
 
     // The window's parts are drawn by the window itself (see panel_parts.h);
     // the pictures are decoded for the first frame, after the window is mapped.

@@ -80,7 +80,7 @@ void ShowAndRaise(QWidget* window)
 void AskForAttention(QWidget* window)
 {
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return;  // X11: raise() and activateWindow() brought it forward
+        return;  // X11: the window raised itself
     // Wayland lets no client raise itself. requestActivate goes through
     // xdg-activation where the compositor offers it, which may refuse;
     // alert marks the window as wanting attention (the task bar's urgency)

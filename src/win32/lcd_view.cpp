@@ -3,6 +3,8 @@
 #include "scale.h"
 #include "ui.h"
 
+#include <windowsx.h>
+
 namespace offtide::win32 {
 
 bool LcdView::Create(HWND parent, int id, const layout::Box& box)
@@ -48,6 +50,14 @@ LRESULT LcdView::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (const auto painted = SelfPaintedMessage(hwnd_, msg, wParam, [this](HDC dc) { Paint(dc); }))
         return *painted;
+    // A left press on a display is one on the window's face, which may
+    // begin a drag there; the main window's capture takes the rest.
+    if (msg == WM_LBUTTONDOWN) {
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const HWND parent = GetParent(hwnd_);
+        MapWindowPoints(hwnd_, parent, &at, 1);
+        return SendMessageW(parent, msg, wParam, MAKELPARAM(at.x, at.y));
+    }
     // A right-click becomes WM_CONTEXTMENU, which DefWindowProc passes on
     // to the main window.
     return Default(msg, wParam, lParam);

@@ -11,6 +11,7 @@
 #include "messages.h"
 #include "resource.h"
 #include "ports/single_instance.h"
+#include "window_drag.h"
 #include "window_words.h"
 #include "text.h"
 
@@ -251,6 +252,21 @@ void MainWindow::Follow()
     }
     FollowTimer(changes.timer);
     FollowMenu(changes.menu);
+    // Forward for the warning, restored if minimised, but never the
+    // foreground window: the keyboard stays where the user types.
+    // SetTopmost puts it in front of the others.
+    if (changes.comeForward && IsIconic(hwnd_)) {
+        const HWND front = GetForegroundWindow();
+        ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+        // Workaround: Wine (8.0) activates a minimised window that
+        // SW_SHOWNOACTIVATE restores, where Windows restores it without;
+        // the window in front before is given the foreground back. No Wine
+        // bug report for it was found. On Windows the test never holds; it
+        // can go once Wine restores without activating (the warning tests
+        // pass without it).
+        if (front && front != hwnd_ && GetForegroundWindow() == hwnd_)
+            SetForegroundWindow(front);
+    }
     // Told every time: SetTopmost looks at the window itself, which
     // something else may have moved.
     SetTopmost(hwnd_, changes.onTop);
@@ -440,6 +456,28 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CONTEXTMENU:
         PopUpMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return 0;
+    case WM_LBUTTONDOWN:
+        // Maybe the start of a drag: the window has no title bar to move
+        // it by. Captured, the pointer is followed off the window too.
+        pressedAt_ = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        SetCapture(hwnd_);
+        return 0;
+    case WM_MOUSEMOVE:
+        // Client points: the window stands still until the drag begins.
+        if (GetCapture() == hwnd_ && (wParam & MK_LBUTTON) &&
+            DragBegins(GET_X_LPARAM(lParam) - pressedAt_.x, GET_Y_LPARAM(lParam) - pressedAt_.y,
+                       GetSystemMetrics(SM_CXDRAG), GetSystemMetrics(SM_CYDRAG))) {
+            // The system's own move, as by a caption, from where the pointer
+            // is now; it gets the button's release itself.
+            ReleaseCapture();
+            SendMessageW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, GetMessagePos());
+            return 0;
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (GetCapture() == hwnd_)
+            ReleaseCapture();
+        break;
     case WM_SYSKEYDOWN:
         // Shift+F10, the menu key of keyboards without one. DefWindowProc
         // is documented to make WM_CONTEXTMENU of it; said here, it does not

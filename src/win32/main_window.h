@@ -109,6 +109,8 @@ private:
     LcdView clockDisplay_;
     LcdView secondsDisplay_;
     bool tickTimerSet_ = false;
+    // Where the left button went down, in client points.
+    POINT pressedAt_{};
     WindowFollower follower_;
     bool shown_ = false;
     int dpi_ = 96;

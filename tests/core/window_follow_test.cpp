@@ -26,7 +26,7 @@ TEST(WindowFollowerTest, ChangesAcrossALifetime)
         std::function<void(Countdown&, RecordingPower&)> event;
         bool timerLost;  // the window's timer stopped without being told (it could not be set)
         TimerChange timer;
-        bool clock, seconds, words, onTop, onTopChanged;
+        bool clock, seconds, words, onTop, onTopChanged, forward;
         MenuState menu;
     };
     const auto ticks = [](Countdown& c, int n) {
@@ -35,41 +35,45 @@ TEST(WindowFollowerTest, ChangesAcrossALifetime)
     };
     const auto nothing = [](Countdown&, RecordingPower&) {};
     const std::vector<Step> steps{
-        {"built idle: everything is new", nothing, no, keep, yes, yes, yes, no, no, greyed},
-        {"nothing happened", nothing, no, keep, no, no, no, no, no, greyed},
+        {"built idle: everything is new", nothing, no, keep, yes, yes, yes, no, no, no, greyed},
+        {"nothing happened", nothing, no, keep, no, no, no, no, no, no, greyed},
         {"armed 00:02 00", [](Countdown& c, RecordingPower&) { c.StartCountdown(0, 2); }, no, start, yes, no, yes,
-         no, no, counting},
+         no, no, no, counting},
         {"a tick across the minute", [&](Countdown& c, RecordingPower&) { ticks(c, 1); }, no, keep, yes, yes, yes,
-         no, no, counting},
+         no, no, no, counting},
         {"a tick within the minute", [&](Countdown& c, RecordingPower&) { ticks(c, 1); }, no, keep, no, yes, no, no,
-         no, counting},
-        {"a new choice", [](Countdown& c, RecordingPower&) { c.SetChoice(PowerAction::Reboot); }, no, keep, no, no,
-         yes, no, no, counting},
-        {"pause", [](Countdown& c, RecordingPower&) { c.PauseToggle(); }, no, stop, no, no, yes, no, no, paused},
-        {"a stray event while paused", [&](Countdown& c, RecordingPower&) { ticks(c, 1); }, no, keep, no, no, no,
-         no, no, paused},
-        {"resume: a fresh second", [](Countdown& c, RecordingPower&) { c.PauseToggle(); }, no, start, no, no, yes,
          no, no, counting},
+        {"a new choice", [](Countdown& c, RecordingPower&) { c.SetChoice(PowerAction::Reboot); }, no, keep, no, no,
+         yes, no, no, no, counting},
+        {"pause", [](Countdown& c, RecordingPower&) { c.PauseToggle(); }, no, stop, no, no, yes, no, no, no, paused},
+        {"a stray event while paused", [&](Countdown& c, RecordingPower&) { ticks(c, 1); }, no, keep, no, no, no,
+         no, no, no, paused},
+        {"resume: a fresh second", [](Countdown& c, RecordingPower&) { c.PauseToggle(); }, no, start, no, no, yes,
+         no, no, no, counting},
         {"re-armed while running, into the last minute",
-         [](Countdown& c, RecordingPower&) { c.StartCountdown(0, 1); }, no, start, no, yes, yes, yes, yes, counting},
+         [](Countdown& c, RecordingPower&) { c.StartCountdown(0, 1); }, no, start, no, yes, yes, yes, yes, yes,
+         counting},
         {"a tick in the last minute", [&](Countdown& c, RecordingPower&) { ticks(c, 1); }, no, keep, yes, yes, yes,
-         yes, no, counting},
+         yes, no, no, counting},
+        {"a new choice in the last minute: it stays where the user put it",
+         [](Countdown& c, RecordingPower&) { c.SetChoice(PowerAction::Logoff); }, no, keep, no, no, yes, yes, no, no,
+         counting},
         {"15 more minutes keeps the rhythm and ends the warning", [](Countdown& c, RecordingPower&) { c.Snooze(); },
-         no, keep, yes, no, yes, no, yes, counting},
-        {"the timer lost while counting", nothing, yes, start, no, no, no, no, no, counting},
+         no, keep, yes, no, yes, no, yes, no, counting},
+        {"the timer lost while counting", nothing, yes, start, no, no, no, no, no, no, counting},
         {"out to the request, the warning come and gone",
          [&](Countdown& c, RecordingPower& p) {
              p.hold = true;
              c.StartCountdown(0, 1);
              ticks(c, 61);
          },
-         no, stop, yes, yes, yes, no, no, greyed},
+         no, stop, yes, yes, yes, no, no, no, greyed},
         {"the answer", [](Countdown&, RecordingPower& p) { p.Answer(PowerResult::Success()); }, no, keep, no, no,
-         yes, no, no, expired},
+         yes, no, no, no, expired},
         {"pause after expiry", [](Countdown& c, RecordingPower&) { c.PauseToggle(); }, no, keep, no, no, yes, no,
-         no, paused},
+         no, no, paused},
         {"resume at 00:00 00: warned until the next event",
-         [](Countdown& c, RecordingPower&) { c.PauseToggle(); }, no, start, no, no, yes, yes, yes, counting},
+         [](Countdown& c, RecordingPower&) { c.PauseToggle(); }, no, start, no, no, yes, yes, yes, yes, counting},
     };
 
     RecordingPower power;
@@ -88,6 +92,7 @@ TEST(WindowFollowerTest, ChangesAcrossALifetime)
         EXPECT_EQ(changes.words, step.words);
         EXPECT_EQ(changes.onTop, step.onTop);
         EXPECT_EQ(changes.onTopChanged, step.onTopChanged);
+        EXPECT_EQ(changes.comeForward, step.forward);
         EXPECT_EQ(changes.menu.pauseEnabled, step.menu.pauseEnabled);
         EXPECT_EQ(changes.menu.pauseChecked, step.menu.pauseChecked);
         EXPECT_EQ(changes.menu.snoozeEnabled, step.menu.snoozeEnabled);

@@ -1036,11 +1036,30 @@ void UiTest::lastMinuteComesForwardAtEachResume()
     QCoreApplication::processEvents();
     QCOMPARE(QApplication::activeWindow(), &p.aboutBox);
 
-    // Going on again is a new decision: the window comes forward, on top.
+    // Going on again is a new decision: the window comes forward, on top,
+    // and the keyboard stays with the window the user works in.
     p.PauseItem()->trigger();
     QVERIFY(StaysOnTop(p.mainWindow.windowHandle()));
-    QTRY_COMPARE(QApplication::activeWindow(), &p.mainWindow);
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::activeWindow(), &p.aboutBox);
     QCOMPARE(p.Shown(), "00:00 55");
+
+    // Minimised, it is restored, still without the focus, and takes it
+    // again once it is drawn.
+    p.PauseItem()->trigger();
+    p.mainWindow.showMinimized();
+    QTRY_VERIFY(p.mainWindow.isMinimized());
+    p.PauseItem()->trigger();
+    QVERIFY(!p.mainWindow.isMinimized());
+    QVERIFY(StaysOnTop(p.mainWindow.windowHandle()));
+    QTRY_VERIFY(!p.mainWindow.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    QVERIFY(!p.mainWindow.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    QCOMPARE(QApplication::activeWindow(), &p.aboutBox);
+
+    // A second start that asks for the window is the user's own doing: it
+    // comes forward as the active window.
+    QCOMPARE(p.mainWindow.HandOver({}), std::string());
+    QTRY_COMPARE(QApplication::activeWindow(), &p.mainWindow);
 }
 
 // "15 more minutes" in the last minute: the time grows, the window leaves

@@ -449,6 +449,96 @@ INSTANTIATE_TEST_SUITE_P(Anywhere, RightClick, ::testing::Values(
     ClickCase{"SecondsDisplay", {115, 64}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A left-button drag anywhere on the face moves the window once it has
+// gone past the system's drag distance: from there on the system moves it
+// as by a caption, with the pointer. A click, or a press that stays within
+// the distance, leaves it where it is and changes nothing.
+struct DragCase {
+    const char* name;
+    POINT at;                    // client point of the main window
+    int distancesX, distancesY;  // how far, in drag distances (SM_CXDRAG, SM_CYDRAG)
+    int plusX, plusY;            // and in pixels more
+    bool moves;
+};
+
+class Drag : public UiTest, public ::testing::WithParamInterface<DragCase> {};
+
+void CALLBACK LetGoAnyway(HWND, UINT, UINT_PTR id, DWORD)
+{
+    // Should the system's move never see the button let go, end it anyway.
+    KillTimer(nullptr, id);
+    PostThreadMessageW(GetCurrentThreadId(), WM_LBUTTONUP, 0, 0);
+}
+
+bool g_systemMove = false;
+
+LRESULT CALLBACK WatchSystemMove(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && reinterpret_cast<const CWPSTRUCT*>(lParam)->message == WM_ENTERSIZEMOVE)
+        g_systemMove = true;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_P(Drag, MovesTheWindowOnlyPastTheDragDistance)
+{
+    const DragCase& c = GetParam();
+    Start({"shut", "0", "5"});
+    RECT before{};
+    GetWindowRect(Main(), &before);
+    POINT from = c.at;
+    ClientToScreen(Main(), &from);
+    const POINT to{from.x + c.distancesX * GetSystemMetrics(SM_CXDRAG) + c.plusX,
+                   from.y + c.distancesY * GetSystemMetrics(SM_CYDRAG) + c.plusY};
+    // Then on, the button held: the system's move follows that. Short of
+    // the distance the pointer stays until the button is let go.
+    const POINT on = c.moves ? POINT{17, -11} : POINT{0, 0};
+    // Where the mouse message goes, as in RightClick.
+    const HWND target = WindowFromPoint(from);
+    ASSERT_TRUE(target == Main() || IsChild(Main(), target));
+    const auto client = [](HWND window, POINT screen) {
+        ScreenToClient(window, &screen);
+        return MAKELPARAM(screen.x, screen.y);
+    };
+
+    // As the input comes: queued, each at the pointer where it was made.
+    SetCursorPos(from.x, from.y);
+    SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, client(target, from));
+    EXPECT_EQ(GetCapture(), Main()) << "the pointer is followed off the window too";
+    SetCursorPos(to.x, to.y);
+    PostMessageW(Main(), WM_MOUSEMOVE, MK_LBUTTON, client(Main(), to));  // captured: the main window's
+    SetCursorPos(to.x + on.x, to.y + on.y);
+    PostMessageW(Main(), WM_MOUSEMOVE, MK_LBUTTON, client(Main(), {to.x + on.x, to.y + on.y}));
+    PostMessageW(Main(), WM_LBUTTONUP, 0, client(Main(), {to.x + on.x, to.y + on.y}));
+    g_systemMove = false;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, WatchSystemMove, nullptr, GetCurrentThreadId());
+    const UINT_PTR guard = SetTimer(nullptr, 0, 3000, LetGoAnyway);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    KillTimer(nullptr, guard);
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(g_systemMove, c.moves) << "handed to the system as a caption drag";
+
+    RECT after{};
+    GetWindowRect(Main(), &after);
+    EXPECT_EQ(after.left - before.left, on.x);
+    EXPECT_EQ(after.top - before.top, on.y);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(Model().State(), CountdownState::Running);
+    EXPECT_FALSE(IsWindowVisible(TimeDialog())) << "a click opens nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTheFace, Drag, ::testing::Values(
+    DragCase{"Click", {5, 5}, 0, 0, 0, 0, false},
+    DragCase{"OnTheDragDistance", {5, 5}, 1, 1, 0, 0, false},
+    DragCase{"PastItAcross", {5, 5}, 1, 0, 1, 0, true},
+    DragCase{"PastItUpwards", {158, 100}, 0, -1, 0, -1, true},
+    DragCase{"FromTheTimeLeftLabel", {40, 30}, 0, 0, -30, 20, true},
+    DragCase{"FromTheClockDisplay", {60, 60}, 0, 0, 40, 25, true},
+    DragCase{"FromTheSecondsDisplay", {115, 64}, 0, 0, 3, -60, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // "退出" and closing the window end the program at once, with no request.
 struct ExitCase {
     const char* name;

@@ -29,14 +29,11 @@ bool SystemNotifyCalls::NotifyIcon(DWORD message, const NOTIFYICONDATAW& data)
 
 void Win32Warning::Show(PowerAction action, std::int64_t secondsLeft)
 {
+    // The window comes forward by itself (MainWindow::Follow), without
+    // taking the keyboard from where the user types.
     const HWND window = window_ ? window_->Window() : nullptr;
     if (!window)
         return;
-    // Not yet shown at start-up: it comes up in front by itself then.
-    if (IsIconic(window))
-        ShowWindow(window, SW_RESTORE);
-    if (IsWindowVisible(window))
-        SetForegroundWindow(window);
 
     Withdraw();  // one icon at a time
     NOTIFYICONDATAW data{};

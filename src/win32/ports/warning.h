@@ -1,7 +1,6 @@
-// The last minute's warning on the Windows desktop: the window to the
-// front and a balloon in the notification area. Shell_NotifyIconW sits
-// behind a small interface, so tests see what would be asked without
-// asking it.
+// The last minute's warning on the Windows desktop: a balloon in the
+// notification area. Shell_NotifyIconW sits behind a small interface, so
+// tests see what would be asked without asking it.
 #pragma once
 
 #include "base_window.h"
@@ -25,11 +24,11 @@ public:
     bool NotifyIcon(DWORD message, const NOTIFYICONDATAW& data) override;
 };
 
-// The last minute: the countdown window comes to the front (the main
-// window keeps itself on top while the core says so), and a balloon from a
-// notification-area icon that is there only for that minute. A balloon has
-// no button, so its text says how to pause; a click on it brings the
-// window forward, where the menu is.
+// The last minute: a balloon from a notification-area icon that is there
+// only for that minute (the main window comes to the front and keeps
+// itself on top while the core says so). A balloon has no button, so its
+// text says how to pause; a click on it brings the window forward, where
+// the menu is.
 class Win32Warning final : public Warning {
 public:
     static constexpr UINT kIconId = 1;
@@ -39,9 +38,8 @@ public:
 
     explicit Win32Warning(NotifyCalls& calls) : calls_(calls) {}
     ~Win32Warning() override { Withdraw(); }
-    // The window brought to the front, whose messages the icon's events
-    // come as; its handle is read at each warning, since the window may be
-    // made after this.
+    // The window whose messages the icon's events come as; its handle is
+    // read at each warning, since the window may be made after this.
     void SetWindow(const WindowBase& window) { window_ = &window; }
     void Show(PowerAction action, std::int64_t secondsLeft) override;
     void Withdraw() override;

@@ -134,13 +134,7 @@ class SessionBusOnDisplay:
 
 
 def wait_for(what, condition, process, output):
-    deadline = time.monotonic() + WAIT
-    while not condition():
-        if process.poll() is not None:
-            raise Failure(f'offtide ended with {process.returncode} before {what}; ' + output())
-        if time.monotonic() > deadline:
-            raise Failure(f'no {what} within {WAIT:.0f} s; ' + output())
-        time.sleep(POLL)
+    e2e_power.wait_for(what, condition, [process], output, WAIT, POLL)
 
 
 class Run:

@@ -77,6 +77,24 @@ def child_env(system_address, session_address, **extra):
     return env
 
 
+def wait_for(what, condition, processes, output, timeout=START_TIMEOUT, poll=0.05):
+    """condition()'s first true value. Fails with what was not seen once one
+    of processes has ended, or after timeout (only there so that a hung
+    program fails); output() says what the programs wrote."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        for process in processes:
+            if process.poll() is not None:
+                raise Failure(f'{os.path.basename(process.args[0])} ended with {process.returncode} '
+                              f'before {what}; ' + output())
+        if time.monotonic() > deadline:
+            raise Failure(f'no {what} within {timeout:.0f} s; ' + output())
+        time.sleep(poll)
+
+
 def read_file(path):
     try:
         with open(path, encoding='utf-8', errors='replace') as f:

@@ -18,12 +18,30 @@ bool Topmost(HWND window)
     return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
 
+// Whether window lies above other in the Z order.
+bool Above(HWND window, HWND other)
+{
+    for (HWND at = GetTopWindow(nullptr); at; at = GetWindow(at, GW_HWNDNEXT)) {
+        if (at == window)
+            return true;
+        if (at == other)
+            return false;
+    }
+    return false;
+}
+
+// The user works in another window (the About box stands in for it): the
+// last minute puts the countdown above it, restored if minimised, and
+// leaves it the foreground window, which has the keyboard.
 TEST_F(UiTest, LastMinuteBalloonAndTopmostWhileRunning)
 {
     Start({"reboot", "0", "2"});
     Tick(59);
     EXPECT_TRUE(notify.calls.empty());
     EXPECT_FALSE(Topmost(Main()));
+    Menu(IDM_ABOUT);
+    ASSERT_EQ(GetForegroundWindow(), About());
+    ASSERT_TRUE(Above(About(), Main()));
     Tick();  // 00:01 00
     ASSERT_EQ(notify.calls.size(), 1u);
     EXPECT_EQ(notify.calls[0].message, DWORD(NIM_ADD));
@@ -31,7 +49,8 @@ TEST_F(UiTest, LastMinuteBalloonAndTopmostWhileRunning)
     EXPECT_TRUE(notify.calls[0].flags & NIF_INFO);
     EXPECT_EQ(notify.calls[0].info, Widen(WarningText(PowerAction::Reboot, false)));
     EXPECT_TRUE(Topmost(Main()));
-    EXPECT_EQ(GetForegroundWindow(), Main());
+    EXPECT_TRUE(Above(Main(), About()));
+    EXPECT_EQ(GetForegroundWindow(), About());
 
     Menu(IDM_PAUSE);
     ASSERT_EQ(notify.calls.size(), 2u);
@@ -41,15 +60,26 @@ TEST_F(UiTest, LastMinuteBalloonAndTopmostWhileRunning)
     EXPECT_FALSE(Topmost(Main()));
 
     // Going on inside the last minute warns again, and brings the window
-    // forward from wherever the user had gone.
+    // forward from wherever the user had put it: minimised, it is restored.
+    ShowWindow(Main(), SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(Main()));
     Menu(IDM_ABOUT);
     ASSERT_EQ(GetForegroundWindow(), About());
     Menu(IDM_PAUSE);
     ASSERT_EQ(notify.calls.size(), 3u);
     EXPECT_EQ(notify.calls[2].message, DWORD(NIM_ADD));
     EXPECT_EQ(notify.calls[2].info, Widen(WarningText(PowerAction::Reboot, false)));
+    EXPECT_FALSE(IsIconic(Main()));
+    EXPECT_TRUE(IsWindowVisible(Main()));
     EXPECT_TRUE(Topmost(Main()));
-    EXPECT_EQ(GetForegroundWindow(), Main());
+    EXPECT_TRUE(Above(Main(), About()));
+    EXPECT_EQ(GetForegroundWindow(), About());
+
+    // A new choice while the balloon is up says so, and still leaves the
+    // keyboard where it is.
+    Model().SetChoice(PowerAction::Shutdown);
+    EXPECT_EQ(notify.calls.back().message, DWORD(NIM_ADD));
+    EXPECT_EQ(GetForegroundWindow(), About());
 }
 
 // "15 more minutes" in the last minute: the balloon goes, the window is no
