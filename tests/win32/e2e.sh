@@ -10,7 +10,8 @@
 # then, once its window is up, a second `offtide.exe reboot 99 99`, which
 # must show the range message in a message window of its own (read and
 # closed by MESSAGE_HELPER) and exit 1, leaving the first's the timer alone
-# (traced user32.SetTimer); then a second `offtide.exe reboot 0 1`, which
+# (traced user32.SetTimer), and likewise a second `offtide.exe sleep 0 30`,
+# refused by the first where IsPwrSuspendAllowed says no (as Wine 8's does); then a second `offtide.exe reboot 0 1`, which
 # must hand its command line over, so the first starts the timer again, and
 # exit 0; the first then asks once, flag 2, no earlier than 60 s after it.
 #
@@ -171,28 +172,36 @@ else
     fi
 
     # A bad second start says why itself and fails.
-    timeout 60 wine "$exe" reboot 99 99 >/dev/null 2>"$work/bad.log" &
-    bad=$!
-    shown=$(WINEDEBUG=-all timeout 60 wine "$helper" 2>"$work/helper.log") || {
-        echo "FAIL: the bad second start showed no message window of its own" >&2
-        cat "$work/helper.log" >&2
-        exit 1
+    #   bad_start SAID ARGUMENTS...
+    bad_start() {
+        _said=$1
+        shift
+        timeout 60 wine "$exe" "$@" >/dev/null 2>"$work/bad.log" &
+        bad=$!
+        shown=$(WINEDEBUG=-all timeout 60 wine "$helper" 2>"$work/helper.log") || {
+            echo "FAIL: the bad second start $* showed no message window of its own" >&2
+            cat "$work/helper.log" >&2
+            exit 1
+        }
+        status=0
+        wait $bad || status=$?
+        if [ $status -ne 1 ]; then
+            echo "FAIL: the bad second start $* exited with $status, expected 1" >&2
+            exit 1
+        fi
+        if [ "$shown" != "$_said" ]; then
+            echo "FAIL: the bad second start $* said '$shown'" >&2
+            exit 1
+        fi
+        if ! kill -0 $program 2>/dev/null || [ "$(timer1_starts)" -ne "$armed" ]; then
+            echo "FAIL: the bad second start $* disturbed the first Offtide's countdown" >&2
+            exit 1
+        fi
+        echo "bad second start $* exited 1 and said: $shown"
     }
-    status=0
-    wait $bad || status=$?
-    if [ $status -ne 1 ]; then
-        echo "FAIL: the bad second start exited with $status, expected 1" >&2
-        exit 1
-    fi
-    if [ "$shown" != "The time should be between 0:01 and 99:59." ]; then
-        echo "FAIL: the bad second start said '$shown'" >&2
-        exit 1
-    fi
-    if ! kill -0 $program 2>/dev/null || [ "$(timer1_starts)" -ne "$armed" ]; then
-        echo "FAIL: the bad second start disturbed the first Offtide's countdown" >&2
-        exit 1
-    fi
-    echo "bad second start exited 1 and said: $shown"
+    bad_start "The time should be between 0:01 and 99:59." reboot 99 99
+    # Wine 8's IsPwrSuspendAllowed says no: the running one refuses the sleep.
+    bad_start "This computer cannot sleep." sleep 0 30
 
     start=$(date +%s)
     status=0
