@@ -5,6 +5,7 @@
 #include "trigger_rules.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace offtide {
 
@@ -39,37 +40,109 @@ Countdown::~Countdown()
         warning_->Withdraw();
 }
 
-bool Countdown::Begin(const CountdownRequest& request, std::string* refusal)
+std::optional<ArmAnswer> Countdown::Begin(const CountdownRequest& request, ArmDone later)
 {
+    DropPendingArm();
     StopWait();
     secondsLeft_ = 0;
     SetState(CountdownState::Idle);
-    return Apply(request, refusal);
+    return Apply(request, std::move(later));
+}
+
+std::optional<ArmAnswer> Countdown::Apply(const CountdownRequest& request, ArmDone later)
+{
+    if (!request.trigger && !request.minutes) {
+        // A keyword alone is a new choice: a warning that is up names it.
+        if (request.choice)
+            SetChoice(*request.choice);
+        return ArmAnswer{};
+    }
+    // The newest arming is the one wanted.
+    DropPendingArm();
+    const PowerAction action = request.choice.value_or(choice_);
+    // Shutting down, restarting and logging off are not asked about: the
+    // system's own answer at the end is the first word on them.
+    if (Facts(action).afterwards != Afterwards::Wakes)
+        return ArmNow(request);
+    pendingArm_.reset(new PendingArm{request, std::move(later)});
+    const std::uint32_t serial = ++abilitySerial_;
+    std::weak_ptr<Countdown*> self = self_;
+    asking_ = true;
+    power_.AskAbility(action, [self, serial, action](Ability ability) {
+        if (const auto alive = self.lock())
+            (*alive)->AbilityAnswered(serial, action, ability);
+    });
+    asking_ = false;
+    return std::exchange(answeredAtOnce_, std::nullopt);
+}
+
+bool Countdown::Begin(const CountdownRequest& request, std::string* refusal)
+{
+    return ArmedAtOnce(Begin(request, ArmDone()), refusal);
 }
 
 bool Countdown::Apply(const CountdownRequest& request, std::string* refusal)
 {
-    if (request.trigger) {
-        // As for minutes: the arming names the new choice. A wait that
-        // cannot begin leaves everything as it was, the choice included.
-        const PowerAction before = choice_;
-        if (request.choice)
-            choice_ = *request.choice;
-        if (StartTrigger(*request.trigger, refusal))
-            return true;
-        choice_ = before;
-        return false;
-    }
-    if (!request.minutes) {
-        // A keyword alone is a new choice: a warning that is up names it.
-        if (request.choice)
-            SetChoice(*request.choice);
-        return false;
-    }
-    // An arming brings a last minute of its own, which names the new choice.
+    return ArmedAtOnce(Apply(request, ArmDone()), refusal);
+}
+
+bool Countdown::ArmedAtOnce(const std::optional<ArmAnswer>& answer, std::string* refusal)
+{
+    if (answer && refusal && !answer->refusal.empty())
+        *refusal = answer->refusal;
+    return answer && answer->armed;
+}
+
+ArmAnswer Countdown::ArmNow(const CountdownRequest& request)
+{
+    // The arming names its choice, if it has one; a wait that cannot begin
+    // leaves everything as it was, the choice included.
+    const PowerAction before = choice_;
     if (request.choice)
         choice_ = *request.choice;
-    return Arm(0, *request.minutes, request.countedFrom ? request.countedFrom : ReadClock());
+    ArmAnswer answer;
+    if (request.trigger)
+        answer.armed = StartTrigger(*request.trigger, &answer.refusal);
+    else
+        answer.armed = Arm(0, *request.minutes, request.countedFrom ? request.countedFrom : ReadClock());
+    if (!answer.armed)
+        choice_ = before;
+    return answer;
+}
+
+void Countdown::AbilityAnswered(std::uint32_t serial, PowerAction action, Ability ability)
+{
+    if (serial != abilitySerial_ || !pendingArm_)
+        return;
+    const std::unique_ptr<PendingArm> pending = std::move(pendingArm_);
+    // Unknown arms: a system that did not answer now may at the end, and
+    // the request's own check then says what became of it.
+    const ArmAnswer armed = ability == Ability::Cannot
+                                ? ArmAnswer{false, std::string(UnavailableReason(action))}
+                                : ArmNow(pending->request);
+    if (asking_) {
+        answeredAtOnce_ = armed;
+        return;
+    }
+    if (armed.armed && observer_)
+        observer_->CountdownChanged();
+    if (pending->later)
+        pending->later(armed);
+}
+
+void Countdown::DropPendingArm()
+{
+    ++abilitySerial_;
+    if (const std::unique_ptr<PendingArm> pending = std::move(pendingArm_); pending && pending->later)
+        pending->later({});
+}
+
+ConfirmOutcome Countdown::Confirm(const CountdownRequest& request, std::string* refusal, ArmDone later)
+{
+    const std::optional<ArmAnswer> answer = Apply(request, std::move(later));
+    if (!answer)
+        return ConfirmOutcome::Checking;
+    return ArmedAtOnce(answer, refusal) ? ConfirmOutcome::Armed : ConfirmOutcome::Rejected;
 }
 
 bool Countdown::StartCountdown(std::int32_t hours, std::int32_t minutes)
@@ -217,20 +290,24 @@ bool Countdown::Snooze()
     return true;
 }
 
-ConfirmOutcome Countdown::ConfirmTime(std::string_view hoursText, std::string_view minutesText)
+ConfirmOutcome Countdown::ConfirmTime(std::string_view hoursText, std::string_view minutesText,
+                                     std::string* refusal, ArmDone later)
 {
     const std::int32_t hours = ReadNumber(hoursText);
     const std::int32_t minutes = ReadNumber(minutesText);
     switch (CheckTime(hours, minutes)) {
     case TimeCheck::OutOfRange:
+        if (refusal)
+            *refusal = std::string(kRangeMessage);
         return ConfirmOutcome::Rejected;
     case TimeCheck::BothZero:
         return ConfirmOutcome::Unchanged;
     case TimeCheck::Valid:
         break;
     }
-    StartCountdown(hours, minutes);
-    return ConfirmOutcome::Armed;
+    CountdownRequest request;
+    request.minutes = hours * 60 + minutes;  // checked: fits
+    return Confirm(request, refusal, std::move(later));
 }
 
 void Countdown::SetState(CountdownState state)
@@ -454,6 +531,7 @@ void Countdown::StartLastMinute()
 
 void Countdown::Cancel()
 {
+    DropPendingArm();
     StopWait();
     secondsLeft_ = 0;
     SetState(CountdownState::Idle);
@@ -466,7 +544,8 @@ std::vector<std::string> Countdown::ProgramChoicesNow() const
     return ProgramChoices(ports_.programs->RunningNames(), lastProgram_);
 }
 
-ConfirmOutcome Countdown::ConfirmTrigger(TriggerKind kind, std::string_view text, std::string* refusal)
+ConfirmOutcome Countdown::ConfirmTrigger(TriggerKind kind, std::string_view text, std::string* refusal,
+                                        ArmDone later)
 {
     ReadTrigger read = ReadTriggerValue(kind, text);
     if (!read.request) {
@@ -474,7 +553,9 @@ ConfirmOutcome Countdown::ConfirmTrigger(TriggerKind kind, std::string_view text
             *refusal = std::move(read.refusal);
         return ConfirmOutcome::Rejected;
     }
-    return StartTrigger(*read.request, refusal) ? ConfirmOutcome::Armed : ConfirmOutcome::Rejected;
+    CountdownRequest request;
+    request.trigger = std::move(read.request);
+    return Confirm(request, refusal, std::move(later));
 }
 
 }  // namespace offtide

@@ -13,6 +13,7 @@
 #include "triggers.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,7 +62,17 @@ enum class ConfirmOutcome {
     Armed,      // armed; hide the dialog
     Unchanged,  // both zero; hide the dialog, countdown untouched
     Rejected,   // show the refusal (kRangeMessage for a time), keep the dialog open as typed
+    Checking,   // the system is asked whether it can sleep: keep the dialog open, OK greyed, until the answer
 };
+
+// How an arming went, told once: at once, or, for a sleep, once the system
+// has said whether it can do it. A later arming (or a cancel) that comes
+// while the system is asked overtakes it: not armed, nothing to say.
+struct ArmAnswer {
+    bool armed = false;
+    std::string refusal;  // why not; empty when there is nothing to say
+};
+using ArmDone = std::function<void(const ArmAnswer&)>;
 
 // What the front end hears about outside its own calls into the core.
 class CountdownObserver {
@@ -90,24 +101,41 @@ public:
     // countdown. A wait whose port is missing is refused.
     void SetTriggerPorts(const TriggerPorts& ports) { ports_ = ports; }
 
-    // Start-up: resets the state, then applies the request. Returns whether
-    // it armed; a wait that cannot begin says why in refusal.
-    bool Begin(const CountdownRequest& request, std::string* refusal = nullptr);
+    // Start-up: resets the state, then applies the request. Returns how it
+    // went when that is known at once; otherwise nothing, and later hears
+    // it once the system has said whether it can do the sleep armed.
+    // A wait that cannot begin, or a sleep the system cannot do, says why.
+    std::optional<ArmAnswer> Begin(const CountdownRequest& request, ArmDone later);
 
     // A command line for the running program (its own, or one handed over
     // by a second start): its choice preselects the dialog's, its minutes
-    // or its wait re-arm. Returns whether it armed. A wait that cannot
-    // begin (no such program) changes nothing, and refusal says why.
+    // or its wait re-arm; answered as Begin. A wait that cannot begin (no
+    // such program), or a sleep or hibernation the system says it cannot
+    // do, changes nothing, the choice included, and says why. Until the
+    // system has answered, the countdown goes on as it was.
+    std::optional<ArmAnswer> Apply(const CountdownRequest& request, ArmDone later);
+
+    // The same for a caller that takes only an answer given at once (a
+    // power port that answers before it returns): returns whether it armed.
+    // A sleep whose answer is still out counts as not armed yet.
+    bool Begin(const CountdownRequest& request, std::string* refusal = nullptr);
     bool Apply(const CountdownRequest& request, std::string* refusal = nullptr);
+
+    // An arming waits for the system's word on its sleep.
+    bool Checking() const { return pendingArm_ != nullptr; }
+    // That arming is withdrawn (its dialog closed): it hears that it did
+    // not arm, with nothing to say, and the answer is dropped.
+    void DropPendingArm();
 
     // Arms a wait: Waiting until it is over, then the last minute. Refused
     // (false, nothing changes, refusal says why) when it cannot begin: no
-    // such program, or no port to see it with.
+    // such program, or no port to see it with. Asks nothing of the system:
+    // Apply and the dialog's confirmations ask first.
     bool StartTrigger(const TriggerRequest& request, std::string* refusal = nullptr);
 
     // Arms with a time that CheckTime accepts; anything else is refused
     // (returns false) and changes nothing. Stored normalised: 0 h 90 min
-    // becomes 1 h 30 min.
+    // becomes 1 h 30 min. Asks nothing of the system, as StartTrigger.
     bool StartCountdown(std::int32_t hours, std::int32_t minutes);
 
     // One timer event; ignored unless the countdown is running.
@@ -129,10 +157,15 @@ public:
     bool Snooze();
 
     // The set-time dialog's OK button with the texts of its two fields.
-    ConfirmOutcome ConfirmTime(std::string_view hoursText, std::string_view minutesText);
+    // Rejected says why in refusal. A sleep is armed only once the system
+    // says it can: Checking, and later hears how it went (and only then;
+    // it never runs when another outcome is returned).
+    ConfirmOutcome ConfirmTime(std::string_view hoursText, std::string_view minutesText,
+                               std::string* refusal = nullptr, ArmDone later = {});
     // The same for a wait, with the text of its field: the program's name,
-    // or the minutes. Rejected says why in refusal.
-    ConfirmOutcome ConfirmTrigger(TriggerKind kind, std::string_view text, std::string* refusal);
+    // or the minutes.
+    ConfirmOutcome ConfirmTrigger(TriggerKind kind, std::string_view text, std::string* refusal,
+                                  ArmDone later = {});
 
     // Back to waiting for a command, the window as it is ("offtide
     // cancel"): no countdown, no wait, no warning, no block.
@@ -226,6 +259,11 @@ private:
     void BeginWait();
     void StopWait();
     void StartLastMinute();
+    // Arms as the request asks, the system's word on it in.
+    ArmAnswer ArmNow(const CountdownRequest& request);
+    void AbilityAnswered(std::uint32_t serial, PowerAction action, Ability ability);
+    static bool ArmedAtOnce(const std::optional<ArmAnswer>& answer, std::string* refusal);
+    ConfirmOutcome Confirm(const CountdownRequest& request, std::string* refusal, ArmDone later);
     void WaitFailed(const Message& message);
     bool Arm(std::int32_t hours, std::int32_t minutes, const std::optional<LocalTime>& now);
     void FixEnd(const std::optional<LocalTime>& now);
@@ -263,6 +301,17 @@ private:
     PowerAction requested_ = PowerAction::Shutdown;
     std::uint32_t timerPhase_ = 0;
     std::uint32_t requestSerial_ = 0;
+    struct PendingArm {
+        CountdownRequest request;
+        ArmDone later;
+    };
+    // The arming out for the system's word; answers to an earlier one are dropped.
+    std::unique_ptr<PendingArm> pendingArm_;
+    std::uint32_t abilitySerial_ = 0;
+    // The system is being asked now: an answer given before it returns is
+    // kept here for the caller rather than sent to later.
+    bool asking_ = false;
+    std::optional<ArmAnswer> answeredAtOnce_;
     bool sleepHeld_ = false;
     // The action the held block names.
     PowerAction heldFor_ = PowerAction::Shutdown;

@@ -5,6 +5,8 @@
 #include "messages.h"
 #include "status_line.h"
 
+#include <optional>
+
 namespace offtide {
 
 AfterClaim AfterInstanceClaim(InstanceClaim claim, std::string_view answer, InstanceQuery query)
@@ -29,6 +31,21 @@ AfterClaim AfterInstanceClaim(InstanceClaim claim, std::string_view answer, Inst
     return {false, 1, std::string(kInstanceNoAnswerMessage)};
 }
 
+void BeginWithCommandLine(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock,
+                          std::function<void(std::string)> said)
+{
+    ParsedArguments parsed = ParseArguments(args, clock);
+    if (!parsed.diagnostic.empty()) {
+        // Begun all the same: a time out of range still preselects its keyword.
+        countdown.Begin(parsed.request);
+        said(std::move(parsed.diagnostic));
+        return;
+    }
+    const auto answer = countdown.Begin(parsed.request, [said](const ArmAnswer& later) { said(later.refusal); });
+    if (answer)
+        said(answer->refusal);
+}
+
 std::string BeginWithCommandLine(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock)
 {
     ParsedArguments parsed = ParseArguments(args, clock);
@@ -37,28 +54,58 @@ std::string BeginWithCommandLine(Countdown& countdown, const std::vector<std::st
     return parsed.diagnostic.empty() ? refusal : std::move(parsed.diagnostic);
 }
 
-HandOverTaken TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock)
+namespace {
+
+HandOverTaken Taken(const ArmAnswer& answer)
+{
+    if (!answer.armed && !answer.refusal.empty())
+        return {answer.refusal, false};
+    return {{}, true};
+}
+
+// A question, or a line with a diagnostic: answered without arming.
+std::optional<HandOverTaken> AnsweredAtOnce(Countdown& countdown, const std::vector<std::string>& args,
+                                            ParsedArguments& parsed)
 {
     switch (QueryOption(args)) {
     case InstanceQuery::Status:
-        return {kAnswerMark + StatusLine(countdown), false};
+        return HandOverTaken{kAnswerMark + StatusLine(countdown), false};
     case InstanceQuery::Cancel: {
         if (countdown.State() == CountdownState::Idle)
-            return {kAnswerMark + std::string(kNothingToCancel), false};
+            return HandOverTaken{kAnswerMark + std::string(kNothingToCancel), false};
         const std::string cancelled = StatusLine(countdown);
         countdown.Cancel();
-        return {kAnswerMark + Format(kCancelled, {cancelled}), false};
+        return HandOverTaken{kAnswerMark + Format(kCancelled, {cancelled}), false};
     }
     case InstanceQuery::None:
         break;
     }
-    ParsedArguments parsed = ParseArguments(args, clock);
     if (!parsed.diagnostic.empty())
-        return {std::move(parsed.diagnostic), false};
-    std::string refusal;
-    if (!countdown.Apply(parsed.request, &refusal) && !refusal.empty())
-        return {std::move(refusal), false};
-    return {{}, true};
+        return HandOverTaken{std::move(parsed.diagnostic), false};
+    return std::nullopt;
+}
+
+}  // namespace
+
+void TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock,
+                    std::function<void(HandOverTaken)> taken)
+{
+    ParsedArguments parsed = ParseArguments(args, clock);
+    if (std::optional<HandOverTaken> answer = AnsweredAtOnce(countdown, args, parsed)) {
+        taken(std::move(*answer));
+        return;
+    }
+    if (const auto answer = countdown.Apply(parsed.request, [taken](const ArmAnswer& later) { taken(Taken(later)); }))
+        taken(Taken(*answer));
+}
+
+HandOverTaken TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock)
+{
+    ParsedArguments parsed = ParseArguments(args, clock);
+    if (std::optional<HandOverTaken> answer = AnsweredAtOnce(countdown, args, parsed))
+        return std::move(*answer);
+    const auto answer = countdown.Apply(parsed.request, ArmDone());
+    return answer ? Taken(*answer) : HandOverTaken{};
 }
 
 }  // namespace offtide

@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "countdown.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,13 @@ struct HandOverTaken {
 };
 
 // The first start's own command line, read on clock and begun with
-// (Countdown::Begin). Returns why it was not used: its diagnostic, or why
-// its wait could not begin; empty when there is nothing to say.
+// (Countdown::Begin). said hears, once, why it was not used: its
+// diagnostic, or why its wait could not begin or its sleep cannot be done;
+// empty when there is nothing to say. A sleep is said of once the system
+// has answered.
+void BeginWithCommandLine(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock,
+                          std::function<void(std::string)> said);
+// The same, for what is said at once (Countdown::Begin's at-once form).
 std::string BeginWithCommandLine(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock);
 
 // The running Offtide's side of a hand-over: a command line read on clock
@@ -66,7 +72,11 @@ std::string BeginWithCommandLine(Countdown& countdown, const std::vector<std::st
 // the diagnostic (or why its wait could not begin), empty when the line
 // was used or bare. A question is answered, and "cancel" puts the
 // countdown back to waiting for a command; neither brings the window
-// forward.
+// forward. A sleep the system cannot do is refused in its words and
+// leaves the countdown as it was; taken runs once the system has answered.
+void TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock,
+                    std::function<void(HandOverTaken)> taken);
+// The same, for an answer given at once.
 HandOverTaken TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock);
 
 }  // namespace offtide

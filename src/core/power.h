@@ -40,14 +40,48 @@ struct PowerResult {
     static PowerResult Cancelled() { return {PowerOutcome::Cancelled, {}, {}}; }
 };
 
+// What the system says of a sleep it may be asked for: whether this
+// machine can do it now. A sleep is asked about as it is armed and again
+// just before it is asked for, since the answer changes (a laptop
+// unplugged, a swap file gone).
+enum class Ability {
+    Can,      // yes, or yes once the user has authenticated
+    Cannot,   // no, or not on this machine: refuse before anything is asked
+    Unknown,  // no answer (an error, or none in time): the request itself will tell
+};
+
+// logind's CanSuspend/CanHibernate words. "challenge" is a yes: polkit asks
+// for a password as the request is made, which the request allows. Any
+// word logind may add later is no promise that the request can succeed.
+inline Ability LogindAbility(std::string_view word)
+{
+    if (word == "yes" || word == "challenge")
+        return Ability::Can;
+    return Ability::Cannot;
+}
+
+// How long an arming waits for the system's word on a sleep. A system that
+// answers at all does in milliseconds; one that is silent (a hung logind)
+// must not keep the arming, nor a second start waiting on it, so past this
+// the sleep is armed as if unknown and the request's own check speaks at
+// the end. Below the time a second start waits for the running one's word.
+inline constexpr int kAbilityAnswerMs = 1000;
+
 class PowerControl {
 public:
     using Done = std::function<void(PowerResult)>;
+    using Answered = std::function<void(Ability)>;
     virtual ~PowerControl() = default;
     // Asks once, never forced, and never waits: done runs once with the
     // answer, on the UI thread, either before this returns or later from the
     // event loop. A port that is destroyed first drops its pending answers.
+    // A sleep is asked about again first, as AskAbility asks, and refused
+    // in UnavailableReason's words when the system cannot.
     virtual void PowerRequest(PowerAction action, Done done) = 0;
+    // Whether the system can do a sleep now (an action that ends is not
+    // asked about). Never waits: answered runs once, within
+    // kAbilityAnswerMs, as PowerRequest's done does.
+    virtual void AskAbility(PowerAction action, Answered answered) = 0;
 };
 
 // Keeps the machine from sleeping while the countdown needs it awake.

@@ -280,9 +280,13 @@ int Run(int argc, char* argv[])
         }
         // Later starts are judged by the running countdown; what they get
         // wrong is theirs to say.
-        instance.SetJudge([&mainWindow](const std::vector<std::string>& handed) { return mainWindow.HandOver(handed); });
-        if (const std::string why = mainWindow.Begin(args); !why.empty())
-            PrintError(why);
+        instance.SetJudge([&mainWindow](const std::vector<std::string>& handed, SingleInstance::Answer answer) {
+            mainWindow.HandOver(handed, std::move(answer));
+        });
+        mainWindow.Begin(args, [](const std::string& why) {
+            if (!why.empty())
+                PrintError(why);
+        });
         QObject::connect(&running.warning, &NotificationWarning::pauseRequested, &mainWindow,
                          &MainWindow::PauseFromWarning);
         QObject::connect(&running.warning, &NotificationWarning::snoozeRequested, &mainWindow, &MainWindow::OnSnooze);

@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
@@ -78,6 +79,17 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
 
     countdown_.SetObserver(this);
     countdown_.SetClock(&clock_);
+    Follow();
+}
+
+void MainWindow::Begin(const std::vector<std::string>& args, std::function<void(std::string)> said)
+{
+    offtide::BeginWithCommandLine(countdown_, args, &clock_,
+                                  [self = QPointer<MainWindow>(this), said = std::move(said)](std::string why) {
+                                      if (self)
+                                          self->Follow();
+                                      said(std::move(why));
+                                  });
     Follow();
 }
 
@@ -162,18 +174,33 @@ void MainWindow::OnTick()
     Follow();
 }
 
-std::string MainWindow::HandOver(const std::vector<std::string>& args)
+void MainWindow::HandOver(const std::vector<std::string>& args, std::function<void(std::string)> answer)
 {
     // A refused line is the later start's to report; this window stays as
     // it is.
+    const auto taken = [self = QPointer<MainWindow>(this), answer = std::move(answer)](offtide::HandOverTaken said) {
+        if (self)
+            self->Taken(said.bringForward);
+        answer(std::move(said.answer));
+    };
+    offtide::TakeHandedOver(countdown_, args, &clock_, taken);
+}
+
+std::string MainWindow::HandOver(const std::vector<std::string>& args)
+{
     offtide::HandOverTaken taken = offtide::TakeHandedOver(countdown_, args, &clock_);
+    Taken(taken.bringForward);
+    return std::move(taken.answer);
+}
+
+void MainWindow::Taken(bool bringForward)
+{
     Follow();
-    if (!taken.bringForward)
-        return std::move(taken.answer);
+    if (!bringForward)
+        return;
     if (timeDialog_)
         timeDialog_->ShowChoice();
     ShowAndRaise(this);
-    return std::move(taken.answer);
 }
 
 void MainWindow::CountdownChanged()

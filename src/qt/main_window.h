@@ -15,6 +15,7 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,7 +45,10 @@ public:
 
     // Runs the countdown's start-up with the arguments after the program's
     // own path, before the window is first shown, so it shows the armed time.
-    // Returns why the line was not used (empty when there is nothing to say).
+    // said hears why the line was not used (empty when there is nothing to
+    // say): at once, or for a sleep once the system has answered.
+    void Begin(const std::vector<std::string>& args, std::function<void(std::string)> said);
+    // The same, returning what is said at once.
     std::string Begin(const std::vector<std::string>& args);
 
     // The set-time dialog and the About box, made when first needed.
@@ -64,8 +68,10 @@ public slots:
     // The notification's pause button.
     void PauseFromWarning();
     // A command line handed over by a second start: taken as start-up takes
-    // one, then the window comes forward. Returns why it was not used (then
-    // nothing changes here).
+    // one, then the window comes forward. answer hears why it was not used
+    // (then nothing changes here): for a sleep once the system has answered.
+    void HandOver(const std::vector<std::string>& args, std::function<void(std::string)> answer);
+    // The same, returning the answer given at once.
     std::string HandOver(const std::vector<std::string>& args);
 
 signals:
@@ -83,6 +89,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A line taken: the window follows, and comes forward where it should.
+    void Taken(bool bringForward);
     void CountdownChanged() override;
     void ShowFailure(const offtide::Message& message) override;
     void ChoiceChanged() override;

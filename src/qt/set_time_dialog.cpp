@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -171,30 +172,47 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
 
 void SetTimeDialog::OnOk()
 {
+    // The answer may come later, once the system has said whether it can
+    // do the sleep; a dialog gone by then hears nothing.
+    const auto later = [self = QPointer<SetTimeDialog>(this)](const offtide::ArmAnswer& answer) {
+        if (self)
+            self->Confirmed(answer.armed ? offtide::ConfirmOutcome::Armed : offtide::ConfirmOutcome::Rejected,
+                            answer.refusal);
+    };
+    std::string refusal;
+    offtide::ConfirmOutcome outcome;
     if (const std::optional<TriggerKind> kind = Row()) {
         const QByteArray text = WaitText(*kind).toUtf8();
-        std::string refusal;
-        if (countdown_.ConfirmTrigger(*kind, View(text), &refusal) == offtide::ConfirmOutcome::Rejected) {
-            // As for a time out of range: stays open as typed.
-            ShowMessage(this, {std::move(refusal), {}});
-            return;
-        }
-        waitShown_ = countdown_.Trigger();
-        emit timeConfirmed();
-        accept();
+        outcome = countdown_.ConfirmTrigger(*kind, View(text), &refusal, later);
+    } else {
+        const QByteArray hours = hoursEdit_->text().toUtf8();
+        const QByteArray minutes = minutesEdit_->text().toUtf8();
+        outcome = countdown_.ConfirmTime(View(hours), View(minutes), &refusal, later);
+    }
+    if (outcome == offtide::ConfirmOutcome::Checking) {
+        // Until the system has said whether it can: one OK is one arming.
+        okButton_->setEnabled(false);
         return;
     }
-    const QByteArray hours = hoursEdit_->text().toUtf8();
-    const QByteArray minutes = minutesEdit_->text().toUtf8();
-    switch (countdown_.ConfirmTime(std::string_view(hours.constData(), std::size_t(hours.size())),
-                                   std::string_view(minutes.constData(),
-                                                    std::size_t(minutes.size())))) {
+    Confirmed(outcome, refusal);
+}
+
+void SetTimeDialog::Confirmed(offtide::ConfirmOutcome outcome, const std::string& refusal)
+{
+    okButton_->setEnabled(true);
+    switch (outcome) {
     case offtide::ConfirmOutcome::Rejected:
-        // Stay open with the texts as typed, so the user can correct them.
-        ShowMessage(this, {std::string(offtide::kRangeMessage), {}});
+        // Stay open with the texts as typed, so the user can correct them;
+        // an arming overtaken by another has nothing to say.
+        if (!refusal.empty())
+            ShowMessage(this, {refusal, {}});
         return;
     case offtide::ConfirmOutcome::Armed:
+        if (countdown_.Trigger())
+            waitShown_ = countdown_.Trigger();
+        break;
     case offtide::ConfirmOutcome::Unchanged:
+    case offtide::ConfirmOutcome::Checking:
         break;
     }
     emit timeConfirmed();
@@ -204,6 +222,13 @@ void SetTimeDialog::OnOk()
 void SetTimeDialog::OnCancel()
 {
     reject();
+}
+
+void SetTimeDialog::reject()
+{
+    if (!okButton_->isEnabled())
+        countdown_.DropPendingArm();
+    QDialog::reject();
 }
 
 void SetTimeDialog::showEvent(QShowEvent* event)

@@ -33,6 +33,9 @@ public:
 public slots:
     void OnOk();
     void OnCancel();
+    // Escape and the title bar's close too: an arming still waiting for
+    // the system's word is withdrawn with the dialog.
+    void reject() override;
 
 signals:
     // OK went through: the countdown may have been re-armed.
@@ -52,6 +55,8 @@ private:
     // An armed wait opens the dialog on its own row and value.
     void ShowArmedWait();
     QString WaitText(offtide::TriggerKind kind) const;
+    // What OK came to: at once, or once the system answered.
+    void Confirmed(offtide::ConfirmOutcome outcome, const std::string& refusal);
 
     offtide::Countdown& countdown_;
     bool shownOnce_ = false;

@@ -200,6 +200,8 @@ void MainWindow::FollowTooltip()
 
 void MainWindow::OnCreate()
 {
+    // At once: the Windows power port answers whether a sleep can be done
+    // before it returns, so the line's answer is in when Begin returns.
     startupDiagnostic_ = BeginWithCommandLine(countdown_, args_, &clock_);
     Follow();
 }
@@ -280,6 +282,7 @@ void MainWindow::FollowTopmost()
 
 std::string MainWindow::ArgumentsHandedOver(const std::vector<std::string>& args)
 {
+    // At once, as at start-up: the second start waits in SendMessage for it.
     HandOverTaken taken = TakeHandedOver(countdown_, args, &clock_);
     Follow();
     // Refused, or a question: the window stays behind what the start shows.

@@ -247,10 +247,12 @@ void SetTimeDialog::Hide()
     ShowWindow(hwnd_, SW_HIDE);
 }
 
+// The Windows power port says whether it can sleep before it returns, so
+// every outcome is in as OK returns: never Checking.
 void SetTimeDialog::OnOk()
 {
+    std::string refusal;
     if (const std::optional<TriggerKind> kind = Row()) {
-        std::string refusal;
         if (countdown_.ConfirmTrigger(*kind, WindowTextUtf8(WaitField(*kind)), &refusal) == ConfirmOutcome::Rejected) {
             // As for a time out of range: stays open as typed.
             messages_.Show(hwnd_, refusal);
@@ -261,10 +263,13 @@ void SetTimeDialog::OnOk()
         Hide();
         return;
     }
-    switch (countdown_.ConfirmTime(WindowTextUtf8(hoursEdit_), WindowTextUtf8(minutesEdit_))) {
+    switch (countdown_.ConfirmTime(WindowTextUtf8(hoursEdit_), WindowTextUtf8(minutesEdit_), &refusal)) {
     case ConfirmOutcome::Rejected:
-        // Stays open with the texts as typed.
-        messages_.Show(hwnd_, kRangeMessage);
+        // Stays open with the texts as typed: out of range, or a sleep
+        // this computer cannot do.
+        messages_.Show(hwnd_, refusal);
+        return;
+    case ConfirmOutcome::Checking:
         return;
     case ConfirmOutcome::Armed:
     case ConfirmOutcome::Unchanged:

@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Claims, AfterClaimOf, ::testing::Values(
 class NoPower : public offtide::PowerControl {
 public:
     void PowerRequest(PowerAction action, Done) override { requests.push_back(action); }
+    // Sleeps are armed: whether they can is not what these tests are about.
+    void AskAbility(PowerAction, Answered answered) override { answered(offtide::Ability::Can); }
     std::vector<PowerAction> requests;
 };
 

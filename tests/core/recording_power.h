@@ -29,10 +29,32 @@ public:
         done(result);
     }
 
+    // Whether it can: answered at once with ability, or held until the
+    // test gives the answer.
+    void AskAbility(PowerAction action, Answered answered) override
+    {
+        asked.push_back(action);
+        if (holdAbility)
+            heldAbility.push_back(std::move(answered));
+        else
+            answered(ability);
+    }
+    // Gives the oldest held question its answer.
+    void AnswerAbility(Ability given)
+    {
+        Answered answered = std::move(heldAbility.front());
+        heldAbility.erase(heldAbility.begin());
+        answered(given);
+    }
+
     std::vector<PowerAction> requests;
     PowerResult answer = PowerResult::Success();  // for every request not held
     bool hold = false;
     std::vector<Done> held;
+    std::vector<PowerAction> asked;
+    Ability ability = Ability::Can;  // for every question not held
+    bool holdAbility = false;
+    std::vector<Answered> heldAbility;
 };
 
 }  // namespace offtide::testing_support

@@ -10,18 +10,22 @@
 # then, once its window is up, a second `offtide.exe reboot 99 99`, which
 # must show the range message in a message window of its own (read and
 # closed by MESSAGE_HELPER) and exit 1, leaving the first's the timer alone
-# (traced user32.SetTimer); then a second `offtide.exe reboot 0 1`, which
+# (traced user32.SetTimer), and likewise a second `offtide.exe sleep 0 30`,
+# refused by the first where IsPwrSuspendAllowed says no (as Wine 8's does); then a second `offtide.exe reboot 0 1`, which
 # must hand its command line over, so the first starts the timer again, and
 # exit 0; the first then asks once, flag 2, no earlier than 60 s after it.
 #
 # With "sleep" or "hibernate": `offtide.exe sleep 0 1` (or hibernate) with
 # powrprof's IsPwrSuspendAllowed, IsPwrHibernateAllowed and SetSuspendState
-# traced too. Where Is…Allowed says yes: exactly one SetSuspendState(0, 0, 0)
-# (or (1, 0, 0)) after it, and no ExitWindowsEx; Wine's SetSuspendState does
-# nothing and returns at once, as a machine that woke up would. Where it
-# says no (Wine 8's IsPwrSuspendAllowed does: its machine has S1 only, and
-# it asks for S1 to S3), no request at all, and the running Offtide's own
-# message window (read and closed by MESSAGE_HELPER) says it cannot.
+# traced too. Is…Allowed is asked as the countdown arms and again just
+# before the request. Where it says yes (Wine 8's IsPwrHibernateAllowed
+# does): exactly one SetSuspendState(0, 0, 0) (or (1, 0, 0)) after the
+# second, and no ExitWindowsEx; Wine's SetSuspendState does nothing and
+# returns at once, as a machine that woke up would. Where it says no (Wine
+# 8's IsPwrSuspendAllowed does: its machine has S1 only, and it asks for S1
+# to S3), the command line is refused as it arms: no request at all, and
+# Offtide's own message window (read and closed by MESSAGE_HELPER) says it
+# cannot.
 #
 # With "after": a Windows program (CHILD_HELPER, tests/win32/e2e_child.cpp)
 # that says its process id and ends 20 s later, and `offtide.exe reboot
@@ -84,11 +88,11 @@ request=user32.ExitWindowsEx
 case $mode in
     sleep)
         request=powrprof.SetSuspendState allowed=powrprof.IsPwrSuspendAllowed expected=00000000,00000000,00000000
-        cannot="Could not put this computer to sleep: This computer cannot sleep."
+        cannot="This computer cannot sleep."
         ;;
     hibernate)
         request=powrprof.SetSuspendState allowed=powrprof.IsPwrHibernateAllowed expected=00000001,00000000,00000000
-        cannot="Could not hibernate: This computer cannot hibernate."
+        cannot="This computer cannot hibernate."
         ;;
 esac
 
@@ -168,28 +172,36 @@ else
     fi
 
     # A bad second start says why itself and fails.
-    timeout 60 wine "$exe" reboot 99 99 >/dev/null 2>"$work/bad.log" &
-    bad=$!
-    shown=$(WINEDEBUG=-all timeout 60 wine "$helper" 2>"$work/helper.log") || {
-        echo "FAIL: the bad second start showed no message window of its own" >&2
-        cat "$work/helper.log" >&2
-        exit 1
+    #   bad_start SAID ARGUMENTS...
+    bad_start() {
+        _said=$1
+        shift
+        timeout 60 wine "$exe" "$@" >/dev/null 2>"$work/bad.log" &
+        bad=$!
+        shown=$(WINEDEBUG=-all timeout 60 wine "$helper" 2>"$work/helper.log") || {
+            echo "FAIL: the bad second start $* showed no message window of its own" >&2
+            cat "$work/helper.log" >&2
+            exit 1
+        }
+        status=0
+        wait $bad || status=$?
+        if [ $status -ne 1 ]; then
+            echo "FAIL: the bad second start $* exited with $status, expected 1" >&2
+            exit 1
+        fi
+        if [ "$shown" != "$_said" ]; then
+            echo "FAIL: the bad second start $* said '$shown'" >&2
+            exit 1
+        fi
+        if ! kill -0 $program 2>/dev/null || [ "$(timer1_starts)" -ne "$armed" ]; then
+            echo "FAIL: the bad second start $* disturbed the first Offtide's countdown" >&2
+            exit 1
+        fi
+        echo "bad second start $* exited 1 and said: $shown"
     }
-    status=0
-    wait $bad || status=$?
-    if [ $status -ne 1 ]; then
-        echo "FAIL: the bad second start exited with $status, expected 1" >&2
-        exit 1
-    fi
-    if [ "$shown" != "The time should be between 0:01 and 99:59." ]; then
-        echo "FAIL: the bad second start said '$shown'" >&2
-        exit 1
-    fi
-    if ! kill -0 $program 2>/dev/null || [ "$(timer1_starts)" -ne "$armed" ]; then
-        echo "FAIL: the bad second start disturbed the first Offtide's countdown" >&2
-        exit 1
-    fi
-    echo "bad second start exited 1 and said: $shown"
+    bad_start "The time should be between 0:01 and 99:59." reboot 99 99
+    # Wine 8's IsPwrSuspendAllowed says no: the running one refuses the sleep.
+    bad_start "This computer cannot sleep." sleep 0 30
 
     start=$(date +%s)
     status=0
@@ -214,7 +226,7 @@ calls() {
 }
 
 if [ "$request" != user32.ExitWindowsEx ]; then
-    # What the system said about the sleep, once the countdown has run out.
+    # What the system said about the sleep as the countdown armed.
     answer() {
         grep -a "Ret  $allowed() retval=" "$log" 2>/dev/null | sed -n 's/.*retval=[0-9a-fA-F]\{6\}\([0-9a-fA-F]\{2\}\).*/\1/p' | head -n 1
     }
@@ -237,6 +249,11 @@ if [ "$request" != user32.ExitWindowsEx ]; then
         wait $program 2>/dev/null || true
         if [ "$shown" != "$cannot" ]; then
             echo "FAIL: the message said '$shown', expected '$cannot'" >&2
+            exit 1
+        fi
+        # Refused as it armed: no timer, and no second question at an end.
+        if grep -q 'Call user32\.SetTimer([0-9a-fA-F]*,00000001,' "$log" || [ "$(count "$allowed")" -ne 1 ]; then
+            echo "FAIL: the refused line armed, or $allowed was asked more than once" >&2
             exit 1
         fi
         if [ "$(calls)" -ne 0 ] || [ "$(count user32.ExitWindowsEx)" -ne 0 ]; then
@@ -285,8 +302,8 @@ else
         echo "FAIL: expected SetSuspendState($expected), got '$got'" >&2
         exit 1
     fi
-    if [ "$(count "$allowed")" -ne 1 ] || [ "$(count user32.ExitWindowsEx)" -ne 0 ]; then
-        echo "FAIL: expected one $allowed before it and no ExitWindowsEx" >&2
+    if [ "$(count "$allowed")" -ne 2 ] || [ "$(count user32.ExitWindowsEx)" -ne 0 ]; then
+        echo "FAIL: expected $allowed as it armed and again before it, and no ExitWindowsEx" >&2
         grep -E "$allowed|ExitWindowsEx" "$log" >&2 || true
         exit 1
     fi

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDBusObjectPath>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 #include <array>
@@ -82,6 +83,11 @@ PowerResult FailureFrom(const QDBusError& error)
     return PowerResult::Failure(error.message().toStdString(), error.name().toStdString());
 }
 
+QDBusMessage CanCall(const LogindCall& call)
+{
+    return QDBusMessage::createMethodCall(kLogind, kLogindPath, kLogindManager, FromUtf8(call.can));
+}
+
 // One request from start to answer. It lives as a child of the port, so a
 // port destroyed first takes its pending answers with it.
 class Request : public QObject {
@@ -146,16 +152,16 @@ private:
             [this](const QDBusError& error) { Finish(FailureFrom(error)); });
     }
 
-    // logind's Can… answers "yes", "no", "challenge" (polkit will ask for
-    // a password, which the request allows) or "na" (not on this machine).
+    // Asked again just before the request: the answer at arming may have
+    // changed since. A logind that does not answer within the bound fails
+    // the request in the bus's words, rather than keep it waiting unseen.
     void IfItCan(const QDBusConnection& bus, const LogindCall& call)
     {
-        QDBusMessage can = QDBusMessage::createMethodCall(kLogind, kLogindPath, kLogindManager, FromUtf8(call.can));
         CallAsync(
-            bus, can, this,
+            bus, CanCall(call), this,
             [this, bus, &call](const QDBusMessage& reply) {
                 const QString answer = reply.arguments().value(0).toString();
-                if (answer == QLatin1String("yes") || answer == QLatin1String("challenge")) {
+                if (offtide::LogindAbility(answer.toStdString()) == offtide::Ability::Can) {
                     Simple(bus, kLogindPath, kLogindManager, call.method);
                     return;
                 }
@@ -163,7 +169,7 @@ private:
                     std::string(offtide::UnavailableReason(action_)),
                     QStringLiteral("%1 answered \"%2\"").arg(FromUtf8(call.can), answer).toStdString()));
             },
-            [this](const QDBusError& error) { Finish(FailureFrom(error)); });
+            [this](const QDBusError& error) { Finish(FailureFrom(error)); }, offtide::kAbilityAnswerMs);
     }
 
     // The method on this process's own session object.
@@ -198,6 +204,40 @@ private:
 
     PowerAction action_;
     PowerControl::Done done_;
+};
+
+// One question whether a sleep can be done. The bound covers the bus's
+// opening too: a system bus whose daemon is silent answers Unknown in time.
+class AbilityQuestion : public QObject {
+public:
+    AbilityQuestion(QObject* parent, const LogindCall& call, PowerControl::Answered answered)
+        : QObject(parent), call_(call), answered_(std::move(answered))
+    {
+        QTimer::singleShot(offtide::kAbilityAnswerMs, this, [this] { Finish(offtide::Ability::Unknown); });
+    }
+
+    void Ask(const QDBusConnection& bus)
+    {
+        CallAsync(
+            bus, CanCall(call_), this,
+            [this](const QDBusMessage& reply) {
+                Finish(offtide::LogindAbility(reply.arguments().value(0).toString().toStdString()));
+            },
+            // No logind, or one that refuses the question: the request at
+            // the end is the one to tell.
+            [this](const QDBusError&) { Finish(offtide::Ability::Unknown); });
+    }
+
+private:
+    void Finish(offtide::Ability ability)
+    {
+        deleteLater();
+        if (answered_)
+            std::exchange(answered_, nullptr)(ability);
+    }
+
+    const LogindCall& call_;
+    PowerControl::Answered answered_;
 };
 
 }  // namespace
@@ -251,6 +291,18 @@ void LinuxPower::PowerRequest(PowerAction action, Done done)
                     request->Fail(FailureFrom(error));
             });
     });
+}
+
+void LinuxPower::AskAbility(PowerAction action, Answered answered)
+{
+    const LogindCall& call = kLogindCalls[static_cast<std::size_t>(action)];
+    if (call.can.empty()) {
+        // Nothing to ask logind: the request itself is the first word.
+        answered(offtide::Ability::Unknown);
+        return;
+    }
+    auto* question = new AbilityQuestion(this, call, std::move(answered));
+    systemBus_->Get(question, [question](const QDBusConnection& system) { question->Ask(system); });
 }
 
 }  // namespace offtide::qt

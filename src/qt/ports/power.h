@@ -19,6 +19,8 @@ public:
     // Returns at once; done runs from the event loop with the answer. Each
     // request has its own answer, however many are out at once.
     void PowerRequest(offtide::PowerAction action, Done done) override;
+    // logind's CanSuspend or CanHibernate, within kAbilityAnswerMs.
+    void AskAbility(offtide::PowerAction action, Answered answered) override;
 
 private:
     BusOpener systemBus_;

@@ -87,8 +87,13 @@ public slots:
                     utf8.reserve(std::size_t(args.size()));
                     for (const QString& arg : args)
                         utf8.push_back(arg.toStdString());
-                    const std::string why = owner_ && owner_->judge_ ? owner_->judge_(utf8) : std::string();
-                    bus.send(message.createReply(QString::fromStdString(why)));
+                    auto reply = [bus, message](const std::string& why) mutable {
+                        bus.send(message.createReply(QString::fromStdString(why)));
+                    };
+                    if (owner_ && owner_->judge_)
+                        owner_->judge_(utf8, reply);
+                    else
+                        reply({});
                 };
                 // A line that comes before this thread has heard the claim's
                 // answer waits for it: the judge comes with the answer.

@@ -30,9 +30,12 @@ class SingleInstance : public QObject {
     Q_OBJECT
 public:
     using Role = offtide::InstanceClaim;
-    // Judges a later start's command line (UTF-8, possibly empty) and says
-    // why it was not used; empty when it was, or when it was bare.
-    using Judge = std::function<std::string(const std::vector<std::string>&)>;
+    // Judges a later start's command line (UTF-8, possibly empty) and says,
+    // once, why it was not used; empty when it was, or when it was bare. The
+    // answer may come later (a sleep waits for the system's word on it),
+    // within kAbilityAnswerMs.
+    using Answer = std::function<void(std::string)>;
+    using Judge = std::function<void(const std::vector<std::string>&, Answer)>;
 
     static const QString kServiceName;
     static const QString kObjectPath;
@@ -42,8 +45,9 @@ public:
     // A bus answers in milliseconds when it answers at all.
     static constexpr int kClaimBoundMs = 2000;
     // How long a later start waits for the running Offtide to answer its
-    // hand-over; past it, that one counts as not answering.
-    static constexpr int kHandOverAnswerMs = 2000;
+    // hand-over; past it, that one counts as not answering. Longer than the
+    // running one may wait for the system's word on a sleep.
+    static constexpr int kHandOverAnswerMs = offtide::kAbilityAnswerMs + 1000;
 
     // busBoundMs: tests that are not about the bound give a long one, so a
     // loaded machine cannot turn their start into one that runs alone.

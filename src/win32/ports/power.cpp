@@ -58,6 +58,11 @@ PowerResult ResultOf(DWORD error)
     return PowerResult::Failure(SystemErrorText(error), ErrorCodeText(error));
 }
 
+std::string NotAllowed(bool hibernate)
+{
+    return hibernate ? "IsPwrHibernateAllowed: FALSE" : "IsPwrSuspendAllowed: FALSE";
+}
+
 // One sleep on its way: what the thread needs, and what it brings back.
 struct SuspendJob {
     ShutdownCalls& calls;
@@ -212,9 +217,9 @@ void Win32PowerControl::PowerRequest(PowerAction action, Done done)
 {
     const ExitCall& call = ExitCallFor(action);
     const bool hibernate = call.way == Way::Hibernate;
+    // Asked again: the answer at arming may have changed since.
     if (call.way != Way::Exit && !calls_.SleepAllowed(hibernate)) {
-        done(PowerResult::Failure(std::string(UnavailableReason(action)),
-                                  hibernate ? "IsPwrHibernateAllowed: FALSE" : "IsPwrSuspendAllowed: FALSE"));
+        done(PowerResult::Failure(std::string(UnavailableReason(action)), NotAllowed(hibernate)));
         return;
     }
     DWORD error = ERROR_SUCCESS;
@@ -227,6 +232,16 @@ void Win32PowerControl::PowerRequest(PowerAction action, Done done)
         return;
     }
     StartSuspend(hibernate, std::move(done));
+}
+
+void Win32PowerControl::AskAbility(PowerAction action, Answered answered)
+{
+    // IsPwr…Allowed reads the power policy and returns at once: answered
+    // before this returns.
+    const Way way = ExitCallFor(action).way;
+    answered(way == Way::Exit                               ? Ability::Unknown
+             : calls_.SleepAllowed(way == Way::Hibernate) ? Ability::Can
+                                                          : Ability::Cannot);
 }
 
 void Win32PowerControl::StartSuspend(bool hibernate, Done done)

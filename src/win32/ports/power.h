@@ -55,6 +55,8 @@ public:
     // A sleep still out is not answered.
     ~Win32PowerControl() override;
     void PowerRequest(PowerAction action, Done done) override;
+    // IsPwrSuspendAllowed or IsPwrHibernateAllowed, answered at once.
+    void AskAbility(PowerAction action, Answered answered) override;
 
 private:
     void StartSuspend(bool hibernate, Done done);

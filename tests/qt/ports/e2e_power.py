@@ -8,15 +8,17 @@ Cases:
   gnome-log   `offtide log 0 1` with a mock of GNOME's session manager:
               exactly one Logout(uint32 1) there, and no call to logind.
   sleep       `offtide sleep 0 1`, the GNOME mock running: logind alone is
-              asked, CanSuspend() then exactly one Suspend(true), and
-              Offtide's sleep block is no longer held when Suspend comes.
-  hibernate   `offtide hibernate 0 1`: CanHibernate() then one
-              Hibernate(true), likewise.
-  hibernate-no `offtide hibernate 0 1` where CanHibernate answers "no":
-              CanHibernate() and no request at all.
+              asked, CanSuspend() as it arms, then CanSuspend() again and
+              exactly one Suspend(true), and Offtide's sleep block is no
+              longer held when Suspend comes.
+  hibernate   `offtide hibernate 0 1`: CanHibernate() as it arms, then
+              CanHibernate() and one Hibernate(true), likewise.
+  hibernate-no `offtide hibernate 0 1` where CanHibernate answers "yes" as
+              it arms and "no" from then on (the machine changed meanwhile):
+              CanHibernate() twice and no request at all.
 
-The call must not come before 60 s have gone by: it belongs to the 61st
-timer event. Nothing else about time is checked; 150 s is only there so a
+The question as it arms comes at once; the call after it must not come
+before 60 s have gone by: it belongs to the 61st timer event. Nothing else about time is checked; 150 s is only there so a
 silent program fails. logind's sleep block (Inhibit) is not a power call
 and is left out of the count, but it must have been taken, exactly once
 and as Offtide's sleep block, by the time the request comes.
@@ -195,20 +197,24 @@ class Bus:
 GNOME_MOCK = (GNOME_SM, GNOME_SM_PATH, GNOME_SM,
               [('Shutdown', '', '', ''), ('Reboot', '', '', ''), ('Logout', 'u', '', '')])
 
+CAN_SUSPEND = (LOGIND, MANAGER_PATH, 'CanSuspend', [])
+CAN_HIBERNATE = (LOGIND, MANAGER_PATH, 'CanHibernate', [])
+
 CASES = {
-    # command line, session manager mock (or None), the calls expected in
-    # order as (service, path, member, args), logind's answers to change
-    # as {method: code}
-    'reboot': (['reboot', '0', '1'], None,
-               [(LOGIND, MANAGER_PATH, 'Reboot', [True])], {}),
-    'gnome-log': (['log', '0', '1'], GNOME_MOCK,
-                  [(GNOME_SM, GNOME_SM_PATH, 'Logout', [dbus.UInt32(1)])], {}),
-    'sleep': (['sleep', '0', '1'], GNOME_MOCK,
-              [(LOGIND, MANAGER_PATH, 'CanSuspend', []), (LOGIND, MANAGER_PATH, 'Suspend', [True])], {}),
-    'hibernate': (['hibernate', '0', '1'], None,
-                  [(LOGIND, MANAGER_PATH, 'CanHibernate', []), (LOGIND, MANAGER_PATH, 'Hibernate', [True])], {}),
-    'hibernate-no': (['hibernate', '0', '1'], None,
-                     [(LOGIND, MANAGER_PATH, 'CanHibernate', [])], {'CanHibernate': ('', 's', "ret = 'no'")}),
+    # command line, session manager mock (or None), the calls asked as it
+    # arms, the calls expected at the end in order as (service, path,
+    # member, args), logind's answers to change as {method: code} from the
+    # start and once the arming's calls are in
+    'reboot': (['reboot', '0', '1'], None, [],
+               [(LOGIND, MANAGER_PATH, 'Reboot', [True])], {}, {}),
+    'gnome-log': (['log', '0', '1'], GNOME_MOCK, [],
+                  [(GNOME_SM, GNOME_SM_PATH, 'Logout', [dbus.UInt32(1)])], {}, {}),
+    'sleep': (['sleep', '0', '1'], GNOME_MOCK, [CAN_SUSPEND],
+              [CAN_SUSPEND, (LOGIND, MANAGER_PATH, 'Suspend', [True])], {}, {}),
+    'hibernate': (['hibernate', '0', '1'], None, [CAN_HIBERNATE],
+                  [CAN_HIBERNATE, (LOGIND, MANAGER_PATH, 'Hibernate', [True])], {}, {}),
+    'hibernate-no': (['hibernate', '0', '1'], None, [CAN_HIBERNATE],
+                     [CAN_HIBERNATE], {}, {'CanHibernate': ('', 's', "ret = 'no'")}),
 }
 
 # Where a sleep is asked for, the mock notes how many of Offtide's sleep
@@ -227,7 +233,7 @@ class Run:
         self.session = Bus(self.tmp, 'session', args)
         self.program = None
         self.outputs = []
-        self.argv, self.desktop, self.expected, self.answers = CASES[args.case]
+        self.argv, self.desktop, self.at_arming, self.expected, self.answers, self.later = CASES[args.case]
 
     def path(self, name):
         return os.path.join(self.tmp, name)
@@ -303,10 +309,19 @@ class Run:
 
         # A poll is timed by when it was sent: any call it reports came
         # before that.
+        armed = not self.at_arming
         while True:
             sent = time.monotonic() - started
             calls = self.calls()
-            if calls:
+            if not armed and calls != self.at_arming[:len(calls)]:
+                raise Failure(f'saw {calls} as it armed, expected only {self.at_arming}')
+            if not armed and calls == self.at_arming:
+                armed = True
+                manager = self.system.mock_iface(LOGIND, MANAGER_PATH)
+                for method, (in_sig, out_sig, code) in self.later.items():
+                    manager.AddMethod(MANAGER, method, in_sig, out_sig, code)
+                print(f'asked as it armed: {", ".join(c[2] for c in calls)}')
+            if armed and calls[len(self.at_arming):]:
                 if sent < EARLIEST:
                     raise Failure(f'a power call came before {sent:.1f} s had passed, '
                                   f'so before the 61st timer event: {calls}')
@@ -325,8 +340,8 @@ class Run:
 
         time.sleep(SETTLE)
         calls = self.calls()
-        if calls != self.expected:
-            raise Failure(f'saw {calls}, expected exactly {self.expected}')
+        if calls != self.at_arming + self.expected:
+            raise Failure(f'saw {calls}, expected exactly {self.at_arming + self.expected}')
         if self.program.poll() is not None:
             raise Failure(f'offtide ended with {self.program.returncode} after the request; ' +
                           self.program_output())

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """End to end: two real programs in one desktop session. `offtide shut 0 30`
-starts and takes the session; `offtide reboot 99 99` and `offtide bogus 0 1`
-then hand their command lines over, hear why they were not used, print it
-and exit 1; `offtide reboot 0 1` hands its line over and exits 0; the first
+starts and takes the session; `offtide reboot 99 99`, `offtide bogus 0 1`
+and `offtide hibernate 0 30` (logind's CanHibernate answers "no") then hand
+their command lines over, hear why they were not used, print it and exit 1,
+the first still shutting down as it was, asked nothing but CanHibernate();
+`offtide reboot 0 1` hands its line over and exits 0; the first
 re-arms and, about a minute later, logind sees exactly one call:
 Reboot(true), and no PowerOff. The notification daemon on the session bus
 is told exactly once of the last minute, by the first: a later start never
@@ -34,6 +36,7 @@ line and ends with 1.
 
 import os
 import pwd
+import re
 import shutil
 import signal
 import subprocess
@@ -125,6 +128,8 @@ class Run:
         self.system.start()
         self.session.start()
         self.buses.start_logind()
+        manager = self.system.mock_iface(e2e_power.LOGIND, e2e_power.MANAGER_PATH)
+        manager.AddMethod(e2e_power.MANAGER, 'CanHibernate', '', 's', "ret = 'no'")
 
         self.session.start_mock(['--session', '--template', 'notification_daemon'], NOTIFICATIONS)
         self.first = self.program('first', ['shut', '0', '30'])
@@ -139,7 +144,8 @@ class Run:
 
         # What the running one says of a bad line is the later start's to say.
         for args, said in ((['reboot', '99', '99'], 'The time should be between 0:01 and 99:59.'),
-                           (['bogus', '0', '1'], 'unknown action "bogus": use shut, reboot, power, log, sleep or hibernate')):
+                           (['bogus', '0', '1'], 'unknown action "bogus": use shut, reboot, power, log, sleep or hibernate'),
+                           (['hibernate', '0', '30'], 'This computer cannot hibernate.')):
             status = self.second_start(args)
             err = read_file(self.path('second.err'))
             if status != 1 or err != 'offtide: ' + said:
@@ -150,6 +156,15 @@ class Run:
             print(f'`offtide {" ".join(args)}` said why and ended with 1')
         if self.notifications():
             raise Failure(f'a notification before the last minute: {self.notifications()}')
+        if self.power_calls() != [('CanHibernate', [])]:
+            raise Failure(f'logind saw {self.power_calls()}, expected only CanHibernate()')
+        self.second_start(['status'])
+        status_line = read_file(self.path('second.out'))
+        if not re.fullmatch(r'Shut down at \d\d:\d\d, 00:(30:00|2\d:\d\d) left', status_line):
+            raise Failure(f'after the refused hibernation the first says {status_line!r}, '
+                          'expected its shutdown still counting')
+        print(f'the first still counts down: {status_line}')
+        manager.ClearCalls()
 
         handed = time.monotonic()
         status = self.second_start()

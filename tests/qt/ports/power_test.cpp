@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+using offtide::Ability;
 using offtide::PowerAction;
 using offtide::PowerOutcome;
 using offtide::PowerResult;
@@ -24,6 +25,7 @@ using offtide::qt::BusAt;
 using offtide::qt::LinuxPower;
 
 Q_DECLARE_METATYPE(PowerAction)
+Q_DECLARE_METATYPE(Ability)
 
 namespace {
 
@@ -149,6 +151,11 @@ private slots:
     void severalPendingRequests();
     void destroyedPortDropsAnswers();
     void systemBusRestarted();
+    void abilityAsLogindSays_data();
+    void abilityAsLogindSays();
+    void abilityWithoutAWord_data();
+    void abilityWithoutAWord();
+    void askedAgainAtTheEnd();
 
 private:
     // Starts a mock per "service path interface Method:sig ..." entry.
@@ -823,6 +830,120 @@ void LinuxPowerTest::systemBusRestarted()
     QVERIFY(result.has_value());
     QVERIFY2(result->outcome == PowerOutcome::Done, (result->detail + ": " + result->reason).c_str());
     QCOMPARE(LogindCalls(), QStringList{"Reboot(true)"});
+}
+
+namespace {
+
+// Asks whether it can and waits for the answer; none if it never comes.
+std::optional<Ability> AskAbility(LinuxPower& power, PowerAction action)
+{
+    auto answer = std::make_shared<std::optional<Ability>>();
+    power.AskAbility(action, [answer](Ability a) { *answer = a; });
+    (void)QTest::qWaitFor([&] { return answer->has_value(); }, 10000);
+    return *answer;
+}
+
+}  // namespace
+
+void LinuxPowerTest::abilityAsLogindSays_data()
+{
+    QTest::addColumn<PowerAction>("action");
+    QTest::addColumn<QString>("answerCode");  // the Can… method's code
+    QTest::addColumn<Ability>("ability");
+    QTest::addColumn<QStringList>("calls");
+
+    const QStringList hibernate{"CanHibernate()"};
+    QTest::newRow("hibernate, yes") << PowerAction::Hibernate << "ret = 'yes'" << Ability::Can << hibernate;
+    QTest::newRow("hibernate, no") << PowerAction::Hibernate << "ret = 'no'" << Ability::Cannot << hibernate;
+    QTest::newRow("hibernate, na") << PowerAction::Hibernate << "ret = 'na'" << Ability::Cannot << hibernate;
+    QTest::newRow("hibernate, challenge") << PowerAction::Hibernate << "ret = 'challenge'" << Ability::Can
+                                          << hibernate;
+    QTest::newRow("sleep, yes") << PowerAction::Sleep << "ret = 'yes'" << Ability::Can << QStringList{"CanSuspend()"};
+    QTest::newRow("sleep, no") << PowerAction::Sleep << "ret = 'no'" << Ability::Cannot << QStringList{"CanSuspend()"};
+    // The request at the end will say what the matter is.
+    QTest::newRow("sleep, the question refused") << PowerAction::Sleep << RaiseCode(kAccessDenied, "Access denied")
+                                                 << Ability::Unknown << QStringList{"CanSuspend()"};
+    QTest::newRow("shut down: nothing to ask")
+        << PowerAction::Shutdown << "ret = 'no'" << Ability::Unknown << QStringList{};
+}
+
+// The question is only ever a question: whatever logind says, nothing is
+// asked of it but CanSuspend or CanHibernate.
+void LinuxPowerTest::abilityAsLogindSays()
+{
+    QFETCH(PowerAction, action);
+    QFETCH(QString, answerCode);
+    QFETCH(Ability, ability);
+    QFETCH(QStringList, calls);
+
+    for (const char* can : {"CanSuspend", "CanHibernate"}) {
+        const QString error = LogindMock(kManagerPath, "AddMethod", {kManager, can, "", "s", answerCode});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    auto power = Port();
+    const std::optional<Ability> answer = AskAbility(*power, action);
+    QVERIFY(answer.has_value());
+    QCOMPARE(*answer, ability);
+    QCOMPARE(LogindCalls(), calls);
+}
+
+void LinuxPowerTest::abilityWithoutAWord_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("logind takes the question, never answers") << true;
+    QTest::newRow("no system bus") << false;
+}
+
+// No word in time is no answer: Unknown, so the arming goes on and the
+// request's own check speaks at the end.
+void LinuxPowerTest::abilityWithoutAWord()
+{
+    QFETCH(bool, held);
+    PrivateBus bus;
+    std::optional<HeldService> logind;
+    QString address = session_.DeadAddress();
+    if (held) {
+        const QString error = bus.Start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        logind.emplace(bus.Connect(QStringLiteral("held")), kLogind, kManagerPath);
+        QVERIFY(logind->Ok());
+        address = bus.Address();
+    }
+    LinuxPower power(BusAt(address), BusAt(session_.DeadAddress()));
+    const std::optional<Ability> answer = AskAbility(power, PowerAction::Hibernate);
+    QVERIFY(answer.has_value());
+    QCOMPARE(*answer, Ability::Unknown);
+    if (!held)
+        return;
+    QCOMPARE(logind->Calls().size(), 1);
+    QCOMPARE(logind->Calls().at(0).member(), QStringLiteral("CanHibernate"));
+
+    // At the end the same silence fails the request in the bus's words,
+    // instead of keeping it waiting unseen; nothing but the question went out.
+    const std::optional<PowerResult> result = Ask(power, PowerAction::Sleep);
+    QVERIFY(result.has_value());
+    QVERIFY(result->outcome == PowerOutcome::Failed);
+    QCOMPARE(result->detail, std::string("org.freedesktop.DBus.Error.NoReply"));
+    QCOMPARE(logind->Calls().size(), 2);
+    QCOMPARE(logind->Calls().at(1).member(), QStringLiteral("CanSuspend"));
+}
+
+// Yes as it was armed, no at the end (unplugged meanwhile): asked again,
+// and the request fails in words without Hibernate ever being asked for.
+void LinuxPowerTest::askedAgainAtTheEnd()
+{
+    auto power = Port();
+    std::optional<Ability> answer = AskAbility(*power, PowerAction::Hibernate);
+    QVERIFY(answer.has_value());
+    QCOMPARE(*answer, Ability::Can);
+    const QString error = LogindMock(kManagerPath, "AddMethod", {kManager, "CanHibernate", "", "s", "ret = 'no'"});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    const std::optional<PowerResult> result = Ask(*power, PowerAction::Hibernate);
+    QVERIFY(result.has_value());
+    QVERIFY(result->outcome == PowerOutcome::Failed);
+    QCOMPARE(result->reason, std::string(offtide::UnavailableReason(PowerAction::Hibernate)));
+    QCOMPARE(LogindCalls(), (QStringList{"CanHibernate()", "CanHibernate()"}));
 }
 
 QTEST_GUILESS_MAIN(LinuxPowerTest)

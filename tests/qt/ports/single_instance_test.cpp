@@ -169,7 +169,7 @@ void SingleInstanceTest::claimOnAConnectionAlreadyOpen()
     bus->Get(&context, [](const QDBusConnection&) {});
     QTRY_VERIFY_WITH_TIMEOUT(bus->Current().isConnected(), kWaitMs);
     SingleInstance first(bus, nullptr, kLongBoundMs);
-    first.SetJudge([](const std::vector<std::string>&) { return std::string(); });
+    first.SetJudge([](const std::vector<std::string>&, SingleInstance::Answer answer) { answer({}); });
     QCOMPARE(ClaimOf(first, {}), std::optional(Role::First));
     QCOMPARE(RunPeer(bus_->Address(), {QStringLiteral("reboot"), QStringLiteral("0"), QStringLiteral("1")}),
              kPeerHandedOver);
@@ -199,16 +199,23 @@ void SingleInstanceTest::laterStartHandsOver_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("answer");
+    // The judge answers from the event loop, as it does while the system
+    // is asked whether it can sleep.
+    QTest::addColumn<bool>("later");
     QTest::newRow("re-arm") << QStringList{QStringLiteral("reboot"), QStringLiteral("0"), QStringLiteral("1")}
-                            << QString();
-    QTest::newRow("bare") << QStringList{} << QString();
+                            << QString() << false;
+    QTest::newRow("bare") << QStringList{} << QString() << false;
     QTest::newRow("non-ASCII, empty, blanks")
         << QStringList{QStringLiteral("关机"), QString(), QStringLiteral(" a b "), QStringLiteral("é\u2028")}
-        << QString();
+        << QString() << false;
     // What the running one makes of a bad line comes back to the start that
     // gave it.
     QTest::newRow("refused") << QStringList{QStringLiteral("reboot"), QStringLiteral("99"), QStringLiteral("99")}
-                             << QStringLiteral("the time should be between 0:01 and 99:59 — é");
+                             << QStringLiteral("the time should be between 0:01 and 99:59 — é") << false;
+    QTest::newRow("refused later") << QStringList{QStringLiteral("hibernate"), QStringLiteral("0"), QStringLiteral("30")}
+                                   << QStringLiteral("This computer cannot hibernate.") << true;
+    QTest::newRow("used later") << QStringList{QStringLiteral("sleep"), QStringLiteral("0"), QStringLiteral("30")}
+                                << QString() << true;
 }
 
 void SingleInstanceTest::laterStartHandsOver()
@@ -217,9 +224,13 @@ void SingleInstanceTest::laterStartHandsOver()
     QFETCH(QString, answer);
     SingleInstance first(BusAt(bus_->Address()), nullptr, kLongBoundMs);
     std::vector<std::vector<std::string>> received;
-    first.SetJudge([&received, answer](const std::vector<std::string>& got) {
+    QFETCH(bool, later);
+    first.SetJudge([&received, answer, later](const std::vector<std::string>& got, SingleInstance::Answer reply) {
         received.push_back(got);
-        return answer.toStdString();
+        if (later)
+            QTimer::singleShot(0, [reply, answer] { reply(answer.toStdString()); });
+        else
+            reply(answer.toStdString());
     });
     QCOMPARE(ClaimOf(first, {}), std::optional(Role::First));
 
@@ -305,7 +316,7 @@ void SingleInstanceTest::silentSessionBusRunsAloneWithinTheBound()
 void SingleInstanceTest::nameClaimedAgainAfterABusRestart()
 {
     SingleInstance first(BusAt(bus_->Address()), nullptr, kLongBoundMs);
-    first.SetJudge([](const std::vector<std::string>&) { return std::string(); });
+    first.SetJudge([](const std::vector<std::string>&, SingleInstance::Answer answer) { answer({}); });
     QCOMPARE(ClaimOf(first, {}), std::optional(Role::First));
     bus_->Stop();
     const QString error = bus_->Start();

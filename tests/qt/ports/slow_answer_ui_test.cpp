@@ -23,11 +23,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
 #include <signal.h>
+
+#include <optional>
+#include <string>
 
 using namespace offtide::qt;  // the windows under test
 
@@ -98,8 +103,9 @@ private slots:
         QVERIFY(logind_.Listen(setup, kLogind, kManagerPath));
     }
 
-    // A logind that cannot hibernate: the failure in words, and no
-    // Hibernate asked for; 00:00 00 and armable again. First, while the
+    // A logind that could hibernate as the countdown armed and cannot at
+    // its end (unplugged meanwhile): asked again, the failure in words, and
+    // no Hibernate asked for; 00:00 00 and armable again. First, while the
     // mock is not yet asleep on a Reboot of the cases below.
     void hibernateWhereLogindCannot()
     {
@@ -109,7 +115,7 @@ private slots:
                             {kManager, QStringLiteral("CanHibernate"), QString(), QStringLiteral("s"),
                              QString::fromLatin1(code)});
         };
-        QString error = answer("ret = 'no'");
+        QString error = answer("ret = 'yes'");
         QVERIFY2(error.isEmpty(), qPrintable(error));
 
         using offtide::qt::BusAt;
@@ -117,6 +123,9 @@ private slots:
         offtide::Countdown countdown(power);
         MainWindow mainWindow(countdown, {"hibernate", "0", "1"});
         mainWindow.show();
+        QTRY_COMPARE_WITH_TIMEOUT(countdown.State(), offtide::CountdownState::Running, 20000);
+        error = answer("ret = 'no'");
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         const qsizetype before = logind_.Calls().size();
         for (int i = 0; i < 61; ++i)
             mainWindow.OnTick();
@@ -132,6 +141,66 @@ private slots:
         QVERIFY(countdown.StartCountdown(0, 5));
 
         error = answer("ret = 'yes'");
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    // A logind that says it cannot, as the countdown is armed: the command
+    // line and the dialog's OK are refused in words, nothing is armed, and
+    // Hibernate is never asked for. The dialog waits for the answer with OK
+    // greyed, then stays open as typed.
+    void hibernateRefusedAsItIsArmed_data()
+    {
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no") << QStringLiteral("no");
+        QTest::newRow("na") << QStringLiteral("na");
+    }
+
+    void hibernateRefusedAsItIsArmed()
+    {
+        QFETCH(QString, said);
+        const QDBusConnection setup = system_.Connect(QStringLiteral("refused setup"));
+        const auto answer = [&](const QString& word) {
+            return MockCall(setup, kLogind, kManagerPath, QStringLiteral("AddMethod"),
+                            {kManager, QStringLiteral("CanHibernate"), QString(), QStringLiteral("s"),
+                             QStringLiteral("ret = '%1'").arg(word)});
+        };
+        QString error = answer(said);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        using offtide::qt::BusAt;
+        offtide::qt::LinuxPower power(BusAt(system_.Address()), BusAt(session_.Address()));
+        offtide::Countdown countdown(power);
+        MainWindow mainWindow(countdown);
+        const qsizetype before = logind_.Calls().size();
+        std::optional<std::string> refusal;
+        mainWindow.Begin({"hibernate", "0", "1"}, [&refusal](std::string why) { refusal = std::move(why); });
+        QVERIFY(!refusal);  // not before logind has answered
+        QTRY_VERIFY_WITH_TIMEOUT(refusal.has_value(), 20000);
+        QCOMPARE(*refusal, std::string(offtide::UnavailableReason(offtide::PowerAction::Hibernate)));
+        QCOMPARE(countdown.State(), offtide::CountdownState::Idle);
+        QCOMPARE(countdown.Choice(), offtide::PowerAction::Shutdown);
+        mainWindow.show();
+
+        mainWindow.OnSetTime();
+        SetTimeDialog& dialog = mainWindow.TimeDialog();
+        dialog.findChild<QRadioButton*>(QStringLiteral("hibernateRadio"))->click();
+        dialog.findChild<QLineEdit*>(QStringLiteral("minutesEdit"))->setText(QStringLiteral("5"));
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("okButton"));
+        dialog.OnOk();
+        QVERIFY(!ok->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.findChildren<QMessageBox*>().isEmpty(), 20000);
+        QCOMPARE(dialog.findChildren<QMessageBox*>().constFirst()->text(),
+                 QString::fromStdString(std::string(offtide::UnavailableReason(offtide::PowerAction::Hibernate))));
+        QVERIFY(ok->isEnabled());
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("minutesEdit"))->text(), QStringLiteral("5"));
+        QCOMPARE(countdown.State(), offtide::CountdownState::Idle);
+        QCOMPARE(logind_.Calls().mid(before), (QStringList{"CanHibernate()", "CanHibernate()"}));
+        for (QMessageBox* box : dialog.findChildren<QMessageBox*>())
+            box->close();
+        dialog.reject();
+
+        error = answer(QStringLiteral("yes"));
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
@@ -196,6 +265,26 @@ private slots:
         mainWindow.TimeDialog().OnOk();
         QCOMPARE(countdown.State(), offtide::CountdownState::Running);
         QVERIFY(pauseItem->isEnabled());
+
+        // A hibernation gets no word from the system within the bound: it
+        // is armed all the same, and the check at its end will speak. The
+        // dialog waits for it with OK greyed while the window goes on.
+        SetTimeDialog& dialog = mainWindow.TimeDialog();
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("okButton"));
+        dialog.findChild<QRadioButton*>(QStringLiteral("hibernateRadio"))->click();
+        dialog.findChild<QLineEdit*>(QStringLiteral("minutesEdit"))->setText(QStringLiteral("7"));
+        dialog.OnOk();
+        QVERIFY(!ok->isEnabled());
+        QVERIFY(countdown.Checking());
+        QCOMPARE(countdown.LeftMinutes(), 5);
+        mainWindow.OnTick();
+        QCOMPARE(countdown.LeftMinutes(), 4);
+        QTRY_VERIFY_WITH_TIMEOUT(!countdown.Checking(), 20000);
+        QCOMPARE(countdown.Choice(), offtide::PowerAction::Hibernate);
+        QVERIFY(countdown.SecondsLeft() > 6 * 60);  // the 7 minutes, not what was left of the 5
+        QVERIFY(ok->isEnabled());
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.findChildren<QMessageBox*>().size(), 0);
 
         // 退出 ends the program at once: the event loop is told to quit and
         // the window goes, with the answer still out.

@@ -178,6 +178,38 @@ INSTANTIATE_TEST_SUITE_P(Sleeps, SuspendRequest, ::testing::Values(
     SleepCase{"Hibernate", PowerAction::Hibernate, "hibernate allowed?", "suspend TRUE"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Asked as a sleep is armed: IsPwr…Allowed alone, answered before the call
+// returns (the window and a second start take the answer at once).
+TEST_P(SuspendRequest, AbilityIsTheSystemsWordAtOnceAndNothingElse)
+{
+    const SleepCase& c = GetParam();
+    for (const bool allowed : {true, false}) {
+        RecordingCalls fake;
+        fake.allowed = allowed;
+        Win32PowerControl power(fake);
+        std::vector<Ability> answers;
+        power.AskAbility(c.action, [&](Ability a) { answers.push_back(a); });
+        ASSERT_EQ(answers.size(), 1u) << allowed;
+        EXPECT_EQ(answers[0], allowed ? Ability::Can : Ability::Cannot) << allowed;
+        EXPECT_EQ(fake.calls, std::vector<std::string>{c.allowedCall}) << allowed;
+    }
+}
+
+TEST(SuspendRequest, WhatEndsIsNotAskedAbout)
+{
+    for (const PowerAction action : {PowerAction::Shutdown, PowerAction::Reboot, PowerAction::PowerOff,
+                                     PowerAction::Logoff}) {
+        RecordingCalls fake;
+        fake.allowed = false;
+        Win32PowerControl power(fake);
+        std::vector<Ability> answers;
+        power.AskAbility(action, [&](Ability a) { answers.push_back(a); });
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0], Ability::Unknown);
+        EXPECT_TRUE(fake.calls.empty());
+    }
+}
+
 TEST(SuspendRequest, RefusalsAnswerWithTheSystemsWords)
 {
     RecordingCalls noPrivilege;
