@@ -13,8 +13,10 @@ what=${1:-test}
 # python3 turns the text catalogues (po/) into the program's tables.
 # The Away trigger: libxss-dev for the X server's idle time, libwayland-dev
 # (wayland-scanner too) and wayland-protocols for the compositor's.
+# qt6-base-private-dev: Qt's native interface, for the window's Wayland
+# surface (Qt 6.4 has no public one).
 run_pkgs=(cmake ninja-build g++ python3 qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland qt6-translations-l10n
-    fonts-wqy-zenhei dbus libx11-dev libxss-dev libwayland-dev wayland-protocols)
+    fonts-wqy-zenhei dbus libx11-dev libxss-dev libwayland-dev wayland-protocols qt6-base-private-dev)
 # The tests, and the Debian package: help2man makes the man page, dpkg-dev
 # computes its dependencies and flags, lintian checks it; weston and sway
 # are the Wayland tests' compositors, grim takes sway's screenshots.

@@ -28,10 +28,12 @@ weston, then:
     corner at the pointer, sticking out below the window;
   - with --attention, `shut 0 2`: the menu's second item opens the About
     box, which takes the focus, and the countdown window is not urgent;
-    once the last minute begins, the countdown window asks for attention
-    through xdg-activation, which sway shows as "urgent" in its tree (sway
-    marks a window urgent, rather than focusing it, when it is not the
-    focused one). That waits for the last minute, about a minute.
+    then another program's window (weston-flower) opens and takes the
+    focus. Once the last minute begins, the countdown window asks for
+    attention through xdg-activation, which sway shows as "urgent" in its
+    tree (a token asked for without an input serial, which sway, as
+    configured here, answers with urgency rather than the focus). That
+    waits for the last minute, about a minute.
 
 sway refuses to run as root; run as root, it is started in a user
 namespace of its own (unshare --user), in which it is nobody.
@@ -448,6 +450,7 @@ class SwayRun(Run):
         super().__init__(args)
         self.ipc = None
         self.pointer = None
+        self.other = None  # another program's window, to take the focus
 
     def start_compositor(self):
         for tool in (self.args.sway, self.args.swaymsg, self.args.grim):
@@ -637,13 +640,37 @@ class SwayRun(Run):
         print(f'the menu\'s About item opened "{about["name"]}", which has the focus')
         if main.get('urgent'):
             raise Failure('the countdown window is urgent before its last minute')
+        self.focus_other_program(box)
 
         def urgent():
             main, _ = self.main_view(box)
-            return True if main.get('urgent') else None
+            return main if main.get('urgent') or main.get('focused') else None
 
-        self.wait_for('urgency of the countdown window in its last minute', urgent, LAST_MINUTE_WAIT)
-        print('in the last minute the countdown window asked for attention: sway marks it urgent')
+        main = self.wait_for('urgency of the countdown window in its last minute', urgent, LAST_MINUTE_WAIT)
+        print('in the last minute the countdown window asked for attention: sway marks it '
+              + ('urgent' if main.get('urgent') else 'focused'))
+
+    def focus_other_program(self, box):
+        """Opens another program's window, and waits until it has the
+        focus and the countdown window (at box) is still there."""
+        if not shutil.which(self.args.other_client):
+            raise Failure(f'{self.args.other_client} not found (Debian package weston)')
+        with open(self.path('other.err'), 'wb') as err:
+            self.other = subprocess.Popen([self.args.other_client], stdout=subprocess.DEVNULL, stderr=err,
+                                          env=self.client_env(), preexec_fn=die_with_parent)
+
+        def other_focused():
+            if self.other.poll() is not None:
+                raise Failure(f'{self.args.other_client} ended with {self.other.returncode}: '
+                              + read_file(self.path('other.err')))
+            main, others = self.main_view(box)
+            focused = [v for v in others if v.get('focused') and v.get('pid') == self.other.pid]
+            return (main, focused[0]) if focused else None
+
+        main, other = self.wait_for(f'{self.args.other_client} with the focus', other_focused)
+        print(f'another program\'s window, "{other["name"]}", has the focus')
+        if main.get('urgent') or main.get('focused'):
+            raise Failure(f'the countdown window is urgent or focused too soon: {main}')
 
     def check(self):
         self.start_compositor()
@@ -652,6 +679,12 @@ class SwayRun(Run):
         shot, menu = self.open_menu(box)
         if self.args.attention:
             self.check_attention(box, shot, menu)
+
+    def stop_processes(self):
+        if self.other is not None and self.other.poll() is None:
+            self.other.terminate()
+            self.other.wait(10)
+        super().stop_processes()
 
     def close(self):
         if self.pointer is not None:
@@ -668,6 +701,8 @@ def main():
     parser.add_argument('--sway', default='sway')
     parser.add_argument('--swaymsg', default='swaymsg')
     parser.add_argument('--grim', default='grim')
+    parser.add_argument('--other-client', default='weston-flower',
+                        help='another program\'s window, to take the focus')
     parser.add_argument('--attention', action='store_true',
                         help='sway only: also wait for the last minute\'s attention request')
     args = parser.parse_args()
