@@ -61,6 +61,9 @@ public slots:
     void OnTick();
     // The notification's pause button.
     void PauseFromWarning();
+    // The user turned to us through the notification: the window comes
+    // forward, with the server's activationToken where it sent one.
+    void ComeForward(const QString& activationToken);
     // A command line handed over by a second start: taken as start-up takes
     // one, then the window comes forward. Returns why it was not used (then
     // nothing changes here).
