@@ -14,8 +14,10 @@ what=${1:-test}
 # The Away trigger: libxss-dev for the X server's idle time, libwayland-dev
 # (wayland-scanner too) and wayland-protocols for the compositor's.
 # libxcb1-dev: where the X display names the session bus.
+# qt6-base-private-dev: Qt's platform native interface, for the window's
+# Wayland surface (Qt 6.4 has no other way to it).
 run_pkgs=(cmake ninja-build g++ python3 qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland qt6-translations-l10n
-    fonts-wqy-zenhei dbus libx11-dev libxss-dev libxcb1-dev libwayland-dev wayland-protocols)
+    fonts-wqy-zenhei dbus libx11-dev libxss-dev libxcb1-dev libwayland-dev wayland-protocols qt6-base-private-dev)
 # The tests, and the Debian package: help2man makes the man page, dpkg-dev
 # computes its dependencies and flags, lintian checks it; weston and sway
 # are the Wayland tests' compositors, grim takes sway's screenshots; nsis

@@ -104,6 +104,7 @@ inline constexpr Text kWarningMessageSoon{TextId::WarningMessageSoon};
 // command's caption.
 inline constexpr Text kWarningHowToStop{TextId::WarningHowToStop};
 inline constexpr Text kWarningPauseButton{TextId::WarningPauseButton};
+inline constexpr Text kWarningShowButton{TextId::WarningShowButton};
 
 // Why a command line was not used (Linux: one line on standard error;
 // Windows: a message box).

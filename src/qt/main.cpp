@@ -290,6 +290,7 @@ int Run(int argc, char* argv[])
         QObject::connect(&running.warning, &NotificationWarning::pauseRequested, &mainWindow,
                          &MainWindow::PauseFromWarning);
         QObject::connect(&running.warning, &NotificationWarning::snoozeRequested, &mainWindow, &MainWindow::OnSnooze);
+        QObject::connect(&running.warning, &NotificationWarning::comeForward, &mainWindow, &MainWindow::ComeForward);
         mainWindow.show();
         // Once the window is on the screen: the bridge's round trips on the
         // session bus then follow its map instead of holding it up, and a

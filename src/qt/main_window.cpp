@@ -157,6 +157,12 @@ void MainWindow::PauseFromWarning()
     Follow();
 }
 
+void MainWindow::ComeForward(const QString& activationToken)
+{
+    ShowAndRaise(this);
+    AskForAttention(this, activationToken);
+}
+
 void MainWindow::OnSnooze()
 {
     countdown_.Snooze();

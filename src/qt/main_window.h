@@ -67,6 +67,9 @@ public slots:
     void OnTick();
     // The notification's pause button.
     void PauseFromWarning();
+    // The user turned to us through the notification: the window comes
+    // forward, with the server's activationToken where it sent one.
+    void ComeForward(const QString& activationToken);
     // A command line handed over by a second start: taken as start-up takes
     // one, then the window comes forward. answer hears why it was not used
     // (then nothing changes here): for a sleep once the system has answered.

@@ -3,6 +3,7 @@
 #include "captions.h"
 #include "language.h"
 #include "countdown.h"
+#include "ports/attention/wayland_attention.h"
 #include "resource_pictures.h"
 
 #include <QApplication>
@@ -77,16 +78,16 @@ void ShowAndRaise(QWidget* window)
     window->activateWindow();
 }
 
-void AskForAttention(QWidget* window)
+void AskForAttention(QWidget* window, const QString& activationToken)
 {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return;  // X11: the window raised itself
-    // Wayland lets no client raise itself. requestActivate goes through
-    // xdg-activation where the compositor offers it, which may refuse;
-    // alert marks the window as wanting attention (the task bar's urgency)
-    // until the user turns to it.
-    if (QWindow* handle = window->windowHandle())
-        handle->requestActivate();
+    // X11: the window raised itself, without taking the keyboard.
+    WaylandAttention* attention = WaylandAttention::For(window);
+    if (!attention)
+        return;
+    // Wayland lets no client raise itself: the compositor is asked through
+    // xdg-activation, and may refuse; alert marks the window as wanting
+    // attention (the task bar's urgency) where Qt can say so.
+    attention->Activate(window->windowHandle(), activationToken);
     QApplication::alert(window);
 }
 

@@ -48,8 +48,9 @@ void CentreOnScreen(QWidget* window);
 void ShowAndRaise(QWidget* window);
 
 // On Wayland, where a window cannot raise itself: asks the compositor to
-// activate it and marks it as wanting attention. Nothing elsewhere.
-void AskForAttention(QWidget* window);
+// activate it (with activationToken where the user's action elsewhere
+// handed us one) and marks it as wanting attention. Nothing elsewhere.
+void AskForAttention(QWidget* window, const QString& activationToken = {});
 
 // A message that blocks nothing, so the countdown and the other windows go
 // on while it is up. Text from outside (the system's

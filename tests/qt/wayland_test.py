@@ -28,16 +28,26 @@ weston, then:
     corner at the pointer, sticking out below the window;
   - with --attention, `shut 0 2`: the menu's second item opens the About
     box, which takes the focus, and the countdown window is not urgent;
-    once the last minute begins, the countdown window asks for attention
-    through xdg-activation, which sway shows as "urgent" in its tree (sway
-    marks a window urgent, rather than focusing it, when it is not the
-    focused one). That waits for the last minute, about a minute.
+    then another program's window (weston-flower) opens and takes the
+    focus. Once the last minute begins, the countdown window asks for
+    attention through xdg-activation, which sway shows as "urgent" in its
+    tree (a token asked for without an input serial, which sway, as
+    configured here, answers with urgency rather than the focus). That
+    waits for the last minute, about a minute.
+
+--activation-token, `shut 0 1` under sway with a private session bus on
+which python3-dbusmock plays the notification server (with buttons), and
+with another program's window focused: once the notification is up, the
+server sends ActivationToken(id, token) and then ActionInvoked(id, "pause").
+The program must pass that very token to xdg_activation_v1.activate for
+its window (seen in its WAYLAND_DEBUG log), and the pause must take
+(the notification is withdrawn).
 
 sway refuses to run as root; run as root, it is started in a user
 namespace of its own (unshare --user), in which it is nobody.
 
-Bus addresses point where nothing listens, so nothing can reach the
-machine's buses. Deadlines only make a hung program fail; nothing measures
+Bus addresses point where nothing listens, or at the private bus, so
+nothing can reach the machine's buses. Deadlines only make a hung program fail; nothing measures
 how long anything took. A compositor that does not come up fails the test.
 """
 
@@ -58,7 +68,7 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, 'ports'))
-from e2e_power import Failure, die_with_parent, read_file, report  # noqa: E402
+from e2e_power import Bus, Failure, die_with_parent, read_file, report  # noqa: E402
 
 WAIT = 20.0
 POLL = 0.1
@@ -84,6 +94,11 @@ MENU_ITEMS = ('set time', 'about', 'pause', 'exit')
 # clicking; the few pixels of its image there are no part of any check.
 PARK = (OUTPUT[0] - 1, OUTPUT[1] - 1)
 PARK_BOX = (OUTPUT[0] - 32, OUTPUT[1] - 32, 32, 32)
+NOTIFICATIONS = 'org.freedesktop.Notifications'
+NOTIFICATIONS_PATH = '/org/freedesktop/Notifications'
+# What the notification server hands over with the press; no compositor
+# issued it, so sway ignores it: only the program's use of it is checked.
+SERVER_TOKEN = 'offtide-test-token-from-the-notification-server'
 class Image:
     def __init__(self, width, height, rows):
         self.width = width
@@ -252,14 +267,15 @@ class Run:
     def output(self):
         text = self.compositor_output()
         if self.program is not None:
-            text += '; offtide stderr: ' + read_file(self.path('offtide.err'))
+            # The end only: under WAYLAND_DEBUG it holds every request.
+            text += '; offtide stderr: ' + read_file(self.path('offtide.err'))[-5000:]
         return text
 
-    def start_program(self, *args):
+    def start_program(self, *args, **env):
         with open(self.path('offtide.err'), 'wb') as err:
             self.program = subprocess.Popen(
                 [self.args.program, *args], stdout=subprocess.DEVNULL, stderr=err,
-                env=self.client_env(QT_QPA_PLATFORM='wayland'), preexec_fn=die_with_parent)
+                env=self.client_env(QT_QPA_PLATFORM='wayland', **env), preexec_fn=die_with_parent)
 
     def window_shot(self):
         shot = self.screenshot()
@@ -448,6 +464,8 @@ class SwayRun(Run):
         super().__init__(args)
         self.ipc = None
         self.pointer = None
+        self.other = None    # another program's window, to take the focus
+        self.session = None  # the private session bus, where one is used
 
     def start_compositor(self):
         for tool in (self.args.sway, self.args.swaymsg, self.args.grim):
@@ -637,26 +655,100 @@ class SwayRun(Run):
         print(f'the menu\'s About item opened "{about["name"]}", which has the focus')
         if main.get('urgent'):
             raise Failure('the countdown window is urgent before its last minute')
+        self.focus_other_program(box)
 
         def urgent():
             main, _ = self.main_view(box)
-            return True if main.get('urgent') else None
+            return main if main.get('urgent') or main.get('focused') else None
 
-        self.wait_for('urgency of the countdown window in its last minute', urgent, LAST_MINUTE_WAIT)
-        print('in the last minute the countdown window asked for attention: sway marks it urgent')
+        main = self.wait_for('urgency of the countdown window in its last minute', urgent, LAST_MINUTE_WAIT)
+        print('in the last minute the countdown window asked for attention: sway marks it '
+              + ('urgent' if main.get('urgent') else 'focused'))
+
+    def focus_other_program(self, box):
+        """Opens another program's window, and waits until it has the
+        focus and the countdown window (at box) is still there."""
+        if not shutil.which(self.args.other_client):
+            raise Failure(f'{self.args.other_client} not found (Debian package weston)')
+        with open(self.path('other.err'), 'wb') as err:
+            self.other = subprocess.Popen([self.args.other_client], stdout=subprocess.DEVNULL, stderr=err,
+                                          env=self.client_env(), preexec_fn=die_with_parent)
+
+        def other_focused():
+            if self.other.poll() is not None:
+                raise Failure(f'{self.args.other_client} ended with {self.other.returncode}: '
+                              + read_file(self.path('other.err')))
+            main, others = self.main_view(box)
+            focused = [v for v in others if v.get('focused') and v.get('pid') == self.other.pid]
+            return (main, focused[0]) if focused else None
+
+        main, other = self.wait_for(f'{self.args.other_client} with the focus', other_focused)
+        print(f'another program\'s window, "{other["name"]}", has the focus')
+        if main.get('urgent') or main.get('focused'):
+            raise Failure(f'the countdown window is urgent or focused too soon: {main}')
+
+    def check_activation_token(self):
+        """The notification server's token reaches xdg_activation_v1."""
+        self.session = Bus(self.tmp, 'session', self.args)
+        self.session.start()
+        self.session.start_mock(['--session', '--template', 'notification_daemon',
+                                 '--parameters', '{"capabilities": "body actions"}'], NOTIFICATIONS)
+        self.start_program('shut', '0', '1', DBUS_SESSION_BUS_ADDRESS=self.session.address, WAYLAND_DEBUG='1')
+        box = self.check_window()
+
+        def notified():
+            return True if self.notification_calls('Notify') else None
+
+        self.wait_for('the last minute\'s notification', notified)
+        self.focus_other_program(box)
+        mock = self.session.mock_iface(NOTIFICATIONS, NOTIFICATIONS_PATH)
+        # The mock numbers its notifications from 1; the token comes just
+        # before the press it goes with.
+        mock.EmitSignal(NOTIFICATIONS, 'ActivationToken', 'us', [1, SERVER_TOKEN])
+        mock.EmitSignal(NOTIFICATIONS, 'ActionInvoked', 'us', [1, 'pause'])
+        use = f'xdg_activation_v1@'
+        token = f'.activate("{SERVER_TOKEN}", wl_surface@'
+
+        def activated():
+            return True if any(use in line and token in line
+                               for line in read_file(self.path('offtide.err')).splitlines()) else None
+
+        self.wait_for('xdg_activation_v1.activate with the server\'s token', activated)
+        print('the pause button\'s activation token went to xdg_activation_v1.activate for the window')
+
+        def withdrawn():
+            return True if self.notification_calls('CloseNotification') else None
+
+        self.wait_for('the notification withdrawn by the pause', withdrawn)
+        print('and the pause took: the notification was withdrawn')
+
+    def notification_calls(self, member):
+        return [args for _, name, args in self.session.mock_iface(NOTIFICATIONS, NOTIFICATIONS_PATH).GetCalls()
+                if name == member]
 
     def check(self):
         self.start_compositor()
+        if self.args.activation_token:
+            self.check_activation_token()
+            return
         self.start_program(*(('shut', '0', '2') if self.args.attention else ('shut', '1', '30')))
         box = self.check_window()
         shot, menu = self.open_menu(box)
         if self.args.attention:
             self.check_attention(box, shot, menu)
 
+    def stop_processes(self):
+        if self.other is not None and self.other.poll() is None:
+            self.other.terminate()
+            self.other.wait(10)
+        super().stop_processes()
+
     def close(self):
         if self.pointer is not None:
             self.pointer.close()
         super().close()
+        if self.session is not None:
+            self.session.close()
 
 
 def main():
@@ -668,11 +760,19 @@ def main():
     parser.add_argument('--sway', default='sway')
     parser.add_argument('--swaymsg', default='swaymsg')
     parser.add_argument('--grim', default='grim')
+    parser.add_argument('--other-client', default='weston-flower',
+                        help='another program\'s window, to take the focus')
     parser.add_argument('--attention', action='store_true',
                         help='sway only: also wait for the last minute\'s attention request')
+    parser.add_argument('--activation-token', action='store_true',
+                        help='sway only: the notification server\'s activation token is used')
+    parser.add_argument('--dbus-daemon', default='dbus-daemon')
+    parser.add_argument('--config', help='the private bus configuration, for --activation-token')
     args = parser.parse_args()
-    if args.attention and args.compositor != 'sway':
-        parser.error('--attention needs --compositor sway')
+    if (args.attention or args.activation_token) and args.compositor != 'sway':
+        parser.error('--attention and --activation-token need --compositor sway')
+    if args.activation_token and not args.config:
+        parser.error('--activation-token needs --config')
     run = (SwayRun if args.compositor == 'sway' else WestonRun)(args)
     return report(run, run.check)
 

@@ -30,6 +30,8 @@ constexpr int kLastRetryMs = 2000;
 const QString kIconName = QStringLiteral("offtide");
 const QString kPauseKey = QStringLiteral("pause");
 const QString kSnoozeKey = QStringLiteral("snooze");
+// A click on the notification itself.
+const QString kDefaultKey = QStringLiteral("default");
 // Normal urgency: servers keep critical notifications until they are
 // closed, and one whose program ended without closing it (killed, say)
 // must go by itself.
@@ -80,10 +82,13 @@ void NotificationWarning::Open()
             server_.clear();
             if (wanted_)
                 stale_ = true;
+            activationToken_.clear();
             // Works around QDBusConnection::connect, which looks a named
             // service's owner up with a blocking call: subscribed for any
             // sender, and the sender is checked on arrival. Can go once Qt
             // looks the owner up asynchronously.
+            bus_.connect(QString(), kPath, kInterface, QStringLiteral("ActivationToken"), this,
+                         SLOT(OnActivationToken(uint, QString, QDBusMessage)));
             bus_.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                          SLOT(OnActionInvoked(uint, QString, QDBusMessage)));
             bus_.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
@@ -164,6 +169,7 @@ void NotificationWarning::Next()
     } else if (!wanted_ && id_ != 0) {
         bus_.asyncCall(Call(QStringLiteral("CloseNotification"), server_) << id_);
         id_ = 0;
+        activationToken_.clear();
     }
 }
 
@@ -186,8 +192,8 @@ void NotificationWarning::OnCapabilities(const QStringList& capabilities)
     const bool hasButton = capabilities.contains(QStringLiteral("actions"));
     QStringList actions;
     if (hasButton)
-        actions << kPauseKey << FromUtf8(offtide::kWarningPauseButton) << kSnoozeKey
-                << QString::fromStdString(offtide::SnoozeCaption());
+        actions << kDefaultKey << FromUtf8(offtide::kWarningShowButton) << kPauseKey
+                << FromUtf8(offtide::kWarningPauseButton) << kSnoozeKey << QString::fromStdString(offtide::SnoozeCaption());
     const QVariantMap hints{
         {QStringLiteral("urgency"), QVariant::fromValue(kUrgencyNormal)},
         {QStringLiteral("desktop-entry"), kIconName},
@@ -220,10 +226,22 @@ void NotificationWarning::OnActionInvoked(uint id, const QString& actionKey, con
     // must not postpone it once more.
     if (!wanted_ || id_ == 0 || id != id_ || signal.service() != server_)
         return;
-    if (actionKey == kPauseKey)
+    // A token goes with the one press it came before, whatever that was.
+    const QString token = std::exchange(activationToken_, QString());
+    if (actionKey == kPauseKey) {
         emit pauseRequested();
-    else if (actionKey == kSnoozeKey)
+        emit comeForward(token);
+    } else if (actionKey == kDefaultKey) {
+        emit comeForward(token);
+    } else if (actionKey == kSnoozeKey) {
         emit snoozeRequested();
+    }
+}
+
+void NotificationWarning::OnActivationToken(uint id, const QString& token, const QDBusMessage& signal)
+{
+    if (id_ != 0 && id == id_ && signal.service() == server_)
+        activationToken_ = token;
 }
 
 void NotificationWarning::OnOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner,
@@ -239,6 +257,7 @@ void NotificationWarning::OnOwnerChanged(const QString& name, const QString& old
             bus_.asyncCall(Call(QStringLiteral("CloseNotification"), server_) << id_);
         id_ = 0;
         server_.clear();
+        activationToken_.clear();
     }
     // A warning still due is shown again by the server that took over.
     if (wanted_ && id_ == 0 && !newOwner.isEmpty()) {
@@ -250,8 +269,10 @@ void NotificationWarning::OnOwnerChanged(const QString& name, const QString& old
 void NotificationWarning::OnNotificationClosed(uint id, uint /*reason*/, const QDBusMessage& signal)
 {
     // Gone (dismissed, or closed by us): a later Show starts a fresh one.
-    if (id_ != 0 && id == id_ && signal.service() == server_)
+    if (id_ != 0 && id == id_ && signal.service() == server_) {
         id_ = 0;
+        activationToken_.clear();
+    }
 }
 
 }  // namespace offtide::qt

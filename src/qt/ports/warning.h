@@ -41,8 +41,14 @@ signals:
     void pauseRequested();
     // Its "15 more minutes" button was pressed.
     void snoozeRequested();
+    // The notification itself or its pause button was pressed: the user
+    // turns to the countdown. activationToken: the server's, handed over for
+    // that press, to let the window come forward on Wayland (empty where
+    // the server sent none).
+    void comeForward(const QString& activationToken);
 
 private slots:
+    void OnActivationToken(uint id, const QString& token, const QDBusMessage& signal);
     void OnActionInvoked(uint id, const QString& actionKey, const QDBusMessage& signal);
     void OnNotificationClosed(uint id, uint reason, const QDBusMessage& signal);
     void OnOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner,
@@ -84,6 +90,8 @@ private:
     std::uint32_t id_ = 0;
     // The unique bus name that handed out id_: only it speaks for it.
     QString server_;
+    // Sent for id_ just before the press it goes with.
+    QString activationToken_;
 };
 
 }  // namespace offtide::qt

@@ -54,6 +54,8 @@ private slots:
     void notifyArguments();
     void showAgainReplaces();
     void pauseButton();
+    void activationTokenGoesWithItsPress_data();
+    void activationTokenGoesWithItsPress();
     void snoozeButtonAddsFifteenMinutes();
     void withdrawCloses();
     void withdrawBeforeCapabilities();
@@ -306,7 +308,9 @@ void WarningTest::notifyArguments()
     QCOMPARE(args[2].toString(), QStringLiteral("offtide"));  // icon
     QCOMPARE(args[3].toString(), QStringLiteral("Offtide"));  // summary
     QCOMPARE(args[4].toString(), QString::fromStdString(offtide::WarningText(action, button, left)));
-    const QStringList actions = button ? QStringList{QStringLiteral("pause"), FromUtf8(offtide::kWarningPauseButton),
+    // "default" is what a click on the notification itself does.
+    const QStringList actions = button ? QStringList{QStringLiteral("default"), FromUtf8(offtide::kWarningShowButton),
+                                                     QStringLiteral("pause"), FromUtf8(offtide::kWarningPauseButton),
                                                      QStringLiteral("snooze"), FromUtf8(offtide::SnoozeCaption())}
                                        : QStringList{};
     QCOMPARE(args[5].toStringList(), actions);
@@ -364,6 +368,63 @@ void WarningTest::pauseButton()
     QTRY_COMPARE_WITH_TIMEOUT(pause.count(), 1, kWaitMs);
     Settle();
     QCOMPARE(pause.count(), 1);
+}
+
+void WarningTest::activationTokenGoesWithItsPress_data()
+{
+    // What the server sends, in order: "token ID TEXT" (ActivationToken),
+    // "forged ID TEXT" (the same from a sender that is not the server),
+    // "press ID KEY" (ActionInvoked). Our notification is 1.
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QStringList>("forward");  // each comeForward's token
+    QTest::addColumn<int>("pauses");
+    QTest::newRow("pause button") << QStringList{"token 1 t1", "press 1 pause"} << QStringList{"t1"} << 1;
+    QTest::newRow("the notification itself") << QStringList{"token 1 t1", "press 1 default"} << QStringList{"t1"} << 0;
+    QTest::newRow("no token sent") << QStringList{"press 1 default"} << QStringList{""} << 0;
+    // Snooze brings nothing forward, and its token is not kept for later.
+    QTest::newRow("used up by another press")
+        << QStringList{"token 1 t1", "press 1 snooze", "press 1 default"} << QStringList{""} << 0;
+    QTest::newRow("one press, one token")
+        << QStringList{"token 1 t1", "press 1 default", "press 1 pause"} << QStringList{"t1", ""} << 1;
+    QTest::newRow("the later token")
+        << QStringList{"token 1 t1", "token 1 t2", "press 1 pause"} << QStringList{"t2"} << 1;
+    QTest::newRow("another notification's")
+        << QStringList{"token 2 t2", "press 2 default", "press 1 default"} << QStringList{""} << 0;
+    QTest::newRow("not from the server") << QStringList{"forged 1 t3", "press 1 default"} << QStringList{""} << 0;
+}
+
+void WarningTest::activationTokenGoesWithItsPress()
+{
+    QFETCH(QStringList, sent);
+    QFETCH(QStringList, forward);
+    QFETCH(int, pauses);
+    StartNotificationMock(QStringLiteral("body actions"));
+    NotificationWarning warning(WarningBus());
+    QSignalSpy pause(&warning, &NotificationWarning::pauseRequested);
+    QSignalSpy forwardSpy(&warning, &NotificationWarning::comeForward);
+    warning.Show(PowerAction::Reboot, offtide::kWarningLeadSeconds);
+    Settle();
+
+    for (const QString& step : sent) {
+        const QStringList part = step.split(QLatin1Char(' '));
+        const uint id = part[1].toUInt();
+        if (part[0] == QLatin1String("forged")) {
+            QDBusMessage forged = QDBusMessage::createSignal(kNotificationsPath, kNotifications,
+                                                             QStringLiteral("ActivationToken"));
+            forged << id << part[2];
+            QVERIFY(bus_->Connect(QStringLiteral("probe")).send(forged));
+        } else {
+            EmitFromMock(QString::fromLatin1(part[0] == QLatin1String("token") ? "ActivationToken" : "ActionInvoked"),
+                         QStringLiteral("us"), {id, part[2]});
+        }
+    }
+    // The mock's signals come before the answers it sends after them.
+    Settle();
+    QStringList tokens;
+    for (const QList<QVariant>& emitted : forwardSpy)
+        tokens << emitted.value(0).toString();
+    QCOMPARE(tokens, forward);
+    QCOMPARE(pause.count(), pauses);
 }
 
 // The countdown behind the notification, as the program wires it: its
