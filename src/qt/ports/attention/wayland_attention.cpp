@@ -6,8 +6,9 @@
 // Qt's platform native interface, the one way Qt 6.4 gives to its
 // wl_display and a window's wl_surface (Debian ships the header in
 // qt6-base-private-dev; its calls are virtual, so the program links to no
-// private symbol). Can go for QNativeInterface::QWaylandApplication and
-// QWaylandWindow once Qt 6.5 is the oldest Qt built with.
+// private symbol). Can go once the oldest Qt built with has a public
+// native interface to both (Qt 6.5's QNativeInterface::QWaylandApplication
+// gives the display).
 #include <qpa/qplatformnativeinterface.h>
 
 #include <wayland-client.h>
