@@ -39,15 +39,15 @@ Countdown::~Countdown()
         warning_->Withdraw();
 }
 
-bool Countdown::Begin(const CountdownRequest& request, std::string* refusal)
+bool Countdown::Begin(const CountdownRequest& request, std::string* refusal, WordsIn refusalAlso)
 {
     StopWait();
     secondsLeft_ = 0;
     SetState(CountdownState::Idle);
-    return Apply(request, refusal);
+    return Apply(request, refusal, refusalAlso);
 }
 
-bool Countdown::Apply(const CountdownRequest& request, std::string* refusal)
+bool Countdown::Apply(const CountdownRequest& request, std::string* refusal, WordsIn refusalAlso)
 {
     if (request.trigger) {
         // As for minutes: the arming names the new choice. A wait that
@@ -55,7 +55,7 @@ bool Countdown::Apply(const CountdownRequest& request, std::string* refusal)
         const PowerAction before = choice_;
         if (request.choice)
             choice_ = *request.choice;
-        if (StartTrigger(*request.trigger, refusal))
+        if (StartTrigger(*request.trigger, refusal, refusalAlso))
             return true;
         choice_ = before;
         return false;
@@ -290,22 +290,26 @@ void Countdown::UpdateWarning()
 
 namespace offtide {
 
-bool Countdown::StartTrigger(const TriggerRequest& request, std::string* refusal)
+bool Countdown::StartTrigger(const TriggerRequest& request, std::string* refusal, WordsIn refusalAlso)
 {
-    const auto refuse = [refusal](std::string why) {
+    const auto refuse = [refusal, refusalAlso](const auto& why) {
         if (refusal)
-            *refusal = std::move(why);
+            *refusal = why();
+        if (refusalAlso.words) {
+            const SpeakingIn in(refusalAlso.language);
+            *refusalAlso.words = why();
+        }
         return false;
     };
     switch (request.kind) {
     case TriggerKind::After: {
         if (!ports_.programs)
-            return refuse(WatchRefusal(request, {WatchStart::Found::CannotWatch, {}, 0, false, {}}));
+            return refuse([&] { return WatchRefusal(request, {WatchStart::Found::CannotWatch, {}, 0, false, {}}); });
         // A watch that finds nothing leaves the one that is on as it was.
         WatchStart start = request.pid > 0 ? ports_.programs->WatchPid(request.pid, *this)
                                            : ports_.programs->WatchName(request.name, *this);
         if (start.found != WatchStart::Found::Watching)
-            return refuse(WatchRefusal(request, start));
+            return refuse([&] { return WatchRefusal(request, start); });
         watched_ = std::move(start);
         if (!request.name.empty())
             lastProgram_ = request.name;
@@ -314,9 +318,9 @@ bool Countdown::StartTrigger(const TriggerRequest& request, std::string* refusal
     case TriggerKind::Quiet:
     case TriggerKind::Away:
         if (request.minutes < 1 || request.minutes > kMaxTriggerMinutes)
-            return refuse(std::string(kRangeMessage));
+            return refuse([] { return std::string(kRangeMessage); });
         if (request.kind == TriggerKind::Quiet ? !ports_.activity : !ports_.idle)
-            return refuse(std::string(kNoIdleService));
+            return refuse([] { return std::string(kNoIdleService); });
         // Whatever was watched before is over.
         if (ports_.programs && WaitsForProgram())
             ports_.programs->Stop();

@@ -92,18 +92,19 @@ public:
 
     // Start-up: resets the state, then applies the request. Returns whether
     // it armed; a wait that cannot begin says why in refusal.
-    bool Begin(const CountdownRequest& request, std::string* refusal = nullptr);
+    bool Begin(const CountdownRequest& request, std::string* refusal = nullptr, WordsIn refusalAlso = {});
 
     // A command line for the running program (its own, or one handed over
     // by a second start): its choice preselects the dialog's, its minutes
     // or its wait re-arm. Returns whether it armed. A wait that cannot
-    // begin (no such program) changes nothing, and refusal says why.
-    bool Apply(const CountdownRequest& request, std::string* refusal = nullptr);
+    // begin (no such program) changes nothing, and refusal says why
+    // (refusalAlso too, in its language).
+    bool Apply(const CountdownRequest& request, std::string* refusal = nullptr, WordsIn refusalAlso = {});
 
     // Arms a wait: Waiting until it is over, then the last minute. Refused
     // (false, nothing changes, refusal says why) when it cannot begin: no
     // such program, or no port to see it with.
-    bool StartTrigger(const TriggerRequest& request, std::string* refusal = nullptr);
+    bool StartTrigger(const TriggerRequest& request, std::string* refusal = nullptr, WordsIn refusalAlso = {});
 
     // Arms with a time that CheckTime accepts; anything else is refused
     // (returns false) and changes nothing. Stored normalised: 0 h 90 min

@@ -24,34 +24,64 @@ AfterClaim AfterInstanceClaim(InstanceClaim claim, std::string_view answer, Inst
     return {false, 1, kInstanceNoAnswerMessage};
 }
 
-std::string BeginWithCommandLine(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock)
+std::string BeginWithCommandLine(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock,
+                                 WordsIn onTerminal)
 {
     ParsedArguments parsed = ParseArguments(args, clock);
+    if (onTerminal.words && !parsed.diagnostic.empty()) {
+        // Reading changes nothing, and without the clock says the same.
+        const SpeakingIn in(onTerminal.language);
+        *onTerminal.words = ParseArguments(args, nullptr).diagnostic;
+    }
     std::string refusal;
-    countdown.Begin(parsed.request, &refusal);
+    countdown.Begin(parsed.request, &refusal, parsed.diagnostic.empty() ? onTerminal : WordsIn{});
     return parsed.diagnostic.empty() ? refusal : std::move(parsed.diagnostic);
 }
 
-HandOverTaken TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock)
+std::vector<std::string> HandOverRequest(const std::vector<std::string>& args, std::size_t language)
 {
+    std::vector<std::string> request;
+    request.reserve(args.size() + 1);
+    request.push_back(kLanguageMark + std::string(language < kLanguageCount ? kLanguageTags[language] : ""));
+    request.insert(request.end(), args.begin(), args.end());
+    return request;
+}
+
+HandOverTaken TakeHandedOver(Countdown& countdown, const std::vector<std::string>& request, LocalClock* clock)
+{
+    // A start of before sends its arguments alone; it hears the running
+    // one's language.
+    std::size_t language = kLanguageCount;
+    const bool named = !request.empty() && !request.front().empty() && request.front().front() == kLanguageMark;
+    if (named)
+        language = LanguageOfTag(std::string_view(request.front()).substr(1));
+    const std::vector<std::string> args(request.begin() + (named ? 1 : 0), request.end());
+    // Only the answer's words are in the asker's language: what the
+    // countdown shows of a change (its windows, the warning, the sleep
+    // block's reason) stays the running one's, so each change comes after
+    // the words, out of their scope.
+    const auto inTheirWords = [language](const auto& words) {
+        const SpeakingIn in(language);
+        return words();
+    };
     switch (QueryOption(args)) {
     case InstanceQuery::Status:
-        return {kAnswerMark + StatusLine(countdown), false};
+        return {kAnswerMark + inTheirWords([&] { return StatusLine(countdown); }), false};
     case InstanceQuery::Cancel: {
         if (countdown.State() == CountdownState::Idle)
-            return {kAnswerMark + std::string(kNothingToCancel), false};
-        const std::string cancelled = StatusLine(countdown);
+            return {kAnswerMark + inTheirWords([] { return std::string(kNothingToCancel); }), false};
+        std::string cancelled = inTheirWords([&] { return Format(kCancelled, {StatusLine(countdown)}); });
         countdown.Cancel();
-        return {kAnswerMark + Format(kCancelled, {cancelled}), false};
+        return {kAnswerMark + std::move(cancelled), false};
     }
     case InstanceQuery::None:
         break;
     }
-    ParsedArguments parsed = ParseArguments(args, clock);
+    ParsedArguments parsed = inTheirWords([&] { return ParseArguments(args, clock); });
     if (!parsed.diagnostic.empty())
         return {std::move(parsed.diagnostic), false};
     std::string refusal;
-    if (!countdown.Apply(parsed.request, &refusal) && !refusal.empty())
+    if (!countdown.Apply(parsed.request, nullptr, {language, &refusal}) && !refusal.empty())
         return {std::move(refusal), false};
     return {{}, true};
 }

@@ -45,6 +45,12 @@ inline constexpr char kAnswerMark = '=';
 AfterClaim AfterInstanceClaim(InstanceClaim claim, std::string_view answer = {},
                               InstanceQuery query = InstanceQuery::None);
 
+// A second start's command line as it is handed over: first its own
+// language, so the running Offtide answers in the words this start's user
+// reads, marked with kLanguageMark; then the arguments.
+inline constexpr char kLanguageMark = '\x1f';
+std::vector<std::string> HandOverRequest(const std::vector<std::string>& args, std::size_t language);
+
 struct HandOverTaken {
     std::string answer;          // for the start that handed the line over
     bool bringForward = false;   // a line used or bare brings the window forward
@@ -52,8 +58,10 @@ struct HandOverTaken {
 
 // The first start's own command line, read on clock and begun with
 // (Countdown::Begin). Returns why it was not used: its diagnostic, or why
-// its wait could not begin; empty when there is nothing to say.
-std::string BeginWithCommandLine(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock);
+// its wait could not begin; empty when there is nothing to say. The same
+// words go to onTerminal too, in its language.
+std::string BeginWithCommandLine(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock,
+                                 WordsIn onTerminal = {});
 
 // The running Offtide's side of a hand-over: a command line read on clock
 // (ParseArguments) is applied to the countdown; one with a diagnostic
@@ -62,7 +70,9 @@ std::string BeginWithCommandLine(Countdown& countdown, const std::vector<std::st
 // the diagnostic (or why its wait could not begin), empty when the line
 // was used or bare. A question is answered, and "cancel" puts the
 // countdown back to waiting for a command; neither brings the window
-// forward.
+// forward. The answer is in the language the request names
+// (HandOverRequest), else the running one's; the countdown and its
+// windows keep the running one's.
 HandOverTaken TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock);
 
 }  // namespace offtide

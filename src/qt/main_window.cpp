@@ -78,9 +78,9 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
     Follow();
 }
 
-std::string MainWindow::Begin(const std::vector<std::string>& args)
+std::string MainWindow::Begin(const std::vector<std::string>& args, offtide::WordsIn onTerminal)
 {
-    std::string why = offtide::BeginWithCommandLine(countdown_, args, &clock_);
+    std::string why = offtide::BeginWithCommandLine(countdown_, args, &clock_, onTerminal);
     Follow();
     return why;
 }

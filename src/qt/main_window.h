@@ -42,8 +42,9 @@ public:
 
     // Runs the countdown's start-up with the arguments after the program's
     // own path, before the window is first shown, so it shows the armed time.
-    // Returns why the line was not used (empty when there is nothing to say).
-    std::string Begin(const std::vector<std::string>& args);
+    // Returns why the line was not used (empty when there is nothing to say),
+    // and gives it to onTerminal in its language.
+    std::string Begin(const std::vector<std::string>& args, offtide::WordsIn onTerminal = {});
 
     // The set-time dialog and the About box, made when first needed.
     SetTimeDialog& TimeDialog();
