@@ -81,6 +81,7 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
 std::string MainWindow::Begin(const std::vector<std::string>& args, offtide::WordsIn onTerminal)
 {
     std::string why = offtide::BeginWithCommandLine(countdown_, args, &clock_, onTerminal);
+    startWords_ = why;
     Follow();
     return why;
 }
@@ -247,6 +248,8 @@ void MainWindow::paintEvent(QPaintEvent* event)
         QTimer::singleShot(0, this, [this] {
             setWindowIcon(ResourceIcon(QStringLiteral("offtide")));
             FollowSpoken();
+            if (!startWords_.empty())
+                ShowFailure({std::exchange(startWords_, {}), {}});
             emit firstFrameShown();
         });
     }

@@ -43,7 +43,9 @@ public:
     // Runs the countdown's start-up with the arguments after the program's
     // own path, before the window is first shown, so it shows the armed time.
     // Returns why the line was not used (empty when there is nothing to say),
-    // and gives it to onTerminal in its language.
+    // and gives it to onTerminal in its language. Started from a launcher,
+    // nobody reads a terminal: the reason also comes in a message window
+    // beside this one once it is on the screen, which goes on meanwhile.
     std::string Begin(const std::vector<std::string>& args, offtide::WordsIn onTerminal = {});
 
     // The set-time dialog and the About box, made when first needed.
@@ -107,6 +109,8 @@ private:
     std::unique_ptr<AboutBox> aboutBox_;
     offtide::WindowFollower follower_;
     bool painted_ = false;
+    // Why the start's command line was not used, until it is shown.
+    std::string startWords_;
     std::string spoken_;
     std::string tooltip_;
 

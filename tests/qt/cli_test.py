@@ -47,7 +47,10 @@ def run(program, args, env, stdout=subprocess.PIPE, timeout=20):
 # With no logind to ask (these runs have no bus), the sleep block notes once
 # that it could not be taken; that is not about the command line.
 SLEEP_BLOCK_NOTES = ("offtide: the machine may still go to sleep", "offtide: 计算机仍可能进入睡眠")
-NOT_ABOUT_THE_LINE = SLEEP_BLOCK_NOTES
+# A refused line also comes in a message window, of which Qt's offscreen
+# platform says that it cannot pass on the window's size hints.
+OFFSCREEN_NOTES = ("This plugin does not support propagateSizeHints()",)
+NOT_ABOUT_THE_LINE = SLEEP_BLOCK_NOTES + OFFSCREEN_NOTES
 
 
 def end(proc):

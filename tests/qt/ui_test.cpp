@@ -185,6 +185,8 @@ private slots:
     void firstFrameOnThisThreadAlone();
     void pauseItemFollowsCountdown_data();
     void pauseItemFollowsCountdown();
+    void unusedStartLineComesInAWindow_data();
+    void unusedStartLineComesInAWindow();
     void snoozeItemAddsTimeAndEndsTheWarning();
     void rightClickAnywhereOpensMenu_data();
     void rightClickAnywhereOpensMenu();
@@ -284,6 +286,53 @@ void UiTest::firstFrameOnThisThreadAlone()
 }
 
 // ---- main window and menu ----
+
+// Started from a launcher or an autostart entry nobody reads standard
+// error: a line that was not used also comes in a message window, once
+// the countdown's window is on the screen, and the countdown goes on.
+void UiTest::unusedStartLineComesInAWindow_data()
+{
+    QTest::addColumn<Args>("args");
+    QTest::addColumn<QString>("said");  // empty: no window
+    QTest::addColumn<offtide::CountdownState>("state");
+
+    using S = offtide::CountdownState;
+    QTest::newRow("out of range") << Args{"reboot", "99", "99"} << "The time should be between 0:01 and 99:59."
+                                  << S::Idle;
+    QTest::newRow("unknown keyword") << Args{"Shut", "0", "5"}
+                                     << "unknown action \"Shut\": use shut, reboot, power, log, sleep or hibernate"
+                                     << S::Idle;
+    QTest::newRow("wait for nothing") << Args{"shut", "after", "ffmpeg"}
+                                      << "no program named \"ffmpeg\" is running" << S::Idle;
+    QTest::newRow("bare") << Args{} << QString() << S::Idle;
+    QTest::newRow("keyword 0 0") << Args{"reboot", "0", "0"} << QString() << S::Idle;
+    QTest::newRow("used") << Args{"shut", "0", "5"} << QString() << S::Running;
+}
+
+void UiTest::unusedStartLineComesInAWindow()
+{
+    QFETCH(Args, args);
+    QFETCH(QString, said);
+    QFETCH(offtide::CountdownState, state);
+    const offtide::testing_support::LanguageScope english("en");
+    Program p(args);
+    QVERIFY(Messages(p.mainWindow).isEmpty());  // not before the countdown's window
+    QVERIFY(p.Show());
+    const QList<QMessageBox*> boxes = Messages(p.mainWindow);
+    if (said.isEmpty()) {
+        QVERIFY(boxes.isEmpty());
+        return;
+    }
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0]->text(), said);
+    QCOMPARE(boxes[0]->windowTitle(), "Offtide");
+    QVERIFY(!boxes[0]->isModal());
+    QCOMPARE(p.countdown.State(), state);
+    // Shown once: a later frame brings no second one.
+    p.mainWindow.repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(Messages(p.mainWindow).size(), 1);
+}
 
 void UiTest::pauseItemFollowsCountdown_data()
 {
