@@ -130,9 +130,14 @@ std::size_t LanguageOfTag(std::string_view tag)
     return IndexOf(Normalised(tag));
 }
 
+bool WrittenInChinese(std::size_t language)
+{
+    return language < kLanguageCount && Primary(Normalised(kLanguageTags[language])) == "zh";
+}
+
 std::size_t TerminalLanguage(std::size_t chosen, std::string_view charset)
 {
-    if (chosen >= kLanguageCount || Primary(Normalised(kLanguageTags[chosen])) != "zh" || ShowsChinese(charset))
+    if (!WrittenInChinese(chosen) || ShowsChinese(charset))
         return chosen;
     const std::size_t fallback = IndexOf(kFallbackTag);
     return fallback < kLanguageCount ? fallback : chosen;

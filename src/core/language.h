@@ -79,6 +79,11 @@ std::vector<std::string> UiLanguagesFromEnvironment(const char* (*getenv)(const 
 // reads it); kLanguageCount when none is.
 std::size_t LanguageOfTag(std::string_view tag);
 
+// Whether a catalogue's words are written in Chinese characters: a
+// terminal must be able to show them, and the windows draw them in a CJK
+// face (kCaptionFace); others take the desktop's.
+bool WrittenInChinese(std::size_t language);
+
 // The language of a terminal's lines: the chosen one where the terminal's
 // character set can show its script, else English. The windows keep the
 // chosen one. charset is as nl_langinfo(CODESET) names it ("UTF-8",

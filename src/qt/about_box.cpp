@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include <algorithm>
+#include <tuple>
+
 namespace offtide::qt {
 
 namespace place = offtide::layout;
@@ -62,10 +65,16 @@ AboutBox::AboutBox(QWidget* parent)
     webLabel_ = AddLabel("webLabel", FromUtf8(offtide::kAboutWeb), place::kWebLine);
     mailCaption_ = AddLabel("mailCaption", FromUtf8(offtide::kAboutMailLabel), place::kMailCaption);
     mailLabel_ = AddLabel("mailLabel", FromUtf8(offtide::kAboutMail), place::kMailLine);
+    for (auto [caption, at, line] : {std::tuple(webCaption_, place::kWebCaption, place::kWebLine),
+                                     std::tuple(mailCaption_, place::kMailCaption, place::kMailLine)}) {
+        const place::Point moved = place::CaptionBefore(at, line, caption->width());
+        caption->move(moved.x, moved.y);
+    }
 
     okButton_ = new QPushButton(FromUtf8(offtide::kOkButtonCaption), this);
     okButton_->setObjectName(QStringLiteral("okButton"));
-    okButton_->setGeometry(ToRect(place::kAboutOk));
+    const int linesRight = std::max(webLabel_->geometry().right(), mailLabel_->geometry().right()) + 1;
+    okButton_->setGeometry(ToRect(place::AboutOkBeside(linesRight)));
     okButton_->setDefault(true);
     connect(okButton_, &QPushButton::clicked, this, &AboutBox::OnOk);
     okButton_->setFocus();

@@ -80,11 +80,13 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
 
     hoursLabel_ = new QLabel(FromUtf8(offtide::kHoursCaption), whenFrame_);
     hoursLabel_->setObjectName(QStringLiteral("hoursLabel"));
-    hoursLabel_->setGeometry(ToRect(place::kHoursLabel));
+    hoursLabel_->setGeometry(
+        ToRect(place::GrownLeft(place::kHoursLabel, hoursLabel_->sizeHint().width(), place::kWhenFrameInset)));
 
     minutesLabel_ = new QLabel(FromUtf8(offtide::kMinutesCaption), whenFrame_);
     minutesLabel_->setObjectName(QStringLiteral("minutesLabel"));
-    minutesLabel_->setGeometry(ToRect(place::kMinutesLabel));
+    minutesLabel_->setGeometry(
+        ToRect(place::GrownLeft(place::kMinutesLabel, minutesLabel_->sizeHint().width(), place::kWhenFrameInset)));
 
     hoursEdit_ = new QLineEdit(whenFrame_);
     hoursEdit_->setObjectName(QStringLiteral("hoursEdit"));

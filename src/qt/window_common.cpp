@@ -26,13 +26,16 @@ QRect ToRect(const offtide::layout::Box& box)
 
 QFont CaptionFont()
 {
-    // Without SimSun the whole text should still come from one CJK font:
-    // its Latin letters are narrow enough for the fixed layouts, where the
-    // default sans would push labels into each other.
+    // The application's: the desktop's. A CJK face draws Latin text with
+    // its own punctuation ("…" as a mid-line dot), so only Chinese takes
+    // one; without SimSun the whole text should still come from one CJK
+    // font: its Latin letters are narrow enough for the fixed layouts,
+    // where the default sans would push labels into each other.
     QFont font;
-    font.setFamilies({FromUtf8(offtide::kCaptionFace), QStringLiteral("SimSun"),
-                      QStringLiteral("WenQuanYi Zen Hei Sharp"), QStringLiteral("WenQuanYi Zen Hei"),
-                      QStringLiteral("Noto Sans CJK SC")});
+    if (offtide::WrittenInChinese(offtide::CurrentLanguage()))
+        font.setFamilies({FromUtf8(offtide::kCaptionFace), QStringLiteral("SimSun"),
+                          QStringLiteral("WenQuanYi Zen Hei Sharp"), QStringLiteral("WenQuanYi Zen Hei"),
+                          QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(offtide::layout::kFontPixels);
     return font;
 }

@@ -22,7 +22,8 @@ namespace offtide::qt {
 
 QRect ToRect(const offtide::layout::Box& box);
 
-// "宋体" at 12 pixels, falling back to an installed CJK font.
+// Chinese: "宋体" at 12 pixels, falling back to an installed CJK font;
+// another language: the desktop's font at 12 pixels.
 QFont CaptionFont();
 
 // A window icon at 16 and 32 pixels from the resources' icon file, e.g.

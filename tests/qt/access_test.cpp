@@ -244,7 +244,7 @@ void AccessTest::fieldsAreNamedByTheirLabels()
         QStringList names;  // hours, minutes, program, quiet, away
     } cases[] = {
         {"zh_CN", {"时", "分", "程序结束后", "电脑安静", "无人操作"}},
-        {"en", {"Hours", "Minutes", "When a program ends", "Quiet for", "Away for"}},
+        {"en", {"Hours", "Minutes", "After a program", "Quiet for", "Away for"}},
     };
     for (const auto& c : cases) {
         LanguageScope inLanguage(c.language);

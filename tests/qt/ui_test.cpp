@@ -237,6 +237,7 @@ private slots:
     void whenFramePlacedFromTheTable();
     void captionsFitAndStayApart_data();
     void captionsFitAndStayApart();
+    void englishInTheDesktopsFace();
     void windowsCentredWhenFirstShown();
     void aboutButtonsHide();
     void closingMainWindowEndsProgram_data();
@@ -1641,6 +1642,37 @@ void UiTest::dialogFocusAndTabOrder()
                                  "hibernateRadio"}));
 }
 
+// A CJK face draws English with its own punctuation ("…" as a mid-line
+// dot): English takes the desktop's face, Chinese the captions' one; both
+// at the layout's size.
+void UiTest::englishInTheDesktopsFace()
+{
+    const struct {
+        const char* language;
+        QString family;
+    } cases[] = {
+        {"en", QApplication::font().family()},
+        {"zh_CN", QString::fromUtf8(offtide::kCaptionFace.data(), qsizetype(offtide::kCaptionFace.size()))},
+    };
+    for (const auto& c : cases) {
+        const offtide::testing_support::LanguageScope inLanguage(c.language);
+        Program p({});
+        QVERIFY(p.Show());
+        const QPoint at(10, 10);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, p.mainWindow.mapToGlobal(at));
+        QCoreApplication::sendEvent(&p.mainWindow, &event);
+        for (QWidget* window : {static_cast<QWidget*>(&p.mainWindow), static_cast<QWidget*>(p.Menu()),
+                                static_cast<QWidget*>(&p.timeDialog), static_cast<QWidget*>(&p.aboutBox)}) {
+            const QFont font = window->font();
+            QVERIFY2(font.families().value(0, font.family()) == c.family,
+                     qPrintable(QString::fromLatin1(c.language) + ": " + window->objectName() + " in " +
+                                font.families().join(u',') + " / " + font.family()));
+            QCOMPARE(font.pixelSize(), place::kFontPixels);
+        }
+        p.Menu()->hide();
+    }
+}
+
 void UiTest::whenFramePlacedFromTheTable_data()
 {
     captionsFitAndStayApart_data();
@@ -1685,8 +1717,12 @@ void UiTest::whenFramePlacedFromTheTable()
         QCOMPARE(w->parentWidget(), frame);
         const auto* radio = qobject_cast<QRadioButton*>(w);
         if (!radio) {
-            QVERIFY2(w->geometry() == rect(c.box), c.name);
-            if (const auto* label = qobject_cast<QLabel*>(w))
+            const auto* label = qobject_cast<QLabel*>(w);
+            // A longer caption widens its label to the left, into its room.
+            const place::Box box =
+                label ? place::GrownLeft(c.box, label->sizeHint().width(), place::kWhenFrameInset) : c.box;
+            QVERIFY2(w->geometry() == rect(box), c.name);
+            if (label)
                 QVERIFY2(label->sizeHint().width() <= label->width(), c.name);
             continue;
         }
