@@ -187,6 +187,22 @@ inline constexpr Size kSetTimeClient{
     (Bottom(kWhatFrame) > Bottom(kSetTimeOk) ? Bottom(kWhatFrame) : Bottom(kSetTimeOk)) + kSetTimeBelowFrames};
 static_assert(kActionRadios.front().box.x == kWhatFrame.x + 16, "the radio buttons sit 16 into their frame");
 
+// The "做什么" frame, widened where its widest radio button (another
+// language's, in another face) needs more than the table's room; the
+// dialog widens with it (SetTimeClientBeside).
+constexpr Box WhatFrameFor(int widestRadio)
+{
+    Box frame = kWhatFrame;
+    const int needed = kActionRadios.front().box.x - kWhatFrame.x + widestRadio + kWhatFrameInset;
+    if (needed > frame.width)
+        frame.width = needed;
+    return frame;
+}
+constexpr Size SetTimeClientBeside(const Box& whatFrame)
+{
+    return {kSetTimeClient.width + whatFrame.width - kWhatFrame.width, kSetTimeClient.height};
+}
+
 // About box. Labels take the size of their text.
 inline constexpr Size kAboutClient{270, 173};
 inline constexpr Box kAboutIcon{8, 16, 33, 33};

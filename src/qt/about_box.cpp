@@ -73,6 +73,7 @@ AboutBox::AboutBox(QWidget* parent)
 
     okButton_ = new QPushButton(FromUtf8(offtide::kOkButtonCaption), this);
     okButton_->setObjectName(QStringLiteral("okButton"));
+    NameAfterCaption(okButton_, offtide::kOkButtonCaption);
     const int linesRight = std::max(webLabel_->geometry().right(), mailLabel_->geometry().right()) + 1;
     okButton_->setGeometry(ToRect(place::AboutOkBeside(linesRight)));
     okButton_->setDefault(true);

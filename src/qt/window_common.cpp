@@ -4,6 +4,7 @@
 #include "language.h"
 #include "countdown.h"
 #include "resource_pictures.h"
+#include "window_words.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -55,10 +56,16 @@ void SetUpDialog(QDialog* dialog, const char* name, std::string_view title, cons
 {
     dialog->setObjectName(QString::fromLatin1(name));
     dialog->setWindowTitle(FromUtf8(title));
+    NameAfterCaption(dialog, title);
     dialog->setWindowIcon(ResourceIcon(icon));
     dialog->setFixedSize(client.width, client.height);
     dialog->setFont(CaptionFont());
     dialog->setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void NameAfterCaption(QWidget* control, std::string_view caption)
+{
+    control->setAccessibleName(FromUtf8(offtide::AccessibleName(caption)));
 }
 
 void CentreOnScreen(QWidget* window)

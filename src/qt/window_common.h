@@ -48,6 +48,10 @@ void CentreOnScreen(QWidget* window);
 // Shows a window, or brings it forward as it is, restored if minimised.
 void ShowAndRaise(QWidget* window);
 
+// The name a screen reader says for a control with this caption: its
+// words without the blanks that place them (offtide::AccessibleName).
+void NameAfterCaption(QWidget* control, std::string_view caption);
+
 // On Wayland, where a window cannot raise itself: asks the compositor to
 // activate it and marks it as wanting attention. Nothing elsewhere.
 void AskForAttention(QWidget* window);

@@ -1711,7 +1711,14 @@ void UiTest::whenFramePlacedFromTheTable()
     QCOMPARE(frame->geometry(), rect(place::kWhenFrame));
     QCOMPARE(p.Button(p.timeDialog, "okButton")->geometry(), rect(place::kSetTimeOk));
     QCOMPARE(p.Button(p.timeDialog, "cancelButton")->geometry(), rect(place::kSetTimeCancel));
-    QCOMPARE(p.Find<QWidget>(p.timeDialog, "whatFrame")->geometry(), rect(place::kWhatFrame));
+    // As wide as its widest caption needs, the table's where that fits.
+    int widest = 0;
+    for (const offtide::ActionFacts& facts : offtide::kActions)
+        widest = std::max(widest, p.Find<QRadioButton>(p.timeDialog, (std::string(facts.keyword) + "Radio").c_str())
+                                      ->sizeHint().width());
+    QCOMPARE(p.Find<QWidget>(p.timeDialog, "whatFrame")->geometry(), rect(place::WhatFrameFor(widest)));
+    if (language == "zh_CN")
+        QCOMPARE(place::WhatFrameFor(widest).width, place::kWhatFrame.width);
     for (const auto& c : controls) {
         QWidget* w = p.Find<QWidget>(p.timeDialog, c.name);
         QCOMPARE(w->parentWidget(), frame);
@@ -1735,7 +1742,8 @@ void UiTest::whenFramePlacedFromTheTable()
     if (const QByteArray expected = qgetenv("OFFTIDE_EXPECT_RATIO"); !expected.isEmpty())
         QCOMPARE(ratio, expected.toDouble());
     const QImage shot = p.timeDialog.grab().toImage();
-    QCOMPARE(shot.size(), QSize(qCeil(place::kSetTimeClient.width * ratio), qCeil(place::kSetTimeClient.height * ratio)));
+    const place::Size client = place::SetTimeClientBeside(place::WhatFrameFor(widest));
+    QCOMPARE(shot.size(), QSize(qCeil(client.width * ratio), qCeil(client.height * ratio)));
 }
 
 void UiTest::captionsFitAndStayApart_data()
