@@ -43,7 +43,8 @@ std::vector<std::string> HandOverRequest(const std::vector<std::string>& args, s
     std::vector<std::string> request;
     request.reserve(args.size() + 1);
     request.push_back(kLanguageMark + std::string(language < kLanguageCount ? kLanguageTags[language] : ""));
-    request.insert(request.end(), args.begin(), args.end());
+    for (const std::string& arg : args)
+        request.push_back(arg);
     return request;
 }
 
@@ -55,7 +56,9 @@ HandOverTaken TakeHandedOver(Countdown& countdown, const std::vector<std::string
     const bool named = !request.empty() && !request.front().empty() && request.front().front() == kLanguageMark;
     if (named)
         language = LanguageOfTag(std::string_view(request.front()).substr(1));
-    const std::vector<std::string> args(request.begin() + (named ? 1 : 0), request.end());
+    std::vector<std::string> args = request;
+    if (named)
+        args.erase(args.begin());
     // Only the answer's words are in the asker's language: what the
     // countdown shows of a change (its windows, the warning, the sleep
     // block's reason) stays the running one's, so each change comes after

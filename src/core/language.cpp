@@ -8,8 +8,10 @@ namespace {
 
 // Set once before the windows are made; read by any thread after.
 std::atomic<std::size_t> g_language{kOwnLanguage};
-// A SpeakingIn's language on its thread; kLanguageCount: none.
-thread_local std::size_t t_speaking = kLanguageCount;
+// A SpeakingIn's language; kLanguageCount: none. Not one per thread:
+// only the windows' thread composes words (the others say nothing), and
+// a thread_local costs the Windows program its emulated TLS.
+std::atomic<std::size_t> g_speaking{kLanguageCount};
 
 // A list naming no language of ours.
 constexpr std::string_view kFallbackTag = "en";
@@ -66,17 +68,19 @@ void SetLanguage(std::size_t language)
 
 std::size_t CurrentLanguage()
 {
-    return t_speaking < kLanguageCount ? t_speaking : g_language.load(std::memory_order_relaxed);
+    const std::size_t speaking = g_speaking.load(std::memory_order_relaxed);
+    return speaking < kLanguageCount ? speaking : g_language.load(std::memory_order_relaxed);
 }
 
-SpeakingIn::SpeakingIn(std::size_t language) : before_(t_speaking)
+SpeakingIn::SpeakingIn(std::size_t language) : before_(g_speaking.load(std::memory_order_relaxed))
 {
-    t_speaking = language < kLanguageCount ? language : before_;
+    if (language < kLanguageCount)
+        g_speaking.store(language, std::memory_order_relaxed);
 }
 
 SpeakingIn::~SpeakingIn()
 {
-    t_speaking = before_;
+    g_speaking.store(before_, std::memory_order_relaxed);
 }
 
 std::string_view Tr(TextId id)

@@ -19,12 +19,13 @@ inline constexpr std::size_t kOwnLanguage = 0;
 
 // Chosen once at start-up, before any window is made.
 void SetLanguage(std::size_t language);
-// The chosen one, or on this thread the one a SpeakingIn names.
+// The chosen one, or the one a SpeakingIn names.
 std::size_t CurrentLanguage();
 
 // Words composed for someone else, who reads another language (a second
-// start's answer): while it lives, this thread speaks language; other
-// threads keep the chosen one.
+// start's answer, a terminal's line): while it lives, Tr speaks language
+// (none: as before). For words composed at once on the windows' thread,
+// the only one that composes any; nothing is drawn meanwhile.
 class SpeakingIn {
 public:
     explicit SpeakingIn(std::size_t language);

@@ -9,7 +9,6 @@
 
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace offtide {
@@ -137,23 +136,24 @@ TEST(LanguageTest, CharsetOfALocaleThatIsNotInstalled)
     }
 }
 
-// Words for a second start in its language, on this thread only: the
-// program's windows, drawn by the others, keep the chosen one.
-TEST(LanguageTest, SpeakingInIsThisThreadsAndEnds)
+// Words for a second start in its language, for as long as they are
+// composed; scopes nest, and one that names none changes nothing.
+TEST(LanguageTest, SpeakingInLastsItsScope)
 {
     const LanguageScope chosen("en");
     {
         const SpeakingIn chinese(LanguageOf("zh_CN"));
         EXPECT_EQ(kExitItemCaption, "退出");
         {
-            const SpeakingIn none(kLanguageCount);  // names none: as before
+            const SpeakingIn none(kLanguageCount);
             EXPECT_EQ(kExitItemCaption, "退出");
+            const SpeakingIn english(LanguageOf("en"));
+            EXPECT_EQ(kExitItemCaption, "Exit");
         }
-        std::string other;
-        std::thread([&other] { other = std::string(kExitItemCaption); }).join();
-        EXPECT_EQ(other, "Exit");
+        EXPECT_EQ(kExitItemCaption, "退出");
     }
     EXPECT_EQ(kExitItemCaption, "Exit");
+    EXPECT_EQ(CurrentLanguage(), LanguageOf("en"));
 }
 
 // Today's Chinese captions, byte for byte, blanks and all; the English
