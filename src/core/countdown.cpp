@@ -40,16 +40,16 @@ Countdown::~Countdown()
         warning_->Withdraw();
 }
 
-std::optional<ArmAnswer> Countdown::Begin(const CountdownRequest& request, ArmDone later)
+std::optional<ArmAnswer> Countdown::Begin(const CountdownRequest& request, ArmDone later, std::size_t refusalAlso)
 {
     DropPendingArm();
     StopWait();
     secondsLeft_ = 0;
     SetState(CountdownState::Idle);
-    return Apply(request, std::move(later));
+    return Apply(request, std::move(later), refusalAlso);
 }
 
-std::optional<ArmAnswer> Countdown::Apply(const CountdownRequest& request, ArmDone later)
+std::optional<ArmAnswer> Countdown::Apply(const CountdownRequest& request, ArmDone later, std::size_t refusalAlso)
 {
     if (!request.trigger && !request.minutes) {
         // A keyword alone is a new choice: a warning that is up names it.
@@ -63,8 +63,8 @@ std::optional<ArmAnswer> Countdown::Apply(const CountdownRequest& request, ArmDo
     // Shutting down, restarting and logging off are not asked about: the
     // system's own answer at the end is the first word on them.
     if (Facts(action).afterwards != Afterwards::Wakes)
-        return ArmNow(request);
-    pendingArm_.reset(new PendingArm{request, std::move(later)});
+        return ArmNow(request, refusalAlso);
+    pendingArm_.reset(new PendingArm{request, std::move(later), refusalAlso});
     const std::uint32_t serial = ++abilitySerial_;
     std::weak_ptr<Countdown*> self = self_;
     asking_ = true;
@@ -76,24 +76,28 @@ std::optional<ArmAnswer> Countdown::Apply(const CountdownRequest& request, ArmDo
     return std::exchange(answeredAtOnce_, std::nullopt);
 }
 
-bool Countdown::Begin(const CountdownRequest& request, std::string* refusal)
+bool Countdown::Begin(const CountdownRequest& request, std::string* refusal, WordsIn refusalAlso)
 {
-    return ArmedAtOnce(Begin(request, ArmDone()), refusal);
+    return ArmedAtOnce(Begin(request, ArmDone(), refusalAlso.words ? refusalAlso.language : kLanguageCount), refusal,
+                       refusalAlso.words);
 }
 
-bool Countdown::Apply(const CountdownRequest& request, std::string* refusal)
+bool Countdown::Apply(const CountdownRequest& request, std::string* refusal, WordsIn refusalAlso)
 {
-    return ArmedAtOnce(Apply(request, ArmDone()), refusal);
+    return ArmedAtOnce(Apply(request, ArmDone(), refusalAlso.words ? refusalAlso.language : kLanguageCount), refusal,
+                       refusalAlso.words);
 }
 
-bool Countdown::ArmedAtOnce(const std::optional<ArmAnswer>& answer, std::string* refusal)
+bool Countdown::ArmedAtOnce(const std::optional<ArmAnswer>& answer, std::string* refusal, std::string* refusalAlso)
 {
     if (answer && refusal && !answer->refusal.empty())
         *refusal = answer->refusal;
+    if (answer && refusalAlso && !answer->refusalAlso.empty())
+        *refusalAlso = answer->refusalAlso;
     return answer && answer->armed;
 }
 
-ArmAnswer Countdown::ArmNow(const CountdownRequest& request)
+ArmAnswer Countdown::ArmNow(const CountdownRequest& request, std::size_t refusalAlso)
 {
     // The arming names its choice, if it has one; a wait that cannot begin
     // leaves everything as it was, the choice included.
@@ -102,7 +106,8 @@ ArmAnswer Countdown::ArmNow(const CountdownRequest& request)
         choice_ = *request.choice;
     ArmAnswer answer;
     if (request.trigger)
-        answer.armed = StartTrigger(*request.trigger, &answer.refusal);
+        answer.armed = StartTrigger(*request.trigger, &answer.refusal,
+                                    {refusalAlso, refusalAlso < kLanguageCount ? &answer.refusalAlso : nullptr});
     else
         answer.armed = Arm(0, *request.minutes, request.countedFrom ? request.countedFrom : ReadClock());
     if (!answer.armed)
@@ -117,9 +122,15 @@ void Countdown::AbilityAnswered(std::uint32_t serial, PowerAction action, Abilit
     const std::unique_ptr<PendingArm> pending = std::move(pendingArm_);
     // Unknown arms: a system that did not answer now may at the end, and
     // the request's own check then says what became of it.
-    const ArmAnswer armed = ability == Ability::Cannot
-                                ? ArmAnswer{false, std::string(UnavailableReason(action))}
-                                : ArmNow(pending->request);
+    const auto cannot = [&] {
+        ArmAnswer answer{false, std::string(UnavailableReason(action)), {}};
+        if (pending->refusalAlso < kLanguageCount) {
+            const SpeakingIn in(pending->refusalAlso);
+            answer.refusalAlso = UnavailableReason(action);
+        }
+        return answer;
+    };
+    const ArmAnswer armed = ability == Ability::Cannot ? cannot() : ArmNow(pending->request, pending->refusalAlso);
     if (asking_) {
         answeredAtOnce_ = armed;
         return;
@@ -142,7 +153,7 @@ ConfirmOutcome Countdown::Confirm(const CountdownRequest& request, std::string* 
     const std::optional<ArmAnswer> answer = Apply(request, std::move(later));
     if (!answer)
         return ConfirmOutcome::Checking;
-    return ArmedAtOnce(answer, refusal) ? ConfirmOutcome::Armed : ConfirmOutcome::Rejected;
+    return ArmedAtOnce(answer, refusal, nullptr) ? ConfirmOutcome::Armed : ConfirmOutcome::Rejected;
 }
 
 bool Countdown::StartCountdown(std::int32_t hours, std::int32_t minutes)
@@ -367,22 +378,26 @@ void Countdown::UpdateWarning()
 
 namespace offtide {
 
-bool Countdown::StartTrigger(const TriggerRequest& request, std::string* refusal)
+bool Countdown::StartTrigger(const TriggerRequest& request, std::string* refusal, WordsIn refusalAlso)
 {
-    const auto refuse = [refusal](std::string why) {
+    const auto refuse = [refusal, refusalAlso](const auto& why) {
         if (refusal)
-            *refusal = std::move(why);
+            *refusal = why();
+        if (refusalAlso.words) {
+            const SpeakingIn in(refusalAlso.language);
+            *refusalAlso.words = why();
+        }
         return false;
     };
     switch (request.kind) {
     case TriggerKind::After: {
         if (!ports_.programs)
-            return refuse(WatchRefusal(request, {WatchStart::Found::CannotWatch, {}, 0, false, {}}));
+            return refuse([&] { return WatchRefusal(request, {WatchStart::Found::CannotWatch, {}, 0, false, {}}); });
         // A watch that finds nothing leaves the one that is on as it was.
         WatchStart start = request.pid > 0 ? ports_.programs->WatchPid(request.pid, *this)
                                            : ports_.programs->WatchName(request.name, *this);
         if (start.found != WatchStart::Found::Watching)
-            return refuse(WatchRefusal(request, start));
+            return refuse([&] { return WatchRefusal(request, start); });
         watched_ = std::move(start);
         if (!request.name.empty())
             lastProgram_ = request.name;
@@ -391,9 +406,9 @@ bool Countdown::StartTrigger(const TriggerRequest& request, std::string* refusal
     case TriggerKind::Quiet:
     case TriggerKind::Away:
         if (request.minutes < 1 || request.minutes > kMaxTriggerMinutes)
-            return refuse(std::string(kRangeMessage));
+            return refuse([] { return std::string(kRangeMessage); });
         if (request.kind == TriggerKind::Quiet ? !ports_.activity : !ports_.idle)
-            return refuse(std::string(kNoIdleService));
+            return refuse([] { return std::string(kNoIdleService); });
         // Whatever was watched before is over.
         if (ports_.programs && WaitsForProgram())
             ports_.programs->Stop();

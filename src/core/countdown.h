@@ -70,7 +70,8 @@ enum class ConfirmOutcome {
 // while the system is asked overtakes it: not armed, nothing to say.
 struct ArmAnswer {
     bool armed = false;
-    std::string refusal;  // why not; empty when there is nothing to say
+    std::string refusal;      // why not; empty when there is nothing to say
+    std::string refusalAlso;  // the same in the language the arming named
 };
 using ArmDone = std::function<void(const ArmAnswer&)>;
 
@@ -104,8 +105,10 @@ public:
     // Start-up: resets the state, then applies the request. Returns how it
     // went when that is known at once; otherwise nothing, and later hears
     // it once the system has said whether it can do the sleep armed.
-    // A wait that cannot begin, or a sleep the system cannot do, says why.
-    std::optional<ArmAnswer> Begin(const CountdownRequest& request, ArmDone later);
+    // A wait that cannot begin, or a sleep the system cannot do, says why;
+    // in refusalAlso's language too where one is named.
+    std::optional<ArmAnswer> Begin(const CountdownRequest& request, ArmDone later,
+                                   std::size_t refusalAlso = kLanguageCount);
 
     // A command line for the running program (its own, or one handed over
     // by a second start): its choice preselects the dialog's, its minutes
@@ -113,13 +116,14 @@ public:
     // such program), or a sleep or hibernation the system says it cannot
     // do, changes nothing, the choice included, and says why. Until the
     // system has answered, the countdown goes on as it was.
-    std::optional<ArmAnswer> Apply(const CountdownRequest& request, ArmDone later);
+    std::optional<ArmAnswer> Apply(const CountdownRequest& request, ArmDone later,
+                                   std::size_t refusalAlso = kLanguageCount);
 
     // The same for a caller that takes only an answer given at once (a
     // power port that answers before it returns): returns whether it armed.
     // A sleep whose answer is still out counts as not armed yet.
-    bool Begin(const CountdownRequest& request, std::string* refusal = nullptr);
-    bool Apply(const CountdownRequest& request, std::string* refusal = nullptr);
+    bool Begin(const CountdownRequest& request, std::string* refusal = nullptr, WordsIn refusalAlso = {});
+    bool Apply(const CountdownRequest& request, std::string* refusal = nullptr, WordsIn refusalAlso = {});
 
     // An arming waits for the system's word on its sleep.
     bool Checking() const { return pendingArm_ != nullptr; }
@@ -131,7 +135,7 @@ public:
     // (false, nothing changes, refusal says why) when it cannot begin: no
     // such program, or no port to see it with. Asks nothing of the system:
     // Apply and the dialog's confirmations ask first.
-    bool StartTrigger(const TriggerRequest& request, std::string* refusal = nullptr);
+    bool StartTrigger(const TriggerRequest& request, std::string* refusal = nullptr, WordsIn refusalAlso = {});
 
     // Arms with a time that CheckTime accepts; anything else is refused
     // (returns false) and changes nothing. Stored normalised: 0 h 90 min
@@ -260,9 +264,9 @@ private:
     void StopWait();
     void StartLastMinute();
     // Arms as the request asks, the system's word on it in.
-    ArmAnswer ArmNow(const CountdownRequest& request);
+    ArmAnswer ArmNow(const CountdownRequest& request, std::size_t refusalAlso);
     void AbilityAnswered(std::uint32_t serial, PowerAction action, Ability ability);
-    static bool ArmedAtOnce(const std::optional<ArmAnswer>& answer, std::string* refusal);
+    static bool ArmedAtOnce(const std::optional<ArmAnswer>& answer, std::string* refusal, std::string* refusalAlso);
     ConfirmOutcome Confirm(const CountdownRequest& request, std::string* refusal, ArmDone later);
     void WaitFailed(const Message& message);
     bool Arm(std::int32_t hours, std::int32_t minutes, const std::optional<LocalTime>& now);
@@ -304,6 +308,7 @@ private:
     struct PendingArm {
         CountdownRequest request;
         ArmDone later;
+        std::size_t refusalAlso;
     };
     // The arming out for the system's word; answers to an earlier one are dropped.
     std::unique_ptr<PendingArm> pendingArm_;

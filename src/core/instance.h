@@ -50,6 +50,12 @@ inline constexpr char kAnswerMark = '=';
 AfterClaim AfterInstanceClaim(InstanceClaim claim, std::string_view answer = {},
                               InstanceQuery query = InstanceQuery::None);
 
+// A second start's command line as it is handed over: first its own
+// language, so the running Offtide answers in the words this start's user
+// reads, marked with kLanguageMark; then the arguments.
+inline constexpr char kLanguageMark = '\x1f';
+std::vector<std::string> HandOverRequest(const std::vector<std::string>& args, std::size_t language);
+
 struct HandOverTaken {
     std::string answer;          // for the start that handed the line over
     bool bringForward = false;   // a line used or bare brings the window forward
@@ -59,11 +65,15 @@ struct HandOverTaken {
 // (Countdown::Begin). said hears, once, why it was not used: its
 // diagnostic, or why its wait could not begin or its sleep cannot be done;
 // empty when there is nothing to say. A sleep is said of once the system
-// has answered.
+// has answered. The words come for the window, and again in terminalLanguage
+// for the terminal (the same words where none is named).
 void BeginWithCommandLine(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock,
-                          std::function<void(std::string)> said);
-// The same, for what is said at once (Countdown::Begin's at-once form).
-std::string BeginWithCommandLine(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock);
+                          std::function<void(std::string why, std::string onTerminal)> said,
+                          std::size_t terminalLanguage = kLanguageCount);
+// The same, for what is said at once (Countdown::Begin's at-once form);
+// the same words go to onTerminal too, in its language.
+std::string BeginWithCommandLine(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock,
+                                 WordsIn onTerminal = {});
 
 // The running Offtide's side of a hand-over: a command line read on clock
 // (ParseArguments) is applied to the countdown; one with a diagnostic
@@ -74,9 +84,11 @@ std::string BeginWithCommandLine(Countdown& countdown, const std::vector<std::st
 // countdown back to waiting for a command; neither brings the window
 // forward. A sleep the system cannot do is refused in its words and
 // leaves the countdown as it was; taken runs once the system has answered.
-void TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock,
+// The answer is in the language the request names (HandOverRequest), else
+// the running one's; the countdown and its windows keep the running one's.
+void TakeHandedOver(Countdown& countdown, const std::vector<std::string>& request, LocalClock* clock,
                     std::function<void(HandOverTaken)> taken);
 // The same, for an answer given at once.
-HandOverTaken TakeHandedOver(Countdown& countdown, const std::vector<std::string>& args, LocalClock* clock);
+HandOverTaken TakeHandedOver(Countdown& countdown, const std::vector<std::string>& request, LocalClock* clock);
 
 }  // namespace offtide

@@ -8,6 +8,10 @@ namespace {
 
 // Set once before the windows are made; read by any thread after.
 std::atomic<std::size_t> g_language{kOwnLanguage};
+// A SpeakingIn's language; kLanguageCount: none. Not one per thread:
+// only the windows' thread composes words (the others say nothing), and
+// a thread_local costs the Windows program its emulated TLS.
+std::atomic<std::size_t> g_speaking{kLanguageCount};
 
 // A list naming no language of ours.
 constexpr std::string_view kFallbackTag = "en";
@@ -36,6 +40,25 @@ std::size_t IndexOf(std::string_view tag)
     return kLanguageCount;
 }
 
+// "utf8" of "UTF-8": lower case, without '-' and '_'.
+std::string CharsetKey(std::string_view charset)
+{
+    std::string out;
+    for (const char c : charset)
+        if (c != '-' && c != '_')
+            out += char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool ShowsChinese(std::string_view charset)
+{
+    const std::string key = CharsetKey(charset);
+    for (std::string_view can : {"utf8", "gb18030", "gbk", "cp936", "cp54936", "cp65001"})
+        if (key == can)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void SetLanguage(std::size_t language)
@@ -45,7 +68,19 @@ void SetLanguage(std::size_t language)
 
 std::size_t CurrentLanguage()
 {
-    return g_language.load(std::memory_order_relaxed);
+    const std::size_t speaking = g_speaking.load(std::memory_order_relaxed);
+    return speaking < kLanguageCount ? speaking : g_language.load(std::memory_order_relaxed);
+}
+
+SpeakingIn::SpeakingIn(std::size_t language) : before_(g_speaking.load(std::memory_order_relaxed))
+{
+    if (language < kLanguageCount)
+        g_speaking.store(language, std::memory_order_relaxed);
+}
+
+SpeakingIn::~SpeakingIn()
+{
+    g_speaking.store(before_, std::memory_order_relaxed);
 }
 
 std::string_view Tr(TextId id)
@@ -92,6 +127,45 @@ std::size_t ChooseLanguage(const std::vector<std::string>& uiLanguages)
     }
     const std::size_t fallback = IndexOf(kFallbackTag);
     return fallback < kLanguageCount ? fallback : kOwnLanguage;
+}
+
+std::size_t LanguageOfTag(std::string_view tag)
+{
+    return IndexOf(Normalised(tag));
+}
+
+bool WrittenInChinese(std::size_t language)
+{
+    return language < kLanguageCount && Primary(Normalised(kLanguageTags[language])) == "zh";
+}
+
+std::size_t TerminalLanguage(std::size_t chosen, std::string_view charset)
+{
+    if (!WrittenInChinese(chosen) || ShowsChinese(charset))
+        return chosen;
+    const std::size_t fallback = IndexOf(kFallbackTag);
+    return fallback < kLanguageCount ? fallback : chosen;
+}
+
+bool CharsetIsUtf8(std::string_view charset)
+{
+    const std::string key = CharsetKey(charset);
+    return key == "utf8" || key == "cp65001";
+}
+
+std::string CharsetFromEnvironment(const char* (*getenv)(const char* name))
+{
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = getenv(name);
+        if (!value || !*value)
+            continue;
+        const std::string_view locale = value;
+        const std::size_t dot = locale.find('.');
+        if (dot == std::string_view::npos)
+            return {};
+        return std::string(locale.substr(dot + 1, locale.find('@', dot) - dot - 1));
+    }
+    return {};
 }
 
 std::vector<std::string> UiLanguagesFromEnvironment(const char* (*getenv)(const char* name))

@@ -19,7 +19,30 @@ inline constexpr std::size_t kOwnLanguage = 0;
 
 // Chosen once at start-up, before any window is made.
 void SetLanguage(std::size_t language);
+// The chosen one, or the one a SpeakingIn names.
 std::size_t CurrentLanguage();
+
+// Words composed for someone else, who reads another language (a second
+// start's answer, a terminal's line): while it lives, Tr speaks language
+// (none: as before). For words composed at once on the windows' thread,
+// the only one that composes any; nothing is drawn meanwhile.
+class SpeakingIn {
+public:
+    explicit SpeakingIn(std::size_t language);
+    ~SpeakingIn();
+    SpeakingIn(const SpeakingIn&) = delete;
+    SpeakingIn& operator=(const SpeakingIn&) = delete;
+
+private:
+    std::size_t before_;
+};
+
+// Words also wanted in another language (a second start's, a terminal's):
+// where they go, when words is set.
+struct WordsIn {
+    std::size_t language = kLanguageCount;
+    std::string* words = nullptr;
+};
 
 // A text in the current language.
 std::string_view Tr(TextId id);
@@ -52,5 +75,31 @@ std::size_t ChooseLanguage(const std::vector<std::string>& uiLanguages);
 // first set of LC_ALL, LC_MESSAGES and LANG, unless that is the C locale
 // (C, C.UTF-8, POSIX), which names no language.
 std::vector<std::string> UiLanguagesFromEnvironment(const char* (*getenv)(const char* name));
+
+// The catalogue whose tag is tag ("en", "zh_CN", spelt as ChooseLanguage
+// reads it); kLanguageCount when none is.
+std::size_t LanguageOfTag(std::string_view tag);
+
+// Whether a catalogue's words are written in Chinese characters: a
+// terminal must be able to show them, and the windows draw them in a CJK
+// face (kCaptionFace); others take the desktop's.
+bool WrittenInChinese(std::size_t language);
+
+// The language of a terminal's lines: the chosen one where the terminal's
+// character set can show its script, else English. The windows keep the
+// chosen one. charset is as nl_langinfo(CODESET) names it ("UTF-8",
+// "ANSI_X3.4-1968", "ISO-8859-1", "GB18030"), or a Windows console's
+// output code page as "CP" and its number ("CP936"); case, '-' and '_' do
+// not count. Chinese shows in UTF-8 and the GB charsets that hold all of
+// it (GB18030, GBK, code pages 936, 54936 and 65001); English anywhere.
+std::size_t TerminalLanguage(std::size_t chosen, std::string_view charset);
+// Whether charset, named as above, is UTF-8.
+bool CharsetIsUtf8(std::string_view charset);
+
+// Where the locale's character set cannot be asked (setlocale fails for a
+// locale that is not installed): the one its name gives, "UTF-8" of
+// LANG=zh_CN.UTF-8, from the first set of LC_ALL, LC_CTYPE and LANG; empty
+// when that names none.
+std::string CharsetFromEnvironment(const char* (*getenv)(const char* name));
 
 }  // namespace offtide

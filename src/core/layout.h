@@ -75,6 +75,23 @@ inline constexpr Box kHoursLabel{22, 40, 40, 13};
 inline constexpr Box kMinutesLabel{13, 64, 49, 13};
 inline constexpr Box kHoursEdit{64, 40, 33, 21};
 inline constexpr Box kMinutesEdit{64, 64, 33, 21};
+// A label's caption longer than its width here (another language's, in
+// another face) widens it to the left, its right edge kept, up to this
+// far from the frame's left edge.
+inline constexpr int kWhenFrameInset = 4;
+
+// box, widened leftwards to take neededWidth where it is narrower, never
+// past inset from the left edge of the frame it is placed in. A box that
+// fits stays as it is, so the table's own language keeps its pixels.
+constexpr Box GrownLeft(Box box, int neededWidth, int inset)
+{
+    if (neededWidth <= box.width || box.x <= inset)
+        return box;
+    const int right = box.x + box.width;
+    box.x = right - neededWidth > inset ? right - neededWidth : inset;
+    box.width = right - box.x;
+    return box;
+}
 
 // The waits' rows, in TriggerKind order: the program's name in a list
 // below its button, the minutes next to theirs, the unit after them.
@@ -170,6 +187,22 @@ inline constexpr Size kSetTimeClient{
     (Bottom(kWhatFrame) > Bottom(kSetTimeOk) ? Bottom(kWhatFrame) : Bottom(kSetTimeOk)) + kSetTimeBelowFrames};
 static_assert(kActionRadios.front().box.x == kWhatFrame.x + 16, "the radio buttons sit 16 into their frame");
 
+// The "做什么" frame, widened where its widest radio button (another
+// language's, in another face) needs more than the table's room; the
+// dialog widens with it (SetTimeClientBeside).
+constexpr Box WhatFrameFor(int widestRadio)
+{
+    Box frame = kWhatFrame;
+    const int needed = kActionRadios.front().box.x - kWhatFrame.x + widestRadio + kWhatFrameInset;
+    if (needed > frame.width)
+        frame.width = needed;
+    return frame;
+}
+constexpr Size SetTimeClientBeside(const Box& whatFrame)
+{
+    return {kSetTimeClient.width + whatFrame.width - kWhatFrame.width, kSetTimeClient.height};
+}
+
 // About box. Labels take the size of their text.
 inline constexpr Size kAboutClient{270, 173};
 inline constexpr Box kAboutIcon{8, 16, 33, 33};
@@ -182,14 +215,32 @@ inline constexpr Point kWebLine{56, 128};
 inline constexpr Point kMailCaption{16, 144};
 inline constexpr Point kMailLine{56, 144};
 inline constexpr Box kAboutOk{167, 130, 61, 25};
-// "Web :" and "e-mail :" keep this gap before their addresses: in a font
-// with wider letters a caption moves left (to the box's edge at most)
-// rather than run into its address.
+// A caption wider than the room before its line (another language's, in
+// another face) moves left, up to this far from the box's left edge.
+inline constexpr int kAboutInset = 4;
+// "Web :" and "e-mail :" keep this gap before their addresses.
 inline constexpr int kAboutCaptionGap = 4;
-constexpr int AboutCaptionLeft(int wantedLeft, int addressLeft, int gap, int captionWidth)
+
+// Where a caption of textWidth goes: at its point, or moved left to end a
+// gap before its line begins. A front end drawing at another scale gives
+// the gap and the inset at that scale.
+constexpr Point CaptionBefore(Point caption, Point line, int textWidth, int gap = kAboutCaptionGap,
+                              int inset = kAboutInset)
 {
-    const int fits = addressLeft - gap - captionWidth;
-    return fits >= wantedLeft ? wantedLeft : (fits > 0 ? fits : 0);
+    const Box box = GrownLeft({caption.x, caption.y, line.x - gap - caption.x, 1}, textWidth, inset);
+    return {box.x, caption.y};
+}
+// The OK button, moved right where the lines beside it, ending at
+// linesRight (the first pixel after them), would reach under it; never
+// past kAboutInset from the box's right edge.
+constexpr Box AboutOkBeside(int linesRight)
+{
+    Box ok = kAboutOk;
+    const int gap = 4;
+    const int last = kAboutClient.width - kAboutInset - ok.width;
+    if (linesRight + gap > ok.x)
+        ok.x = linesRight + gap < last ? linesRight + gap : last;
+    return ok;
 }
 
 }  // namespace offtide::layout

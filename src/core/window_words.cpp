@@ -155,18 +155,29 @@ std::string WindowTooltip(const WordsSource& source)
     return std::string(kMainWindowTooltip);
 }
 
+std::string AccessibleName(std::string_view caption)
+{
+    std::string name;
+    for (const char c : caption) {
+        if (c != ' ')
+            name += c;
+        else if (!name.empty() && name.back() != ' ')
+            name += ' ';
+    }
+    if (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name;
+}
+
 std::string FieldName(std::string_view labelCaption)
 {
-    const std::size_t first = labelCaption.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    std::string_view name = labelCaption.substr(first);
+    std::string name = AccessibleName(labelCaption);
     if (name.ends_with(':'))
-        name.remove_suffix(1);
+        name.pop_back();
     // "Hours :" as well as "Hours:".
-    while (name.ends_with(' '))
-        name.remove_suffix(1);
-    return std::string(name);
+    if (name.ends_with(' '))
+        name.pop_back();
+    return name;
 }
 
 }  // namespace offtide

@@ -57,8 +57,13 @@ std::string PlanSentence(const WordsSource& source);
 std::string WindowTooltip(const WordsSource& source);
 std::string WindowTooltip(const Countdown& countdown);
 
-// A label's caption as the name of the field it stands for: without the
-// blanks that place it and without its colon ("   时:" is "时").
+// A caption as a screen reader says it: without the blanks before and
+// after it that place it on the screen ("设定   " is "设定"), and a run of
+// blanks inside it as one.
+std::string AccessibleName(std::string_view caption);
+
+// A label's caption as the name of the field it stands for: its
+// accessible name without its colon ("   时:" is "时").
 std::string FieldName(std::string_view labelCaption);
 
 }  // namespace offtide

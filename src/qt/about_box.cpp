@@ -14,7 +14,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include <utility>
+#include <algorithm>
+#include <tuple>
 
 namespace offtide::qt {
 
@@ -65,15 +66,17 @@ AboutBox::AboutBox(QWidget* parent)
     webLabel_ = AddLabel("webLabel", FromUtf8(offtide::kAboutWeb), place::kWebLine);
     mailCaption_ = AddLabel("mailCaption", FromUtf8(offtide::kAboutMailLabel), place::kMailCaption);
     mailLabel_ = AddLabel("mailLabel", FromUtf8(offtide::kAboutMail), place::kMailLine);
-    for (auto [caption, address] : {std::pair{webCaption_, webLabel_}, std::pair{mailCaption_, mailLabel_}}) {
-        const int left =
-            place::AboutCaptionLeft(caption->x(), address->x(), place::kAboutCaptionGap, caption->width());
-        caption->move(left, caption->y());
+    for (auto [caption, at, line] : {std::tuple(webCaption_, place::kWebCaption, place::kWebLine),
+                                     std::tuple(mailCaption_, place::kMailCaption, place::kMailLine)}) {
+        const place::Point moved = place::CaptionBefore(at, line, caption->width());
+        caption->move(moved.x, moved.y);
     }
 
     okButton_ = new QPushButton(FromUtf8(offtide::kOkButtonCaption), this);
     okButton_->setObjectName(QStringLiteral("okButton"));
-    okButton_->setGeometry(ToRect(place::kAboutOk));
+    NameAfterCaption(okButton_, offtide::kOkButtonCaption);
+    const int linesRight = std::max(webLabel_->geometry().right(), mailLabel_->geometry().right()) + 1;
+    okButton_->setGeometry(ToRect(place::AboutOkBeside(linesRight)));
     okButton_->setDefault(true);
     connect(okButton_, &QPushButton::clicked, this, &AboutBox::OnOk);
     okButton_->setFocus();

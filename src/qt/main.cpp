@@ -23,11 +23,13 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
-
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -38,15 +40,69 @@ namespace offtide::qt {
 
 namespace {
 
+// The terminal's character set (TerminalCharset), set once at start.
+std::string g_terminalCharset;
+
+// Text for the terminal, in its character set: UTF-8 as it is; another as
+// iconv makes it, with what it cannot hold approximated ("…" as "...") or
+// shown as "?".
+std::string ForTerminal(std::string_view utf8)
+{
+    if (g_terminalCharset.empty() || offtide::CharsetIsUtf8(g_terminalCharset))
+        return std::string(utf8);
+    const iconv_t convert = iconv_open((g_terminalCharset + "//TRANSLIT").c_str(), "UTF-8");
+    if (convert == iconv_t(-1))
+        return std::string(utf8);
+    std::string out;
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char buffer[256];
+    while (inLeft > 0) {
+        char* to = buffer;
+        std::size_t toLeft = sizeof buffer;
+        const std::size_t done = iconv(convert, &in, &inLeft, &to, &toLeft);
+        out.append(buffer, std::size_t(to - buffer));
+        if (done == std::size_t(-1) && errno != E2BIG) {
+            // Not UTF-8, or nothing the charset has: one byte as "?".
+            out += '?';
+            ++in;
+            --inLeft;
+        }
+    }
+    iconv_close(convert);
+    return out;
+}
+
 // Writes all of text to standard output; false when it could not.
 bool Print(std::string_view text)
 {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    const std::string shown = ForTerminal(text);
+    return std::fwrite(shown.data(), 1, shown.size(), stdout) == shown.size() && std::fflush(stdout) == 0;
 }
 
 void PrintError(std::string_view text)
 {
-    std::fprintf(stderr, "offtide: %.*s\n", int(text.size()), text.data());
+    const std::string shown = ForTerminal(text);
+    std::fprintf(stderr, "offtide: %.*s\n", int(shown.size()), shown.data());
+}
+
+// The language of the terminal's lines, which may not show the windows'
+// script (offtide::TerminalLanguage); set once, before anything is said.
+std::size_t g_terminalLanguage = offtide::kLanguageCount;
+
+void PrintError(offtide::Text text)
+{
+    const offtide::SpeakingIn onTerminal(g_terminalLanguage);
+    PrintError(std::string_view(text));
+}
+
+// The terminal's character set, as the locale's LC_CTYPE gives it. A
+// locale that is not installed cannot be asked; its name says.
+std::string TerminalCharset()
+{
+    if (std::setlocale(LC_CTYPE, ""))
+        return nl_langinfo(CODESET);
+    return offtide::CharsetFromEnvironment([](const char* name) -> const char* { return std::getenv(name); });
 }
 
 // Works around QApplication without a display: its platform plugin prints
@@ -194,8 +250,10 @@ void LetAccessibilityIn()
 // display, so it works from a terminal the desktop is not on.
 int AskTheRunningOne(char* argv[], const std::vector<std::string>& args, offtide::InstanceQuery query)
 {
+    // No window here: all that is said goes to the terminal.
+    offtide::SetLanguage(g_terminalLanguage);
     SingleInstance instance(StandardBus(QDBusConnection::SessionBus));
-    instance.Claim(args);
+    instance.Claim(offtide::HandOverRequest(args, g_terminalLanguage));
     int qtArgc = 1;
     QCoreApplication app(qtArgc, argv);
     EndOnSignals(&app);
@@ -219,11 +277,16 @@ int Run(int argc, char* argv[])
     // environment variables (QT_QPA_PLATFORM and the like).
     const std::vector<std::string> args(argv + 1, argv + argc);
     // The desktop's language, read as gettext reads it, before anything is said.
-    offtide::SetLanguage(offtide::ChooseLanguage(
-        offtide::UiLanguagesFromEnvironment([](const char* name) -> const char* { return std::getenv(name); })));
+    const std::size_t chosen = offtide::ChooseLanguage(
+        offtide::UiLanguagesFromEnvironment([](const char* name) -> const char* { return std::getenv(name); }));
+    offtide::SetLanguage(chosen);
+    g_terminalCharset = TerminalCharset();
+    g_terminalLanguage = offtide::TerminalLanguage(chosen, g_terminalCharset);
     switch (offtide::InfoOption(args)) {
-    case offtide::InfoRequest::Help:
+    case offtide::InfoRequest::Help: {
+        const offtide::SpeakingIn onTerminal(g_terminalLanguage);
         return Print(offtide::kUsageText) ? 0 : 1;
+    }
     case offtide::InfoRequest::Version:
         return Print(std::string(offtide::kVersionText) + '\n') ? 0 : 1;
     case offtide::InfoRequest::None:
@@ -240,7 +303,7 @@ int Run(int argc, char* argv[])
     const auto systemBus = StandardBus(QDBusConnection::SystemBus);
     const auto sessionBus = StandardBus(QDBusConnection::SessionBus);
     SingleInstance instance(sessionBus);
-    instance.Claim(args);
+    instance.Claim(offtide::HandOverRequest(args, g_terminalLanguage));
 
     // Not a client of the X session manager: a session saved with Offtide
     // in it would start it again at the next login, with nothing to count
@@ -265,7 +328,12 @@ int Run(int argc, char* argv[])
     g_warning = &running.warning;
     MainWindow& mainWindow = running.mainWindow;
     QObject::connect(&instance, &SingleInstance::claimed, &app, [&](SingleInstance::Role role) {
-        const offtide::AfterClaim after = offtide::AfterInstanceClaim(role, instance.HandOverAnswer());
+        // What a start that does not run says is for the terminal; the
+        // running one's answer is in its language already.
+        const offtide::AfterClaim after = [&] {
+            const offtide::SpeakingIn onTerminal(g_terminalLanguage);
+            return offtide::AfterInstanceClaim(role, instance.HandOverAnswer());
+        }();
         if (!after.run) {
             if (!after.message.empty())
                 PrintError(after.message);
@@ -283,10 +351,13 @@ int Run(int argc, char* argv[])
         instance.SetJudge([&mainWindow](const std::vector<std::string>& handed, SingleInstance::Answer answer) {
             mainWindow.HandOver(handed, std::move(answer));
         });
-        mainWindow.Begin(args, [](const std::string& why) {
-            if (!why.empty())
-                PrintError(why);
-        });
+        mainWindow.Begin(
+            args,
+            [](const std::string& onTerminal) {
+                if (!onTerminal.empty())
+                    PrintError(onTerminal);
+            },
+            g_terminalLanguage);
         QObject::connect(&running.warning, &NotificationWarning::pauseRequested, &mainWindow,
                          &MainWindow::PauseFromWarning);
         QObject::connect(&running.warning, &NotificationWarning::snoozeRequested, &mainWindow, &MainWindow::OnSnooze);

@@ -82,22 +82,39 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
     Follow();
 }
 
-void MainWindow::Begin(const std::vector<std::string>& args, std::function<void(std::string)> said)
+void MainWindow::Begin(const std::vector<std::string>& args, std::function<void(std::string)> said,
+                       std::size_t terminalLanguage)
 {
-    offtide::BeginWithCommandLine(countdown_, args, &clock_,
-                                  [self = QPointer<MainWindow>(this), said = std::move(said)](std::string why) {
-                                      if (self)
-                                          self->Follow();
-                                      said(std::move(why));
-                                  });
+    offtide::BeginWithCommandLine(
+        countdown_, args, &clock_,
+        [self = QPointer<MainWindow>(this), said = std::move(said)](std::string why, std::string onTerminal) {
+            if (self) {
+                self->Follow();
+                self->ShowStartWords(std::move(why));
+            }
+            said(std::move(onTerminal));
+        },
+        terminalLanguage);
     Follow();
 }
 
-std::string MainWindow::Begin(const std::vector<std::string>& args)
+std::string MainWindow::Begin(const std::vector<std::string>& args, offtide::WordsIn onTerminal)
 {
-    std::string why = offtide::BeginWithCommandLine(countdown_, args, &clock_);
+    std::string why = offtide::BeginWithCommandLine(countdown_, args, &clock_, onTerminal);
+    ShowStartWords(why);
     Follow();
     return why;
+}
+
+void MainWindow::ShowStartWords(std::string why)
+{
+    if (why.empty())
+        return;
+    // Before the first frame, the box waits for it: the window comes first.
+    if (painted_)
+        ShowFailure({std::move(why), {}});
+    else
+        startWords_ = std::move(why);
 }
 
 MainWindow::~MainWindow()
@@ -305,7 +322,7 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event)
 
 void MainWindow::paintEvent(QPaintEvent* event)
 {
-    // Drawn on screen again after a restore (see ComeForward): the window
+    // Drawn on screen again after a restore (see ComeForwardLeavingFocus): the window
     // manager has decided on the focus, and the user may give it the focus
     // again.
     if (focusHeldBack_ && windowHandle()->isExposed()) {
@@ -321,6 +338,8 @@ void MainWindow::paintEvent(QPaintEvent* event)
         QTimer::singleShot(0, this, [this] {
             setWindowIcon(ResourceIcon(QStringLiteral("offtide")));
             FollowSpoken();
+            if (!startWords_.empty())
+                ShowFailure({std::exchange(startWords_, {}), {}});
             emit firstFrameShown();
         });
     }
@@ -398,7 +417,7 @@ void MainWindow::Follow()
     // Not shown yet, it comes up in front by itself. On Wayland, where no
     // client raises itself, AskForAttention is the way forward.
     if (changes.comeForward && isVisible()) {
-        ComeForward();
+        ComeForwardLeavingFocus();
         AskForAttention(this);
     }
 }
@@ -449,7 +468,7 @@ void MainWindow::SetFlagInPlace(Qt::WindowType flag, bool on)
     window->setFlag(flag, on);
 }
 
-void MainWindow::ComeForward()
+void MainWindow::ComeForwardLeavingFocus()
 {
     // A window manager makes a window it restores from minimised the active
     // one (openbox does): it takes no focus until it is on screen again.

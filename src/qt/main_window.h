@@ -46,10 +46,15 @@ public:
     // Runs the countdown's start-up with the arguments after the program's
     // own path, before the window is first shown, so it shows the armed time.
     // said hears why the line was not used (empty when there is nothing to
-    // say): at once, or for a sleep once the system has answered.
-    void Begin(const std::vector<std::string>& args, std::function<void(std::string)> said);
-    // The same, returning what is said at once.
-    std::string Begin(const std::vector<std::string>& args);
+    // say), in terminalLanguage where one is named: at once, or for a sleep
+    // once the system has answered. Started from a launcher, nobody reads a
+    // terminal: the reason also comes in a message window beside this one
+    // once it is on the screen, which goes on meanwhile.
+    void Begin(const std::vector<std::string>& args, std::function<void(std::string)> said,
+               std::size_t terminalLanguage = offtide::kLanguageCount);
+    // The same, returning what is said at once (and giving it to onTerminal
+    // in its language).
+    std::string Begin(const std::vector<std::string>& args, offtide::WordsIn onTerminal = {});
 
     // The set-time dialog and the About box, made when first needed.
     SetTimeDialog& TimeDialog();
@@ -94,6 +99,8 @@ protected:
 private:
     // A line taken: the window follows, and comes forward where it should.
     void Taken(bool bringForward);
+    // Shows why the start's own line was not used, once the window is drawn.
+    void ShowStartWords(std::string why);
     void CountdownChanged() override;
     void ShowFailure(const offtide::Message& message) override;
     void ChoiceChanged() override;
@@ -108,7 +115,7 @@ private:
     // it takes the focus) changed on the window as it is.
     void SetFlagInPlace(Qt::WindowType flag, bool on);
     // To the front for the last minute, the focus left where it is.
-    void ComeForward();
+    void ComeForwardLeavingFocus();
     QAction* MenuItem(std::string_view caption, const char* name, void (MainWindow::*click)());
     // The popup menu, made when it is first wanted.
     QMenu* Menu();
@@ -127,6 +134,8 @@ private:
     bool painted_ = false;
     // Restored from minimised without the focus, until it is drawn again.
     bool focusHeldBack_ = false;
+    // Why the start's command line was not used, until it is shown.
+    std::string startWords_;
     std::string spoken_;
     std::string tooltip_;
     // Where the left button went down on the face, until it is a drag or

@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QShowEvent>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace offtide::qt {
@@ -51,17 +53,20 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
 
     okButton_ = new QPushButton(FromUtf8(offtide::kOkCaption), this);
     okButton_->setObjectName(QStringLiteral("okButton"));
+    NameAfterCaption(okButton_, offtide::kOkCaption);
     okButton_->setGeometry(ToRect(place::kSetTimeOk));
     okButton_->setDefault(true);
     connect(okButton_, &QPushButton::clicked, this, &SetTimeDialog::OnOk);
 
     cancelButton_ = new QPushButton(FromUtf8(offtide::kCancelCaption), this);
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    NameAfterCaption(cancelButton_, offtide::kCancelCaption);
     cancelButton_->setGeometry(ToRect(place::kSetTimeCancel));
     connect(cancelButton_, &QPushButton::clicked, this, &SetTimeDialog::OnCancel);
 
     whenFrame_ = new QGroupBox(FromUtf8(offtide::kWhenCaption), this);
     whenFrame_->setObjectName(QStringLiteral("whenFrame"));
+    NameAfterCaption(whenFrame_, offtide::kWhenCaption);
     whenFrame_->setGeometry(ToRect(place::kWhenFrame));
 
     // Siblings in the frame: the rows' buttons are exclusive among
@@ -70,6 +75,7 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
                                   const place::Box& field) {
         auto* radio = new QRadioButton(FromUtf8(caption), whenFrame_);
         radio->setObjectName(QString::fromLatin1(name));
+        NameAfterCaption(radio, caption);
         radio->setGeometry(ToRect(place::WhenRadio(box, field, place::kWhenFrame.width, radio->sizeHint().width())));
         connect(radio, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked)
@@ -81,11 +87,15 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
 
     hoursLabel_ = new QLabel(FromUtf8(offtide::kHoursCaption), whenFrame_);
     hoursLabel_->setObjectName(QStringLiteral("hoursLabel"));
-    hoursLabel_->setGeometry(ToRect(place::kHoursLabel));
+    NameAfterCaption(hoursLabel_, offtide::kHoursCaption);
+    hoursLabel_->setGeometry(
+        ToRect(place::GrownLeft(place::kHoursLabel, hoursLabel_->sizeHint().width(), place::kWhenFrameInset)));
 
     minutesLabel_ = new QLabel(FromUtf8(offtide::kMinutesCaption), whenFrame_);
     minutesLabel_->setObjectName(QStringLiteral("minutesLabel"));
-    minutesLabel_->setGeometry(ToRect(place::kMinutesLabel));
+    NameAfterCaption(minutesLabel_, offtide::kMinutesCaption);
+    minutesLabel_->setGeometry(
+        ToRect(place::GrownLeft(place::kMinutesLabel, minutesLabel_->sizeHint().width(), place::kWhenFrameInset)));
 
     hoursEdit_ = new QLineEdit(whenFrame_);
     hoursEdit_->setObjectName(QStringLiteral("hoursEdit"));
@@ -132,6 +142,7 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
         waitEdits_[i] = edit;
         auto* unit = new QLabel(FromUtf8(offtide::kWaitMinutesUnit), whenFrame_);
         unit->setObjectName(QString::fromLatin1(unitNames[i]));
+        NameAfterCaption(unit, offtide::kWaitMinutesUnit);
         unit->setGeometry(ToRect(place::UnitAfter(field)));
         unitLabels_[i] = unit;
     }
@@ -141,21 +152,32 @@ SetTimeDialog::SetTimeDialog(offtide::Countdown& countdown, QWidget* parent)
     // Only a frame and caption: the radio buttons below belong to the dialog.
     whatFrame_ = new QGroupBox(FromUtf8(offtide::kWhatCaption), this);
     whatFrame_->setObjectName(QStringLiteral("whatFrame"));
-    whatFrame_->setGeometry(ToRect(place::kWhatFrame));
+    NameAfterCaption(whatFrame_, offtide::kWhatCaption);
 
     // Siblings created after the frame are drawn over it, and as children of
     // one parent they are exclusive: exactly one is checked.
+    int widest = 0;
     for (const offtide::ActionFacts& facts : offtide::kActions) {
         auto* radio = new QRadioButton(FromUtf8(facts.radioCaption), this);
         radio->setObjectName(FromUtf8(facts.keyword) + QStringLiteral("Radio"));
-        radio->setGeometry(ToRect(
-            place::Grown(place::ActionRadio(facts.action), radio->sizeHint().width(), place::kWhatFrame, place::kWhatFrameInset)));
+        NameAfterCaption(radio, facts.radioCaption);
+        widest = std::max(widest, radio->sizeHint().width());
         connect(radio, &QRadioButton::toggled, this, [this, action = facts.action](bool checked) {
             if (checked)
                 countdown_.SetChoice(action);
         });
         radios_[static_cast<std::size_t>(facts.action)] = radio;
     }
+    // The frame and the dialog as wide as the widest caption needs.
+    const place::Box frame = place::WhatFrameFor(widest);
+    whatFrame_->setGeometry(ToRect(frame));
+    for (const offtide::ActionFacts& facts : offtide::kActions) {
+        QRadioButton* radio = radios_[static_cast<std::size_t>(facts.action)];
+        radio->setGeometry(ToRect(
+            place::Grown(place::ActionRadio(facts.action), radio->sizeHint().width(), frame, place::kWhatFrameInset)));
+    }
+    const place::Size client = place::SetTimeClientBeside(frame);
+    setFixedSize(client.width, client.height);
     ShowChoice();
 
     // Each row's button, then its fields, down the frame; then the actions.

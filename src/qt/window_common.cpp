@@ -5,6 +5,7 @@
 #include "countdown.h"
 #include "ports/attention/wayland_attention.h"
 #include "resource_pictures.h"
+#include "window_words.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -27,13 +28,16 @@ QRect ToRect(const offtide::layout::Box& box)
 
 QFont CaptionFont()
 {
-    // Without SimSun the whole text should still come from one CJK font:
-    // its Latin letters are narrow enough for the fixed layouts, where the
-    // default sans would push labels into each other.
+    // The application's: the desktop's. A CJK face draws Latin text with
+    // its own punctuation ("…" as a mid-line dot), so only Chinese takes
+    // one; without SimSun the whole text should still come from one CJK
+    // font: its Latin letters are narrow enough for the fixed layouts,
+    // where the default sans would push labels into each other.
     QFont font;
-    font.setFamilies({FromUtf8(offtide::kCaptionFace), QStringLiteral("SimSun"),
-                      QStringLiteral("WenQuanYi Zen Hei Sharp"), QStringLiteral("WenQuanYi Zen Hei"),
-                      QStringLiteral("Noto Sans CJK SC")});
+    if (offtide::WrittenInChinese(offtide::CurrentLanguage()))
+        font.setFamilies({FromUtf8(offtide::kCaptionFace), QStringLiteral("SimSun"),
+                          QStringLiteral("WenQuanYi Zen Hei Sharp"), QStringLiteral("WenQuanYi Zen Hei"),
+                          QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(offtide::layout::kFontPixels);
     return font;
 }
@@ -53,10 +57,16 @@ void SetUpDialog(QDialog* dialog, const char* name, std::string_view title, cons
 {
     dialog->setObjectName(QString::fromLatin1(name));
     dialog->setWindowTitle(FromUtf8(title));
+    NameAfterCaption(dialog, title);
     dialog->setWindowIcon(ResourceIcon(icon));
     dialog->setFixedSize(client.width, client.height);
     dialog->setFont(CaptionFont());
     dialog->setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void NameAfterCaption(QWidget* control, std::string_view caption)
+{
+    control->setAccessibleName(FromUtf8(offtide::AccessibleName(caption)));
 }
 
 void CentreOnScreen(QWidget* window)

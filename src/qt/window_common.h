@@ -22,7 +22,8 @@ namespace offtide::qt {
 
 QRect ToRect(const offtide::layout::Box& box);
 
-// "宋体" at 12 pixels, falling back to an installed CJK font.
+// Chinese: "宋体" at 12 pixels, falling back to an installed CJK font;
+// another language: the desktop's font at 12 pixels.
 QFont CaptionFont();
 
 // A window icon at 16 and 32 pixels from the resources' icon file, e.g.
@@ -46,6 +47,10 @@ void CentreOnScreen(QWidget* window);
 
 // Shows a window, or brings it forward as it is, restored if minimised.
 void ShowAndRaise(QWidget* window);
+
+// The name a screen reader says for a control with this caption: its
+// words without the blanks that place them (offtide::AccessibleName).
+void NameAfterCaption(QWidget* control, std::string_view caption);
 
 // On Wayland, where a window cannot raise itself: asks the compositor to
 // activate it (with activationToken where the user's action elsewhere

@@ -104,9 +104,8 @@ void AboutBox::LayOutLabels()
     const auto caption = [&](int id, layout::Point at96, layout::Point address96) {
         const layout::Point at = ScaleToDpi(at96, dpi);
         const SIZE s = TextSize(GetDlgItem(hwnd_, id), room);
-        size(id, {layout::AboutCaptionLeft(at.x, ScaleToDpi(address96, dpi).x,
-                                           ScaleToDpi(layout::kAboutCaptionGap, dpi), s.cx),
-                  at.y});
+        size(id, layout::CaptionBefore(at, ScaleToDpi(address96, dpi), s.cx, ScaleToDpi(layout::kAboutCaptionGap, dpi),
+                                       ScaleToDpi(layout::kAboutInset, dpi)));
     };
     caption(IDC_ABOUT_WEB_CAPTION, layout::kWebCaption, layout::kWebLine);
     caption(IDC_ABOUT_MAIL_CAPTION, layout::kMailCaption, layout::kMailLine);

@@ -19,21 +19,40 @@
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 namespace offtide::win32 {
 namespace {
 
-// The usage or the version: on the console this start came from (or
-// where its output is redirected), else in a message window.
-int SayInfo(std::string_view text)
+// The language of a line for the console, where it can show the chosen
+// one's script; where there is no console the line comes in a window,
+// which keeps the chosen one.
+std::size_t ConsoleLanguage(ConsoleStream stream)
 {
-    if (SayOnConsole(text, ConsoleStream::Output))
-        return 0;
+    const std::string charset = ConsoleCharset(stream);
+    return charset.empty() ? CurrentLanguage() : TerminalLanguage(CurrentLanguage(), charset);
+}
+
+// The message window a start without a countdown shows; it ends with it.
+void SayInWindow(std::string_view text)
+{
     InitControlClasses();
     MessageWindows messages;
     messages.Show(nullptr, text);
     messages.WaitUntilClosed();
+}
+
+// The usage or the version: on the console this start came from (or
+// where its output is redirected), else in a message window.
+int SayInfo(std::string_view (*words)())
+{
+    {
+        const SpeakingIn onConsole(ConsoleLanguage(ConsoleStream::Output));
+        if (SayOnConsole(words(), ConsoleStream::Output))
+            return 0;
+    }
+    SayInWindow(words());
     return 0;
 }
 
@@ -44,28 +63,32 @@ int Main(int showCommand)
     const auto args = ArgumentsOf(GetCommandLineW());
     switch (InfoOption(args)) {
     case InfoRequest::Help:
-        return SayInfo(kUsageText);
+        return SayInfo([] { return std::string_view(kUsageText); });
     case InfoRequest::Version:
-        return SayInfo(kVersionText);
+        return SayInfo([] { return kVersionText; });
     case InfoRequest::None:
         break;
     }
-    InstanceLock lock;
-    const Claimed claimed = ClaimInstance(lock, args);
+    // A question is answered on the console, where there is one; anything
+    // else a second start says comes in a window.
     const InstanceQuery query = QueryOption(args);
-    if (const AfterClaim after = AfterInstanceClaim(claimed.claim, claimed.answer, query); !after.run) {
+    const std::size_t saidIn = query != InstanceQuery::None ? ConsoleLanguage(ConsoleStream::Output) : CurrentLanguage();
+    InstanceLock lock;
+    const Claimed claimed = ClaimInstance(lock, HandOverRequest(args, saidIn));
+    AfterClaim after;
+    {
+        const SpeakingIn in(saidIn);
+        after = AfterInstanceClaim(claimed.claim, claimed.answer, query);
+    }
+    if (!after.run) {
         // A question from a console is answered there, as one safe line.
         if (query != InstanceQuery::None && !after.message.empty() &&
             SayOnConsole(after.message, after.isOutput ? ConsoleStream::Output : ConsoleStream::Error))
             return after.exitStatus;
         // No countdown window here: the message is all this start shows,
         // in the window a first start's messages come in, and it ends with it.
-        if (!after.message.empty()) {
-            InitControlClasses();
-            MessageWindows messages;
-            messages.Show(nullptr, after.message);
-            messages.WaitUntilClosed();
-        }
+        if (!after.message.empty())
+            SayInWindow(after.message);
         return after.exitStatus;
     }
     SystemShutdownCalls calls;

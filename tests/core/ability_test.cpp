@@ -9,6 +9,7 @@
 #include "fake_triggers.h"
 #include "fixed_clock.h"
 #include "instance.h"
+#include "language_scope.h"
 #include "recording_power.h"
 #include "start_with.h"
 
@@ -142,7 +143,7 @@ TEST_F(AbilityTest, TheStartSaysWhyOnceTheAnswerComes)
     power.holdAbility = true;
     std::optional<std::string> said;
     offtide::BeginWithCommandLine(countdown, {"hibernate", "0", "30"}, nullptr,
-                                  [&said](std::string why) { said = std::move(why); });
+                                  [&said](std::string why, std::string) { said = std::move(why); });
     EXPECT_FALSE(said);
     EXPECT_TRUE(countdown.Checking());
     // Meanwhile the window shows what is: nothing armed yet.
@@ -157,6 +158,33 @@ TEST_F(AbilityTest, TheStartSaysWhyOnceTheAnswerComes)
     EXPECT_EQ(Shown(), "00:00 00");
 }
 
+// The window speaks the program's language, the terminal and a second
+// start their own: the system's later "cannot" reaches each in its words.
+TEST_F(AbilityTest, ALaterRefusalIsSaidInEachReadersLanguage)
+{
+    const offtide::testing_support::LanguageScope chinese("zh_CN");
+    const std::size_t english = offtide::LanguageOfTag("en");
+    power.holdAbility = true;
+    std::string window, terminal;
+    offtide::BeginWithCommandLine(
+        countdown, {"hibernate", "0", "30"}, nullptr,
+        [&](std::string why, std::string onTerminal) {
+            window = std::move(why);
+            terminal = std::move(onTerminal);
+        },
+        english);
+    power.AnswerAbility(Ability::Cannot);
+    EXPECT_EQ(window, "这台计算机无法休眠。");
+    EXPECT_EQ(terminal, "This computer cannot hibernate.");
+
+    ShutdownRunning();
+    HandOverHeld(offtide::HandOverRequest({"sleep", "0", "30"}, english));
+    power.AnswerAbility(Ability::Cannot);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->answer, "This computer cannot sleep.");
+    EXPECT_EQ(countdown.Choice(), PowerAction::Shutdown);
+}
+
 TEST_F(AbilityTest, AnswerThatComesLaterArmsAsTheLineAsked)
 {
     offtide::testing_support::FixedClock clock;
@@ -165,7 +193,7 @@ TEST_F(AbilityTest, AnswerThatComesLaterArmsAsTheLineAsked)
     power.holdAbility = true;
     std::optional<std::string> said;
     offtide::BeginWithCommandLine(countdown, {"sleep", "23:00"}, &clock,
-                                  [&said](std::string why) { said = std::move(why); });
+                                  [&said](std::string why, std::string) { said = std::move(why); });
     // The answer takes its time; the clock goes on.
     clock.Set(22, 0, 40);
     power.AnswerAbility(Ability::Can);
@@ -333,7 +361,7 @@ TEST(AbilityLifetimeTest, AnAnswerAfterTheCountdownIsGoneIsDropped)
     bool said = false;
     {
         Countdown countdown(power);
-        offtide::BeginWithCommandLine(countdown, {"sleep", "0", "5"}, nullptr, [&said](std::string) { said = true; });
+        offtide::BeginWithCommandLine(countdown, {"sleep", "0", "5"}, nullptr, [&said](std::string, std::string) { said = true; });
     }
     power.AnswerAbility(Ability::Can);
     EXPECT_FALSE(said);

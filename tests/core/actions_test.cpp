@@ -39,6 +39,34 @@ TEST(ActionTableTest, DialogGrowsBelowTheFirstFourRows)
 
 // The "什么时候" frame's controls in its own coordinates: each inside the
 // frame below its caption, none over another, the rows in order down it.
+// Another face's longer caption moves its control into the room it has,
+// never past its inset; one that fits keeps the table's pixels.
+TEST(ActionTableTest, LongerCaptionsMoveIntoTheirRoom)
+{
+    const struct {
+        const char* what;
+        layout::Box made;
+        layout::Box expected;
+    } cases[] = {
+        {"label fits", layout::GrownLeft({13, 64, 49, 13}, 49, 4), {13, 64, 49, 13}},
+        {"label grows left", layout::GrownLeft({13, 64, 49, 13}, 52, 4), {10, 64, 52, 13}},
+        {"label at its inset", layout::GrownLeft({13, 64, 49, 13}, 80, 4), {4, 64, 58, 13}},
+        {"label left of its inset", layout::GrownLeft({2, 64, 49, 13}, 80, 4), {2, 64, 49, 13}},
+        {"OK with short lines", layout::AboutOkBeside(150), layout::kAboutOk},
+        {"OK just clear", layout::AboutOkBeside(layout::kAboutOk.x - 4), layout::kAboutOk},
+        {"OK moved right", layout::AboutOkBeside(183), {187, 130, 61, 25}},
+        {"OK at its inset", layout::AboutOkBeside(260), {205, 130, 61, 25}},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(Same(c.made, c.expected)) << c.what;
+    const struct {
+        int textWidth;
+        int x;
+    } captions[] = {{30, 16}, {36, 16}, {40, 12}, {80, 4}};
+    for (const auto& c : captions)
+        EXPECT_EQ(layout::CaptionBefore({16, 144}, {56, 144}, c.textWidth).x, c.x) << c.textWidth;
+}
+
 TEST(ActionTableTest, WhenFrameRowsStayApart)
 {
     struct Placed {

@@ -3,6 +3,10 @@
 #include "captions.h"
 #include "command_line.h"
 #include "countdown.h"
+#include "core/fake_triggers.h"
+#include "language_scope.h"
+#include "messages.h"
+#include "status_line.h"
 
 #include <gtest/gtest.h>
 
@@ -151,3 +155,114 @@ TEST_F(TakeHandedOverTest, AUsedOrBareLineAnswersNothing)
 }
 
 }  // namespace
+
+// A second start reads the answer in its own language, which its request
+// names, whatever the running one speaks; the countdown and what it says
+// of itself stay in the running one's.
+class AskerLanguageTest : public ::testing::Test {
+protected:
+    class RecordingSleep : public offtide::SleepBlock {
+    public:
+        void Hold(std::string_view why) override { held.emplace_back(why); }
+        void Release() override {}
+        std::vector<std::string> held;
+    };
+
+    AskerLanguageTest()
+    {
+        countdown.SetTriggerPorts({&programs, nullptr, nullptr});
+        countdown.Begin(offtide::ParseArguments({"shut", "1", "0"}, nullptr).request);
+        for (int i = 0; i < 10; ++i)
+            countdown.Tick();
+    }
+    static Args Request(const Args& args, const char* tag)
+    {
+        return offtide::HandOverRequest(args, offtide::testing_support::LanguageOf(tag));
+    }
+
+    offtide::testing_support::LanguageScope running{"zh_CN"};
+    NoPower power;
+    RecordingSleep sleep;
+    offtide::testing_support::FakePrograms programs;
+    Countdown countdown{power, &sleep};
+};
+
+TEST_F(AskerLanguageTest, AnswersInTheAskersLanguage)
+{
+    const struct {
+        Args args;
+        const char* asker;
+        std::string_view answer;
+    } cases[] = {
+        {{"reboot", "99", "99"}, "en", "The time should be between 0:01 and 99:59."},
+        {{"reboot", "7:60"}, "en", "invalid clock time \"7:60\": use H:MM or HH:MM, 0:00 to 23:59"},
+        {{"reboot"}, "en", "expected an action with hours and minutes or a clock time, got 1 argument"},
+        // Refused by the countdown itself, not by the reading.
+        {{"shut", "after", "ffmpeg"}, "en", "no program named \"ffmpeg\" is running"},
+        {{"status"}, "en", "=00:59:50 left"},
+        {{"status"}, "zh_CN", "=剩余 00:59:50"},
+        {{"reboot", "99", "99"}, "zh_CN", "时间应在 0:01 到 99:59 之间。"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(offtide::TakeHandedOver(countdown, Request(c.args, c.asker), nullptr).answer, c.answer)
+            << c.args.front() << " / " << c.asker;
+    EXPECT_EQ(countdown.State(), CountdownState::Running);
+    EXPECT_EQ(countdown.Choice(), PowerAction::Shutdown) << "a refused wait keeps the choice";
+
+    EXPECT_EQ(offtide::TakeHandedOver(countdown, Request({"cancel"}, "en"), nullptr).answer,
+              "=cancelled: 00:59:50 left");
+    EXPECT_EQ(countdown.State(), CountdownState::Idle);
+    EXPECT_EQ(offtide::TakeHandedOver(countdown, Request({"cancel"}, "en"), nullptr).answer,
+              "=nothing to cancel: nothing armed");
+}
+
+// A start of before sends its arguments alone, and one may name a
+// language this one has no catalogue for: both hear the running one's.
+TEST_F(AskerLanguageTest, WithoutAKnownLanguageTheRunningOnesWords)
+{
+    const std::string chinese = std::string(offtide::kRangeMessage);
+    EXPECT_EQ(offtide::TakeHandedOver(countdown, {"reboot", "99", "99"}, nullptr).answer, chinese);
+    Args unknown = {std::string(1, offtide::kLanguageMark) + "xx_YY", "reboot", "99", "99"};
+    EXPECT_EQ(offtide::TakeHandedOver(countdown, unknown, nullptr).answer, chinese);
+    // A line that names its language is taken as any other.
+    EXPECT_EQ(offtide::TakeHandedOver(countdown, Request({"reboot", "0", "2"}, "en"), nullptr).answer, "");
+    EXPECT_EQ(countdown.Choice(), PowerAction::Reboot);
+}
+
+TEST_F(AskerLanguageTest, AnArmingShowsTheRunningOnesWords)
+{
+    const std::size_t heldBefore = sleep.held.size();
+    EXPECT_EQ(offtide::TakeHandedOver(countdown, Request({"reboot", "0", "2"}, "en"), nullptr).answer, "");
+    ASSERT_GT(sleep.held.size(), heldBefore);
+    EXPECT_EQ(sleep.held.back(), offtide::SleepBlockReason(PowerAction::Reboot)) << "in Chinese";
+    EXPECT_EQ(offtide::StatusLine(countdown), "剩余 00:02:00");
+}
+
+// A first start's reason for its window is in the chosen language; the
+// same for a terminal in the terminal's, which may be another.
+TEST(FirstStartWords, ForTheWindowAndTheTerminalEachInItsLanguage)
+{
+    const offtide::testing_support::LanguageScope chosen("zh_CN");
+    const struct {
+        Args args;
+        std::string_view shown;
+        std::string_view onTerminal;
+    } cases[] = {
+        {{"reboot", "99", "99"}, "时间应在 0:01 到 99:59 之间。", "The time should be between 0:01 and 99:59."},
+        {{"shut", "after", "ffmpeg"}, "没有名为“ffmpeg”的程序在运行", "no program named \"ffmpeg\" is running"},
+        {{"shut", "0", "5"}, "", ""},
+        {{"shut", "0", "0"}, "", ""},
+        {{}, "", ""},
+    };
+    for (const auto& c : cases) {
+        NoPower power;
+        offtide::testing_support::FakePrograms programs;
+        Countdown countdown{power};
+        countdown.SetTriggerPorts({&programs, nullptr, nullptr});
+        std::string onTerminal = "not written";
+        const std::string shown = offtide::BeginWithCommandLine(
+            countdown, c.args, nullptr, {offtide::testing_support::LanguageOf("en"), &onTerminal});
+        EXPECT_EQ(shown, c.shown) << c.args.size();
+        EXPECT_EQ(onTerminal, c.onTerminal.empty() && shown.empty() ? "not written" : c.onTerminal) << c.args.size();
+    }
+}

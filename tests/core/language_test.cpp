@@ -50,13 +50,16 @@ TEST(LanguageTest, FirstOfTheUsersLanguagesThatACatalogueSpeaks)
     }
 }
 
+// The environment a test sets, as getenv reads it.
+std::map<std::string, std::string> env;
+const char* get(const char* name)
+{
+    const auto found = env.find(name);
+    return found == env.end() ? nullptr : found->second.c_str();
+}
+
 TEST(LanguageTest, UiLanguagesInGettextsOrder)
 {
-    static std::map<std::string, std::string> env;
-    const auto get = [](const char* name) -> const char* {
-        const auto found = env.find(name);
-        return found == env.end() ? nullptr : found->second.c_str();
-    };
     const struct {
         std::map<std::string, std::string> env;
         std::vector<std::string> languages;
@@ -78,6 +81,79 @@ TEST(LanguageTest, UiLanguagesInGettextsOrder)
         EXPECT_EQ(UiLanguagesFromEnvironment(get), c.languages)
             << (env.count("LANGUAGE") ? env["LANGUAGE"] : "") << " / " << (env.count("LANG") ? env["LANG"] : "");
     }
+}
+
+// A terminal's lines are in the chosen language where its character set
+// can show it; Chinese elsewhere would come out as mojibake, so English.
+TEST(LanguageTest, TerminalReadsEnglishWhereItsCharsetCannotShowChinese)
+{
+    const struct {
+        const char* chosen;
+        std::string_view charset;
+        const char* shown;
+    } cases[] = {
+        {"zh_CN", "UTF-8", "zh_CN"},
+        {"zh_CN", "utf8", "zh_CN"},
+        {"zh_CN", "GB18030", "zh_CN"},
+        {"zh_CN", "gbk", "zh_CN"},
+        {"zh_CN", "CP936", "zh_CN"},      // a Windows console's code pages
+        {"zh_CN", "CP65001", "zh_CN"},
+        {"zh_CN", "CP54936", "zh_CN"},
+        {"zh_CN", "ANSI_X3.4-1968", "en"},  // LANG=C
+        {"zh_CN", "ISO-8859-1", "en"},
+        {"zh_CN", "GB2312", "en"},          // lacks some of the texts' characters
+        {"zh_CN", "CP437", "en"},
+        {"zh_CN", "CP1252", "en"},
+        {"zh_CN", "", "en"},                // unknown: the safe side
+        {"zh_CN", "UTF-16", "en"},          // not what the terminal is written in
+        {"en", "ANSI_X3.4-1968", "en"},
+        {"en", "UTF-8", "en"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TerminalLanguage(LanguageOf(c.chosen), c.charset), LanguageOf(c.shown))
+            << c.chosen << " / " << c.charset;
+}
+
+TEST(LanguageTest, CharsetOfALocaleThatIsNotInstalled)
+{
+    const struct {
+        std::map<std::string, std::string> env;
+        std::string charset;
+    } cases[] = {
+        {{}, ""},
+        {{{"LANG", "zh_CN.UTF-8"}}, "UTF-8"},
+        {{{"LANG", "zh_CN.GB18030@stroke"}}, "GB18030"},
+        {{{"LANG", "zh_CN"}}, ""},  // no charset named
+        {{{"LANG", "zh_CN.UTF-8"}, {"LC_CTYPE", "en_US.ISO-8859-1"}}, "ISO-8859-1"},
+        {{{"LC_CTYPE", "en_US.ISO-8859-1"}, {"LC_ALL", "C"}}, ""},
+        {{{"LANG", "C.UTF-8"}, {"LC_ALL", ""}}, "UTF-8"},  // empty is unset
+        // The messages' locale says nothing of the characters.
+        {{{"LC_MESSAGES", "zh_CN.UTF-8"}, {"LANG", "C"}}, ""},
+    };
+    for (const auto& c : cases) {
+        env = c.env;
+        EXPECT_EQ(CharsetFromEnvironment(get), c.charset) << (env.count("LANG") ? env["LANG"] : "");
+    }
+}
+
+// Words for a second start in its language, for as long as they are
+// composed; scopes nest, and one that names none changes nothing.
+TEST(LanguageTest, SpeakingInLastsItsScope)
+{
+    const LanguageScope chosen("en");
+    {
+        const SpeakingIn chinese(LanguageOf("zh_CN"));
+        EXPECT_EQ(kExitItemCaption, "退出");
+        {
+            const SpeakingIn none(kLanguageCount);
+            EXPECT_EQ(kExitItemCaption, "退出");
+            const SpeakingIn english(LanguageOf("en"));
+            EXPECT_EQ(kExitItemCaption, "Exit");
+        }
+        EXPECT_EQ(kExitItemCaption, "退出");
+    }
+    EXPECT_EQ(kExitItemCaption, "Exit");
+    EXPECT_EQ(CurrentLanguage(), LanguageOf("en"));
 }
 
 // Today's Chinese captions, byte for byte, blanks and all; the English

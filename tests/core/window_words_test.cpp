@@ -1,5 +1,7 @@
 #include "window_words.h"
 
+#include "captions.h"
+
 #include "fake_triggers.h"
 #include "language_scope.h"
 #include "recording_power.h"
@@ -19,6 +21,32 @@ TEST(FieldNameTest, LabelWithoutItsPlacingBlanksAndColon)
     };
     for (const auto& c : cases)
         EXPECT_EQ(FieldName(c.label), c.name) << "\"" << c.label << "\"";
+}
+
+// A screen reader says a caption's words, not the blanks that place it:
+// every caption in every language, and the shapes blanks come in.
+TEST(AccessibleNameTest, CaptionWithoutItsPlacingBlanks)
+{
+    const struct {
+        std::string_view caption, name;
+    } cases[] = {
+        {"设定   ", "设定"}, {"关于 ", "关于"}, {"   时:", "时:"}, {"关机    ", "关机"},
+        {" 1 分钟后", "1 分钟后"}, {"延后 15 分钟", "延后 15 分钟"}, {"a   b", "a b"},
+        {"Set time…", "Set time…"}, {"   ", ""}, {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AccessibleName(c.caption), c.name) << "\"" << c.caption << "\"";
+    for (std::size_t language = 0; language < kLanguageCount; ++language) {
+        const testing_support::LanguageScope in(kLanguageTags[language]);
+        for (const Text caption : {kSetTimeItemCaption, kAboutItemCaption, kPauseItemCaption, kOkCaption,
+                                   kCancelCaption, kHoursCaption, kMinutesCaption, kWhenCaption, kWhatCaption}) {
+            const std::string name = AccessibleName(caption);
+            EXPECT_FALSE(name.empty());
+            EXPECT_NE(name.front(), ' ') << name;
+            EXPECT_NE(name.back(), ' ') << name;
+            EXPECT_EQ(name.find("  "), std::string::npos) << name;
+        }
+    }
 }
 
 // What a wait is called in words: the tooltip and the screen reader say

@@ -59,6 +59,7 @@ private slots:
     void windowSaysTheTimeLeft();
     void timeLeftToldOfOnceAMinute();
     void fieldsAreNamedByTheirLabels();
+    void captionsNamedWithoutTheirBlanks();
     void everyCaptionFitsInEachLanguage_data();
     void everyCaptionFitsInEachLanguage();
 };
@@ -244,7 +245,7 @@ void AccessTest::fieldsAreNamedByTheirLabels()
         QStringList names;  // hours, minutes, program, quiet, away
     } cases[] = {
         {"zh_CN", {"时", "分", "程序结束后", "电脑安静", "无人操作"}},
-        {"en", {"Hours", "Minutes", "When a program ends", "Quiet for", "Away for"}},
+        {"en", {"Hours", "Minutes", "After a program", "Quiet for", "Away for"}},
     };
     for (const auto& c : cases) {
         LanguageScope inLanguage(c.language);
@@ -254,6 +255,25 @@ void AccessTest::fieldsAreNamedByTheirLabels()
         for (int i = 0; i < 5; ++i)
             QCOMPARE(AccessibleText(p.Find<QWidget>(dialog, fields[i])), c.names[i]);
     }
+}
+
+// The blanks in a caption place it on the screen; a screen reader says
+// its words alone.
+void AccessTest::captionsNamedWithoutTheirBlanks()
+{
+    LanguageScope chinese("zh_CN");
+    Program p({});
+    SetTimeDialog& dialog = p.mainWindow.TimeDialog();
+    QCOMPARE(AccessibleText(&dialog), "设定");
+    const struct {
+        const char* control;
+        const char* name;
+    } controls[] = {
+        {"okButton", "确定"}, {"cancelButton", "撤消"}, {"whenFrame", "什么时候"}, {"shutRadio", "关机"},
+        {"sleepRadio", "睡眠"}, {"hibernateRadio", "休眠"}, {"hoursLabel", "时:"}, {"minutesLabel", "分:"},
+    };
+    for (const auto& c : controls)
+        QCOMPARE(AccessibleText(p.Find<QWidget>(dialog, c.control)), QString::fromUtf8(c.name));
 }
 
 void AccessTest::everyCaptionFitsInEachLanguage_data()

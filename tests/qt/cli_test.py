@@ -47,6 +47,10 @@ def run(program, args, env, stdout=subprocess.PIPE, timeout=20):
 # With no logind to ask (these runs have no bus), the sleep block notes once
 # that it could not be taken; that is not about the command line.
 SLEEP_BLOCK_NOTES = ("offtide: the machine may still go to sleep", "offtide: 计算机仍可能进入睡眠")
+# A refused line also comes in a message window, of which Qt's offscreen
+# platform says that it cannot pass on the window's size hints.
+OFFSCREEN_NOTES = ("This plugin does not support propagateSizeHints()",)
+NOT_ABOUT_THE_LINE = SLEEP_BLOCK_NOTES + OFFSCREEN_NOTES
 
 
 def end(proc):
@@ -67,7 +71,7 @@ def runs_on(program, args, env, seconds=2.0):
         end(proc)
         err.seek(0)
         text = err.read().decode("utf-8", "replace")
-        lines = [l for l in text.splitlines(True) if not l.startswith(SLEEP_BLOCK_NOTES)]
+        lines = [l for l in text.splitlines(True) if not l.startswith(NOT_ABOUT_THE_LINE)]
         return alive, "".join(lines)
 
 
@@ -89,7 +93,7 @@ def first_word(program, args, env, timeout=20.0):
             pending += chunk
             while b"\n" in pending and not line:
                 first, pending = pending.split(b"\n", 1)
-                if not first.decode("utf-8", "replace").startswith(SLEEP_BLOCK_NOTES):
+                if not first.decode("utf-8", "replace").startswith(NOT_ABOUT_THE_LINE):
                     line = first + b"\n"
         alive = proc.poll() is None
     finally:
@@ -158,13 +162,25 @@ def main():
 
         # The user's language, as gettext reads it: the first it names
         # that Offtide speaks; none (the C locale) is Offtide's own, Chinese.
+        # A terminal whose character set cannot show Chinese reads English;
+        # a locale that is not installed says its character set by its name.
         for language, usage in (({"LANG": "zh_CN.UTF-8"}, "用法: offtide [动作 小时 分钟]\n"),
-                                ({"LANG": "C"}, "用法: offtide [动作 小时 分钟]\n"),
+                                ({"LANG": "C.UTF-8"}, "用法: offtide [动作 小时 分钟]\n"),
+                                ({"LANG": "zh_CN.GB18030"}, "用法: offtide [动作 小时 分钟]\n"),
                                 ({"LANG": "zh_CN.UTF-8", "LANGUAGE": "de:en"}, "Usage: offtide"),
-                                ({"LANG": "de_DE.UTF-8"}, "Usage: offtide")):
+                                ({"LANG": "de_DE.UTF-8"}, "Usage: offtide"),
+                                ({"LANG": "C"}, "Usage: offtide [ACTION HOURS MINUTES]\n"),
+                                ({"LC_ALL": "POSIX", "LANG": "zh_CN.UTF-8"}, "Usage: offtide"),
+                                ({"LANG": "en_US.ISO-8859-1", "LANGUAGE": "zh_CN"}, "Usage: offtide"),
+                                ({"LANG": "zh_CN"}, "Usage: offtide")):
+            charset = "gb18030" if "GB18030" in language.get("LANG", "") else "utf-8"
             out = run(prog, ["--help"], environment(tmp, display=False, **language))
-            check(out.returncode == 0 and out.stdout.decode("utf-8", "replace").startswith(usage),
+            check(out.returncode == 0 and out.stdout.decode(charset, "replace").startswith(usage),
                   "--help with %s: %r" % (language, out.stdout[:60]))
+        # A refused line too, with what the character set cannot hold as "?".
+        alive, err = first_word(prog, ["shut", "关机"], environment(tmp, display=True, LANG="C", LANGUAGE="zh_CN"))
+        check(alive and err == 'offtide: invalid clock time "??": use H:MM or HH:MM, 0:00 to 23:59\n',
+              "refused line on an ASCII terminal: %r" % err)
         alive, err = runs_on(prog, ["reboot", "99", "99"], environment(tmp, display=True, LANG="zh_CN.UTF-8"))
         check(alive and err == "offtide: 时间应在 0:01 到 99:59 之间。\n", "Chinese range message: %r" % err)
         alive, err = first_word(prog, ["reboot", "7:60"], environment(tmp, display=True, LANG="zh_CN.UTF-8"))

@@ -185,6 +185,8 @@ private slots:
     void firstFrameOnThisThreadAlone();
     void pauseItemFollowsCountdown_data();
     void pauseItemFollowsCountdown();
+    void unusedStartLineComesInAWindow_data();
+    void unusedStartLineComesInAWindow();
     void snoozeItemAddsTimeAndEndsTheWarning();
     void rightClickAnywhereOpensMenu_data();
     void rightClickAnywhereOpensMenu();
@@ -235,6 +237,7 @@ private slots:
     void whenFramePlacedFromTheTable();
     void captionsFitAndStayApart_data();
     void captionsFitAndStayApart();
+    void englishInTheDesktopsFace();
     void windowsCentredWhenFirstShown();
     void aboutButtonsHide();
     void closingMainWindowEndsProgram_data();
@@ -284,6 +287,53 @@ void UiTest::firstFrameOnThisThreadAlone()
 }
 
 // ---- main window and menu ----
+
+// Started from a launcher or an autostart entry nobody reads standard
+// error: a line that was not used also comes in a message window, once
+// the countdown's window is on the screen, and the countdown goes on.
+void UiTest::unusedStartLineComesInAWindow_data()
+{
+    QTest::addColumn<Args>("args");
+    QTest::addColumn<QString>("said");  // empty: no window
+    QTest::addColumn<offtide::CountdownState>("state");
+
+    using S = offtide::CountdownState;
+    QTest::newRow("out of range") << Args{"reboot", "99", "99"} << "The time should be between 0:01 and 99:59."
+                                  << S::Idle;
+    QTest::newRow("unknown keyword") << Args{"Shut", "0", "5"}
+                                     << "unknown action \"Shut\": use shut, reboot, power, log, sleep or hibernate"
+                                     << S::Idle;
+    QTest::newRow("wait for nothing") << Args{"shut", "after", "ffmpeg"}
+                                      << "no program named \"ffmpeg\" is running" << S::Idle;
+    QTest::newRow("bare") << Args{} << QString() << S::Idle;
+    QTest::newRow("keyword 0 0") << Args{"reboot", "0", "0"} << QString() << S::Idle;
+    QTest::newRow("used") << Args{"shut", "0", "5"} << QString() << S::Running;
+}
+
+void UiTest::unusedStartLineComesInAWindow()
+{
+    QFETCH(Args, args);
+    QFETCH(QString, said);
+    QFETCH(offtide::CountdownState, state);
+    const offtide::testing_support::LanguageScope english("en");
+    Program p(args);
+    QVERIFY(Messages(p.mainWindow).isEmpty());  // not before the countdown's window
+    QVERIFY(p.Show());
+    const QList<QMessageBox*> boxes = Messages(p.mainWindow);
+    if (said.isEmpty()) {
+        QVERIFY(boxes.isEmpty());
+        return;
+    }
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0]->text(), said);
+    QCOMPARE(boxes[0]->windowTitle(), "Offtide");
+    QVERIFY(!boxes[0]->isModal());
+    QCOMPARE(p.countdown.State(), state);
+    // Shown once: a later frame brings no second one.
+    p.mainWindow.repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(Messages(p.mainWindow).size(), 1);
+}
 
 void UiTest::pauseItemFollowsCountdown_data()
 {
@@ -1611,6 +1661,37 @@ void UiTest::dialogFocusAndTabOrder()
                                  "hibernateRadio"}));
 }
 
+// A CJK face draws English with its own punctuation ("…" as a mid-line
+// dot): English takes the desktop's face, Chinese the captions' one; both
+// at the layout's size.
+void UiTest::englishInTheDesktopsFace()
+{
+    const struct {
+        const char* language;
+        QString family;
+    } cases[] = {
+        {"en", QApplication::font().family()},
+        {"zh_CN", QString::fromUtf8(offtide::kCaptionFace.data(), qsizetype(offtide::kCaptionFace.size()))},
+    };
+    for (const auto& c : cases) {
+        const offtide::testing_support::LanguageScope inLanguage(c.language);
+        Program p({});
+        QVERIFY(p.Show());
+        const QPoint at(10, 10);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, p.mainWindow.mapToGlobal(at));
+        QCoreApplication::sendEvent(&p.mainWindow, &event);
+        for (QWidget* window : {static_cast<QWidget*>(&p.mainWindow), static_cast<QWidget*>(p.Menu()),
+                                static_cast<QWidget*>(&p.timeDialog), static_cast<QWidget*>(&p.aboutBox)}) {
+            const QFont font = window->font();
+            QVERIFY2(font.families().value(0, font.family()) == c.family,
+                     qPrintable(QString::fromLatin1(c.language) + ": " + window->objectName() + " in " +
+                                font.families().join(u',') + " / " + font.family()));
+            QCOMPARE(font.pixelSize(), place::kFontPixels);
+        }
+        p.Menu()->hide();
+    }
+}
+
 void UiTest::whenFramePlacedFromTheTable_data()
 {
     captionsFitAndStayApart_data();
@@ -1649,14 +1730,25 @@ void UiTest::whenFramePlacedFromTheTable()
     QCOMPARE(frame->geometry(), rect(place::kWhenFrame));
     QCOMPARE(p.Button(p.timeDialog, "okButton")->geometry(), rect(place::kSetTimeOk));
     QCOMPARE(p.Button(p.timeDialog, "cancelButton")->geometry(), rect(place::kSetTimeCancel));
-    QCOMPARE(p.Find<QWidget>(p.timeDialog, "whatFrame")->geometry(), rect(place::kWhatFrame));
+    // As wide as its widest caption needs, the table's where that fits.
+    int widest = 0;
+    for (const offtide::ActionFacts& facts : offtide::kActions)
+        widest = std::max(widest, p.Find<QRadioButton>(p.timeDialog, (std::string(facts.keyword) + "Radio").c_str())
+                                      ->sizeHint().width());
+    QCOMPARE(p.Find<QWidget>(p.timeDialog, "whatFrame")->geometry(), rect(place::WhatFrameFor(widest)));
+    if (language == "zh_CN")
+        QCOMPARE(place::WhatFrameFor(widest).width, place::kWhatFrame.width);
     for (const auto& c : controls) {
         QWidget* w = p.Find<QWidget>(p.timeDialog, c.name);
         QCOMPARE(w->parentWidget(), frame);
         const auto* radio = qobject_cast<QRadioButton*>(w);
         if (!radio) {
-            QVERIFY2(w->geometry() == rect(c.box), c.name);
-            if (const auto* label = qobject_cast<QLabel*>(w))
+            const auto* label = qobject_cast<QLabel*>(w);
+            // A longer caption widens its label to the left, into its room.
+            const place::Box box =
+                label ? place::GrownLeft(c.box, label->sizeHint().width(), place::kWhenFrameInset) : c.box;
+            QVERIFY2(w->geometry() == rect(box), c.name);
+            if (label)
                 QVERIFY2(label->sizeHint().width() <= label->width(), c.name);
             continue;
         }
@@ -1669,7 +1761,8 @@ void UiTest::whenFramePlacedFromTheTable()
     if (const QByteArray expected = qgetenv("OFFTIDE_EXPECT_RATIO"); !expected.isEmpty())
         QCOMPARE(ratio, expected.toDouble());
     const QImage shot = p.timeDialog.grab().toImage();
-    QCOMPARE(shot.size(), QSize(qCeil(place::kSetTimeClient.width * ratio), qCeil(place::kSetTimeClient.height * ratio)));
+    const place::Size client = place::SetTimeClientBeside(place::WhatFrameFor(widest));
+    QCOMPARE(shot.size(), QSize(qCeil(client.width * ratio), qCeil(client.height * ratio)));
 }
 
 void UiTest::captionsFitAndStayApart_data()

@@ -1,6 +1,7 @@
 // The parts of the Windows program below the windows: the command line,
 // the texts' encoding, the version resource.
 #include "application.h"
+#include "console.h"
 #include "text.h"
 #include "version.h"
 
@@ -52,6 +53,32 @@ std::wstring VersionString(const std::vector<char>& block, const wchar_t* name)
     if (!VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) || !value)
         return {};
     return value;
+}
+
+// Redirected to a file or a pipe, a line is its UTF-8 bytes, which hold
+// Chinese: where it goes says "UTF-8", so the line keeps the chosen language.
+TEST(Console, RedirectedLinesAreUtf8)
+{
+    wchar_t dir[MAX_PATH];
+    wchar_t path[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, dir), 0u);
+    ASSERT_NE(GetTempFileNameW(dir, L"oft", 0, path), 0u);
+    const HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const HANDLE before = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_ERROR_HANDLE, file);
+    const std::string charset = offtide::win32::ConsoleCharset(offtide::win32::ConsoleStream::Error);
+    const bool said = offtide::win32::SayOnConsole("剩余 1 分钟", offtide::win32::ConsoleStream::Error);
+    SetStdHandle(STD_ERROR_HANDLE, before);
+    EXPECT_EQ(charset, "UTF-8");
+    EXPECT_TRUE(said);
+    char bytes[64] = {};
+    DWORD read = 0;
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    EXPECT_TRUE(ReadFile(file, bytes, sizeof bytes, &read, nullptr));
+    EXPECT_EQ(std::string(bytes, read), "剩余 1 分钟\r\n");
+    CloseHandle(file);
 }
 
 TEST(Resources, VersionInfoNamesTheProduct)

@@ -88,7 +88,9 @@ class Run:
         # The sleep block's Inhibit is checked and left out there.
         return [(member, args) for _, _, member, args in self.buses.calls()]
 
-    def program(self, name, args):
+    def program(self, name, args, **language):
+        """language: the locale variables this one runs with, in place of the
+        test's."""
         if not self.args.program:
             raise Failure('no program given: is the offtide target missing?')
         # A runtime directory of its own, so that Qt has nothing to say about
@@ -100,6 +102,10 @@ class Run:
         else:
             platform = {'QT_QPA_PLATFORM': 'offscreen'}
         env = e2e_power.child_env(self.system.address, self.session.address, XDG_RUNTIME_DIR=runtime, **platform)
+        if language:
+            for variable in ('LANGUAGE', 'LC_ALL', 'LC_MESSAGES', 'LC_CTYPE', 'LANG'):
+                env.pop(variable, None)
+            env.update(language)
         if not self.display:
             env.pop('DISPLAY', None)
         env.pop('WAYLAND_DISPLAY', None)
@@ -109,9 +115,9 @@ class Run:
         return subprocess.Popen([self.args.program] + args, stdout=out, stderr=err,
                                 env=env, preexec_fn=die_with_parent)
 
-    def second_start(self, args=('reboot', '0', '1')):
+    def second_start(self, args=('reboot', '0', '1'), **language):
         """A later start, to its end; its exit status."""
-        second = self.program('second', list(args))
+        second = self.program('second', list(args), **language)
         try:
             status = second.wait(timeout=HANDOVER_TIMEOUT)
         except subprocess.TimeoutExpired:
@@ -132,7 +138,9 @@ class Run:
         manager.AddMethod(e2e_power.MANAGER, 'CanHibernate', '', 's', "ret = 'no'")
 
         self.session.start_mock(['--session', '--template', 'notification_daemon'], NOTIFICATIONS)
-        self.first = self.program('first', ['shut', '0', '30'])
+        # The running one reads Chinese; each later start hears its answer
+        # in its own language, English on a terminal that cannot show Chinese.
+        self.first = self.program('first', ['shut', '0', '30'], LANGUAGE='zh_CN', LANG='C.UTF-8')
         deadline = time.monotonic() + START_TIMEOUT
         while not self.session.connection.name_has_owner(INSTANCE_NAME):
             if self.first.poll() is not None:
@@ -143,10 +151,14 @@ class Run:
             time.sleep(0.05)
 
         # What the running one says of a bad line is the later start's to say.
-        for args, said in ((['reboot', '99', '99'], 'The time should be between 0:01 and 99:59.'),
-                           (['bogus', '0', '1'], 'unknown action "bogus": use shut, reboot, power, log, sleep or hibernate'),
-                           (['hibernate', '0', '30'], 'This computer cannot hibernate.')):
-            status = self.second_start(args)
+        for args, language, said in (
+                (['reboot', '99', '99'], {}, 'The time should be between 0:01 and 99:59.'),
+                (['bogus', '0', '1'], {'LANG': 'C'},
+                 'unknown action "bogus": use shut, reboot, power, log, sleep or hibernate'),
+                (['reboot', '7:60'], {'LANGUAGE': 'zh_CN', 'LANG': 'C.UTF-8'},
+                 '无效的时刻“7:60”：请用 H:MM 或 HH:MM，0:00 到 23:59'),
+                (['hibernate', '0', '30'], {}, 'This computer cannot hibernate.')):
+            status = self.second_start(args, **language)
             err = read_file(self.path('second.err'))
             if status != 1 or err != 'offtide: ' + said:
                 raise Failure(f'`offtide {" ".join(args)}` ended with {status} and stderr {err!r}; expected 1 '

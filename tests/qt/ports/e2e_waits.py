@@ -87,8 +87,8 @@ class Run(e2e_second_start.Run):
         self.session.start()
         self.buses.start_logind()
 
-    def start_first(self, args):
-        self.first = self.program('first', args)
+    def start_first(self, args, **language):
+        self.first = self.program('first', args, **language)
         deadline = time.monotonic() + START_TIMEOUT
         while not self.session.connection.name_has_owner(INSTANCE_NAME):
             if self.first.poll() is not None:
@@ -161,7 +161,8 @@ class Run(e2e_second_start.Run):
             if status != 1 or out or err != 'offtide: no Offtide is running':
                 raise Failure(f'`offtide {query}` with nobody running: {status}, {out!r}, {err!r}')
         print('with no Offtide running, status and cancel say so and end with 1')
-        self.start_first(['shut', '1', '0'])
+        # Each asker hears the answer in its own language, not the running one's.
+        self.start_first(['shut', '1', '0'], LANGUAGE='zh_CN', LANG='C.UTF-8')
         self.expect_status('Shut down at', 'left')
         status, out, err = self.ask('shut', 'after', 'no-such-program-anywhere')
         if status != 1 or err != 'offtide: no program named "no-such-program-anywhere" is running':
