@@ -17,11 +17,12 @@ run_pkgs=(cmake ninja-build g++ python3 qt6-base-dev qt6-base-dev-tools qt6-qpa-
     fonts-wqy-zenhei dbus libx11-dev libxss-dev libwayland-dev wayland-protocols)
 # The tests, and the Debian package: help2man makes the man page, dpkg-dev
 # computes its dependencies and flags, lintian checks it; weston and sway
-# are the Wayland tests' compositors, grim takes sway's screenshots.
+# are the Wayland tests' compositors, grim takes sway's screenshots;
+# libfaketime puts a start in the night the clocks go back.
 test_pkgs=("${run_pkgs[@]}" libgtest-dev googletest clang libclang-rt-14-dev
     dbus-daemon python3 python3-dbus python3-dbusmock
     g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xdotool
-    weston sway grim help2man dpkg-dev lintian desktop-file-utils)
+    weston sway grim help2man dpkg-dev lintian desktop-file-utils libfaketime)
 # The benchmark: a headless X server, the X measuring tool's headers, strace
 # for the files a start opens, valgrind for the instructions a tick costs.
 bench_pkgs=("${run_pkgs[@]}" dbus-daemon python3 python3-dbus python3-dbusmock

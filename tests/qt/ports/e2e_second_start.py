@@ -64,7 +64,7 @@ class Run:
         # The sleep block's Inhibit is checked and left out there.
         return [(member, args) for _, _, member, args in self.buses.calls()]
 
-    def program(self, name, args):
+    def program(self, name, args, **env_extra):
         if not self.args.program:
             raise Failure('no program given: is the offtide target missing?')
         # A runtime directory of its own, so that Qt has nothing to say about
@@ -75,7 +75,8 @@ class Run:
             platform = {'QT_QPA_PLATFORM': 'xcb', 'DISPLAY': self.display}
         else:
             platform = {'QT_QPA_PLATFORM': 'offscreen'}
-        env = e2e_power.child_env(self.system.address, self.session.address, XDG_RUNTIME_DIR=runtime, **platform)
+        env = e2e_power.child_env(self.system.address, self.session.address, XDG_RUNTIME_DIR=runtime, **platform,
+                                  **env_extra)
         if not self.display:
             env.pop('DISPLAY', None)
         env.pop('WAYLAND_DISPLAY', None)
