@@ -60,8 +60,13 @@ class Run(e2e_waits.Run):
 
     def program(self, name, args):
         # Only the first start lives under the fake clock: the later ones
-        # only ask it.
-        return super().program(name, args, **(self.extra_env if name == 'first' else {}))
+        # only ask it. It is stopped in a process group of its own: in the
+        # test's group, which ctest's session leaves without a parent, any
+        # member's end would bring the stopped program a SIGHUP (the kernel's
+        # rule for an orphaned process group), and it would quit.
+        if name != 'first':
+            return super().program(name, args)
+        return super().program(name, args, own_group=True, **self.extra_env)
 
     def start(self, args):
         self.start_buses()

@@ -64,7 +64,7 @@ class Run:
         # The sleep block's Inhibit is checked and left out there.
         return [(member, args) for _, _, member, args in self.buses.calls()]
 
-    def program(self, name, args, **env_extra):
+    def program(self, name, args, own_group=False, **env_extra):
         if not self.args.program:
             raise Failure('no program given: is the offtide target missing?')
         # A runtime directory of its own, so that Qt has nothing to say about
@@ -83,8 +83,12 @@ class Run:
         out = open(self.path(name + '.out'), 'wb')
         err = open(self.path(name + '.err'), 'wb')
         self.outputs += [out, err]
+        def prepare():
+            die_with_parent()
+            if own_group:
+                os.setpgid(0, 0)
         return subprocess.Popen([self.args.program] + args, stdout=out, stderr=err,
-                                env=env, preexec_fn=die_with_parent)
+                                env=env, preexec_fn=prepare)
 
     def second_start(self, args=('reboot', '0', '1')):
         """A later start, to its end; its exit status."""
