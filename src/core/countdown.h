@@ -1,4 +1,4 @@
-// The countdown and every rule around it: arming, the one-second step,
+// The countdown and every rule around it: arming, the count on the clock,
 // pause, the request at expiry and its answer, what a command line asks
 // for (read in command_line.h), the set-time dialog's confirmation, the
 // sleep block and the last minute's warning. Front ends forward events here
