@@ -23,12 +23,13 @@ run_pkgs=(cmake ninja-build g++ python3 qt6-base-dev qt6-base-dev-tools qt6-qpa-
 # are the Wayland tests' compositors, grim takes sway's screenshots; nsis
 # makes the Windows installer, unzip looks into its zip, and icoutils'
 # icotool lists the sizes in the Windows icons; openbox is the X tests'
-# window manager, beside a python3-tk window, watched with xprop (x11-utils).
+# window manager, beside a python3-tk window, watched with xprop (x11-utils);
+# libfaketime puts a start in the night the clocks go back.
 test_pkgs=("${run_pkgs[@]}" libgtest-dev googletest clang libclang-rt-14-dev
     dbus-daemon python3 python3-dbus python3-dbusmock
     g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xdotool
     weston sway grim help2man dpkg-dev lintian desktop-file-utils
-    nsis unzip icoutils openbox x11-utils python3-tk)
+    nsis unzip icoutils openbox x11-utils python3-tk libfaketime)
 # The benchmark: a headless X server, the X measuring tool's headers, strace
 # for the files a start opens, valgrind for the instructions a tick costs.
 bench_pkgs=("${run_pkgs[@]}" dbus-daemon python3 python3-dbus python3-dbusmock

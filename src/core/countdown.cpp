@@ -9,6 +9,15 @@
 
 namespace offtide {
 
+namespace {
+
+// An event later than this after the moment to act is no busy machine's
+// late one: the countdown was stopped across its end, and the user saw
+// nothing of what is coming.
+constexpr std::int64_t kLateEventSeconds = 5;
+
+}  // namespace
+
 TimeCheck CheckTime(std::int32_t hours, std::int32_t minutes)
 {
     if (hours < 0 || minutes < 0)
@@ -182,7 +191,7 @@ bool Countdown::Arm(std::int32_t hours, std::int32_t minutes, const std::optiona
     StopWait();
     const std::int32_t total = hours * 60 + minutes;  // checked: fits
     secondsLeft_ = total * 60;
-    ++timerPhase_;
+    FreshSecond();
     // A new arming has a last minute of its own.
     if (warningShown_ && warning_)
         warning_->Withdraw();
@@ -192,21 +201,65 @@ bool Countdown::Arm(std::int32_t hours, std::int32_t minutes, const std::optiona
     return true;
 }
 
+void Countdown::FreshSecond()
+{
+    ++timerPhase_;
+    countFrom_ = bootClock_ ? bootClock_->Milliseconds() : 0;
+    counted_ = 0;
+}
+
+std::int64_t Countdown::SecondsPassed()
+{
+    if (!bootClock_)
+        return 1;
+    const std::int64_t now = bootClock_->Milliseconds();
+    const std::int64_t since = now - countFrom_;
+    // To the nearest second: an event a little early or late is still its
+    // own second, and the next one does not make up for it twice.
+    const std::int64_t counted = since < 0 ? -1 : since / 1000 + (since % 1000 >= 500 ? 1 : 0);
+    if (counted < counted_) {
+        // A clock that went back tells nothing of the time passed: the
+        // event is its second, and the count goes on from this reading.
+        countFrom_ = now;
+        counted_ = 0;
+        return 1;
+    }
+    const std::int64_t passed = counted - counted_;
+    counted_ = counted;
+    return passed;
+}
+
 TickOutcome Countdown::Tick()
 {
     // Only a running countdown counts; a timer event that was already queued
     // when the countdown paused must not take a second off.
     if (state_ == CountdownState::Waiting && TimerEnabled()) {
-        if (secondsLeft_ > 0)
-            --secondsLeft_;
-        if (--ticksToProbe_ <= 0 || secondsLeft_ == 0)
+        const std::int64_t passed = SecondsPassed();
+        if (passed == 0)
+            return TickOutcome::Nothing;
+        secondsLeft_ -= static_cast<std::int32_t>(std::min<std::int64_t>(passed, secondsLeft_));
+        // A stopped program's seconds are judged at once.
+        secondsToProbe_ = static_cast<int>(std::max<std::int64_t>(secondsToProbe_ - passed, 0));
+        if (secondsToProbe_ == 0 || secondsLeft_ == 0)
             Probe();
         return TickOutcome::Stepped;
     }
     if (state_ != CountdownState::Running)
         return TickOutcome::Nothing;
+    const std::int64_t passed = SecondsPassed();
+    // The moment to act is the event after the one that reached zero.
+    if (passed - secondsLeft_ - 1 > kLateEventSeconds) {
+        // Woken past the end: acting at once would come without a warning.
+        if (warningShown_ && warning_)
+            warning_->Withdraw();
+        warningShown_ = false;
+        StartLastMinute();
+        return TickOutcome::Stepped;
+    }
+    if (passed == 0)
+        return TickOutcome::Nothing;
     if (secondsLeft_ != 0) {
-        --secondsLeft_;
+        secondsLeft_ -= static_cast<std::int32_t>(std::min<std::int64_t>(passed, secondsLeft_));
         UpdateWarning();
         // Reaching zero is not expiry yet: that is the next event.
         return TickOutcome::Stepped;
@@ -248,7 +301,9 @@ void Countdown::PauseToggle()
 {
     switch (state_) {
     case CountdownState::Paused:
-        ++timerPhase_;  // resuming starts a fresh second
+        // Resuming starts a fresh second; the time the pause took is not
+        // counted, and the end is now plus the time left.
+        FreshSecond();
         if (trigger_) {
             if (programsEnded_)
                 StartLastMinute();
@@ -420,7 +475,7 @@ bool Countdown::StartTrigger(const TriggerRequest& request, std::string* refusal
     if (warningShown_ && warning_)
         warning_->Withdraw();
     warningShown_ = false;
-    ++timerPhase_;
+    FreshSecond();
     BeginWait();
     return true;
 }
@@ -437,7 +492,7 @@ void Countdown::BeginWait()
     // and asked at once.
     if (trigger_->kind == TriggerKind::Quiet)
         lastSample_ = ports_.activity->Read();
-    ticksToProbe_ = trigger_->kind == TriggerKind::Quiet ? kQuietSampleSeconds : kAwaySampleSeconds;
+    secondsToProbe_ = trigger_->kind == TriggerKind::Quiet ? kQuietSampleSeconds : kAwaySampleSeconds;
     if (trigger_->kind == TriggerKind::Away)
         Probe();
 }
@@ -458,7 +513,7 @@ void Countdown::Probe()
     if (!trigger_)
         return;
     if (trigger_->kind == TriggerKind::Quiet) {
-        ticksToProbe_ = kQuietSampleSeconds;
+        secondsToProbe_ = kQuietSampleSeconds;
         const ActivitySample now = ports_.activity->Read();
         const Activity activity = lastSample_ ? JudgeActivity(*lastSample_, now) : Activity::Gap;
         lastSample_ = now;
@@ -468,7 +523,7 @@ void Countdown::Probe()
             StartLastMinute();
         return;
     }
-    ticksToProbe_ = kAwaySampleSeconds;
+    secondsToProbe_ = kAwaySampleSeconds;
     if (idleAsked_)
         return;
     idleAsked_ = true;
@@ -539,7 +594,7 @@ void Countdown::StartLastMinute()
 {
     StopWait();
     secondsLeft_ = kWarningLeadSeconds;
-    ++timerPhase_;
+    FreshSecond();
     SetState(CountdownState::Running);
     FixEnd(ReadClock());
 }

@@ -1,10 +1,11 @@
-// The countdown and every rule around it: arming, the one-second step,
+// The countdown and every rule around it: arming, the count on the clock,
 // pause, the request at expiry and its answer, what a command line asks
 // for (read in command_line.h), the set-time dialog's confirmation, the
 // sleep block and the last minute's warning. Front ends forward events here
 // and show the state.
 #pragma once
 
+#include "boot_clock.h"
 #include "captions.h"
 #include "clock_time.h"
 #include "lcd.h"
@@ -98,6 +99,15 @@ public:
     void SetObserver(CountdownObserver* observer) { observer_ = observer; }
     // Read for the end time. Without one no end time is known.
     void SetClock(LocalClock* clock) { clock_ = clock; }
+    // What the time left is measured on, through a suspend or a stopped
+    // process. Without one each timer event counts as a second. Counted
+    // from its reading now, so it may come after the arming.
+    void SetBootClock(BootClock* clock)
+    {
+        bootClock_ = clock;
+        countFrom_ = clock ? clock->Milliseconds() : 0;
+        counted_ = 0;
+    }
     // What the waits other than a time are seen with; they outlive the
     // countdown. A wait whose port is missing is refused.
     void SetTriggerPorts(const TriggerPorts& ports) { ports_ = ports; }
@@ -142,7 +152,11 @@ public:
     // becomes 1 h 30 min. Asks nothing of the system, as StartTrigger.
     bool StartCountdown(std::int32_t hours, std::int32_t minutes);
 
-    // One timer event; ignored unless the countdown is running.
+    // One timer event; ignored unless the countdown is running. The time
+    // left follows the boot clock: it takes off the seconds passed since
+    // the last event, however many, and never grows by itself. An event
+    // that finds the moment to act long gone (the machine slept or the
+    // program was stopped across it) gives the last minute instead.
     TickOutcome Tick();
 
     // The pause menu command. Does nothing while the command is greyed.
@@ -212,7 +226,7 @@ public:
         return state_ == CountdownState::Running || (state_ == CountdownState::Paused && !trigger_);
     }
     // Changes whenever the timer must start a fresh second: at every arming
-    // and at every resume. A running timer whose phase is unchanged keeps
+    // and at every resume; the boot clock is counted from there too. A running timer whose phase is unchanged keeps
     // its rhythm.
     std::uint32_t TimerPhase() const { return timerPhase_; }
     // Whether the window stays on top of others: the last minute's warning.
@@ -268,6 +282,10 @@ private:
     void AbilityAnswered(std::uint32_t serial, PowerAction action, Ability ability);
     static bool ArmedAtOnce(const std::optional<ArmAnswer>& answer, std::string* refusal, std::string* refusalAlso);
     ConfirmOutcome Confirm(const CountdownRequest& request, std::string* refusal, ArmDone later);
+    // A fresh second for the timer, and the count measured from now.
+    void FreshSecond();
+    // Whole seconds on the boot clock since the last event, rounded.
+    std::int64_t SecondsPassed();
     void WaitFailed(const Message& message);
     bool Arm(std::int32_t hours, std::int32_t minutes, const std::optional<LocalTime>& now);
     void FixEnd(const std::optional<LocalTime>& now);
@@ -284,6 +302,11 @@ private:
     Warning* warning_;
     CountdownObserver* observer_ = nullptr;
     LocalClock* clock_ = nullptr;
+    BootClock* bootClock_ = nullptr;
+    // The boot clock's reading the count is measured from, and the whole
+    // seconds taken off since.
+    std::int64_t countFrom_ = 0;
+    std::int64_t counted_ = 0;
     TriggerPorts ports_;
     std::optional<TriggerRequest> trigger_;
     WatchStart watched_;
@@ -291,7 +314,7 @@ private:
     bool programsEnded_ = false;
     std::string lastProgram_;
     std::optional<ActivitySample> lastSample_;
-    int ticksToProbe_ = 0;
+    int secondsToProbe_ = 0;
     // An idle query is out; answers to an earlier one are dropped.
     bool idleAsked_ = false;
     std::uint32_t waitSerial_ = 0;

@@ -5,6 +5,7 @@
 #include "instance.h"
 #include "language.h"
 #include "messages.h"
+#include "ports/boot_clock.h"
 #include "ports/power.h"
 #include "ports/sleep_block.h"
 #include "ports/warning.h"
@@ -170,6 +171,7 @@ struct Running {
           mainWindow(countdown)
     {
         countdown.SetTriggerPorts({&programs, &activity, &idle});
+        countdown.SetBootClock(&bootClock);
     }
     LinuxPower power;
     LinuxSleepBlock sleep;
@@ -178,6 +180,7 @@ struct Running {
     LinuxProgramWatch programs;
     LinuxActivitySampler activity;
     LinuxIdleMonitor idle;
+    LinuxBootClock bootClock;
     offtide::Countdown countdown;
     MainWindow mainWindow;
 };

@@ -70,7 +70,8 @@ MainWindow::MainWindow(offtide::Countdown& countdown, QWidget* parent)
     tickTimer_ = new QTimer(this);
     tickTimer_->setObjectName(QStringLiteral("tickTimer"));
     tickTimer_->setInterval(place::kTickIntervalMs);
-    // The countdown counts events, so the events themselves must not drift.
+    // An event up to half a second off still counts as its own second; a
+    // precise timer keeps them well inside that.
     tickTimer_->setTimerType(Qt::PreciseTimer);
     connect(tickTimer_, &QTimer::timeout, this, &MainWindow::OnTick);
 

@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "console.h"
 #include "instance.h"
+#include "ports/boot_clock.h"
 #include "ports/power.h"
 #include "ports/single_instance.h"
 #include "ports/sleep_block.h"
@@ -102,7 +103,9 @@ int Main(int showCommand)
     Win32ProgramWatch programs;
     Win32ActivitySampler activity;
     Win32IdleMonitor idle;
+    Win32BootClock bootClock;
     Application app(power, messages, &sleep, &notify, {&programs, &activity, &idle});
+    app.Model().SetBootClock(&bootClock);
     if (!app.Create(args))
         return 1;
     return app.Run(showCommand);

@@ -7,6 +7,7 @@
 #include "language_scope.h"
 #include "recording_power.h"
 #include "start_with.h"
+#include "test_boot_clock.h"
 #include "trigger_rules.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,11 @@ public:
 
 class CountdownTest : public testing::Test {
 protected:
-    CountdownTest() { countdown.SetObserver(&observer); }
+    CountdownTest()
+    {
+        countdown.SetObserver(&observer);
+        countdown.SetBootClock(&bootClock);
+    }
     Started Start(const Args& args = {}) { return StartWith(countdown, args); }
 
     // Ticks until something is fired, at most `limit` times; returns the
@@ -70,6 +75,9 @@ protected:
 
     RecordingPower power;
     RecordingObserver observer;
+    // A second between events: the rules below hold on the clock as they
+    // do on the events.
+    offtide::testing_support::TestBootClock bootClock{1000};
     Countdown countdown{power};
 };
 

@@ -9,6 +9,7 @@
 #include "resource_pictures.h"
 #include "scale.h"
 #include "core/recording_power.h"
+#include "core/test_boot_clock.h"
 #include "language_scope.h"
 #include "trigger_rules.h"
 #include "local_clock.h"
@@ -220,6 +221,7 @@ private slots:
     void minimisedWindowsComeBack();
     void lastMinuteKeepsTheSameWindowOnTop();
     void lastMinuteComesForwardAtEachResume();
+    void wokenPastTheEndTheLastMinuteComesOnTop();
     void handedOverCommandLine();
     void waitForAProgramUntilItsLastMinute();
     void tooltipNamesTheMenu();
@@ -1110,6 +1112,33 @@ void UiTest::lastMinuteComesForwardAtEachResume()
     // comes forward as the active window.
     QCOMPARE(p.mainWindow.HandOver({}), std::string());
     QTRY_COMPARE(QApplication::activeWindow(), &p.mainWindow);
+}
+
+// Woken past its end (the boot clock jumped while nothing ticked), the
+// window gives the last minute, on top with its timer started afresh,
+// instead of the request; woken before it, it only shows the time left.
+void UiTest::wokenPastTheEndTheLastMinuteComesOnTop()
+{
+    offtide::testing_support::TestBootClock boot;
+    Program p({"shut", "0", "3"});
+    p.countdown.SetBootClock(&boot);
+    QVERIFY(p.Show());
+    const auto eventAfter = [&](std::int64_t ms) {
+        boot.now += ms;
+        p.Ticks(1);
+    };
+    eventAfter(1000);
+    eventAfter(91'000);
+    QCOMPARE(p.Shown(), "00:01 28");
+    QVERIFY(!StaysOnTop(p.mainWindow.windowHandle()));
+    const std::uint32_t phase = p.countdown.TimerPhase();
+    eventAfter(600'000);
+    QCOMPARE(p.Shown(), "00:01 00");
+    QVERIFY(StaysOnTop(p.mainWindow.windowHandle()));
+    QVERIFY(p.TickTimer()->isActive());
+    QVERIFY(p.countdown.TimerPhase() != phase);
+    QVERIFY(p.power.requests.empty());
+    p.countdown.SetBootClock(nullptr);
 }
 
 // "15 more minutes" in the last minute: the time grows, the window leaves

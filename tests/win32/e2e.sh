@@ -44,14 +44,21 @@
 # SendInput reset it in their own process.)
 #   e2e.sh OFFTIDE_EXE WORKDIR [handover|sleep|hibernate MESSAGE_HELPER]
 #   e2e.sh OFFTIDE_EXE WORKDIR after CHILD_HELPER
+#
+# With "stopped": `offtide.exe shut 0 30`, stopped (SIGSTOP) for 20 s and let
+# go. `offtide.exe status` then says the time left less the stop: the one
+# asked first may come before the timer's event (a sent message goes before
+# it) and must not say more than before; the next comes after it. Nothing
+# is asked of the system.
 #   e2e.sh OFFTIDE_EXE WORKDIR away
+#   e2e.sh OFFTIDE_EXE WORKDIR stopped
 set -eu
 case $#:${3:-} in
     2:) mode=single ;;
-    3:away) mode=away ;;
+    3:away | 3:stopped) mode=$3 ;;
     4:handover | 4:sleep | 4:hibernate | 4:after | 4:away) mode=$3 ;;
     *)
-        echo "usage: $0 OFFTIDE_EXE WORKDIR [handover|sleep|hibernate|after HELPER | away]" >&2
+        echo "usage: $0 OFFTIDE_EXE WORKDIR [handover|sleep|hibernate|after HELPER | away | stopped]" >&2
         exit 2
         ;;
 esac
@@ -149,6 +156,45 @@ elif [ "$mode" = after ]; then
         exit 1
     fi
     echo "the program (process $pid) has ended"
+elif [ "$mode" = stopped ]; then
+    wine "$exe" shut 0 30 >/dev/null 2>"$log" &
+    program=$!
+    await window_shown $program "Offtide did not show its window"
+    # The seconds left as `status` says them ("Shut down at 21:30, 00:29:40 left").
+    left_said() {
+        _said=$(timeout 60 wine "$exe" status 2>>"$work/status.log" | tr -d '\r')
+        echo "status: $_said" >&2
+        set -- $(printf '%s\n' "$_said" | sed -n 's/.* \([0-9][0-9]\):\([0-9][0-9]\):\([0-9][0-9]\) left$/\1 \2 \3/p')
+        [ $# -eq 3 ] && echo $((${1#0} * 3600 + ${2#0} * 60 + ${3#0}))
+    }
+    asked=$(date +%s)
+    before=$(left_said) || { echo "FAIL: status said no time left before the stop" >&2; exit 1; }
+    kill -STOP $program
+    sleep 20
+    kill -CONT $program
+    first=$(left_said) || { echo "FAIL: status said no time left after the stop" >&2; exit 1; }
+    second=$(left_said) || { echo "FAIL: status said no time left after the stop" >&2; exit 1; }
+    # Whole seconds of date: one more for where each stood.
+    ran=$(($(date +%s) - asked + 1))
+    if [ "$first" -gt "$before" ]; then
+        echo "FAIL: the time left grew from $before s to $first s" >&2
+        exit 1
+    fi
+    # Stopped 20 s at least; counted to the second, one either way. A few
+    # seconds more below for a loaded machine's late events.
+    if [ "$second" -gt $((before - 20 + 1)) ] || [ "$second" -lt $((before - ran - 5)) ]; then
+        echo "FAIL: $second s left after $before s and a stop of 20 s, $ran s in all" >&2
+        exit 1
+    fi
+    stop
+    wait $program 2>/dev/null || true
+    if [ "$(count user32.ExitWindowsEx)" -ne 0 ]; then
+        echo "FAIL: Offtide asked the system" >&2
+        exit 1
+    fi
+    echo "PASS: $before s left before the stop, $second s after it"
+    rm -rf "$prefix" "$prefix.lock" "$prefix.log" "$work/status.log"
+    exit 0
 elif [ "$mode" = away ]; then
     start=$(date +%s)
     wine "$exe" reboot away 1 >/dev/null 2>"$log" &

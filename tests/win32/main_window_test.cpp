@@ -3,6 +3,7 @@
 #include "ui_fixture.h"
 
 #include "bmp.h"
+#include "core/test_boot_clock.h"
 #include "language_scope.h"
 
 #include "lcd.h"
@@ -202,6 +203,46 @@ TEST_F(UiTest, EachEventRepaintsAndThe61stAsksOnce)
     EXPECT_EQ(power.requests.size(), 1u);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_FALSE(TickTimerIsSetThenKill());
+}
+
+class Woken : public UiTest {
+protected:
+    // The timer's event, ms on the boot clock after the last.
+    void EventAfter(std::int64_t ms)
+    {
+        boot.now += ms;
+        Tick();
+    }
+    offtide::testing_support::TestBootClock boot;
+};
+
+// The window follows the clock through a sleep: the next event shows the
+// time left, and one past the end brings the last minute, not the request.
+TEST_F(Woken, TheWindowCatchesUpAndPastTheEndWarnsInsteadOfAsking)
+{
+    Start({"reboot", "0", "3"});
+    Model().SetBootClock(&boot);
+    const HWND clock = Item(Main(), IDC_MAIN_CLOCK);
+    const HWND num = Item(Main(), IDC_MAIN_SECONDS);
+    EventAfter(1000);
+    EventAfter(91'000);
+    ExpectShows(clock, RenderClock(ClockAt(0, 1)));
+    ExpectShows(num, RenderSeconds(NumAt(28)));
+    EXPECT_FALSE(GetWindowLongW(Main(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_TRUE(notify.calls.empty());
+
+    EventAfter(600'000);
+    ExpectShows(clock, RenderClock(ClockAt(0, 1)));
+    ExpectShows(num, RenderSeconds(NumAt(0)));
+    EXPECT_TRUE(GetWindowLongW(Main(), GWL_EXSTYLE) & WS_EX_TOPMOST) << "the last minute's warning";
+    ASSERT_FALSE(notify.calls.empty());
+    EXPECT_EQ(notify.calls.front().message, DWORD(NIM_ADD));
+    EXPECT_TRUE(power.requests.empty());
+    for (int i = 0; i < 60; ++i)
+        EventAfter(1000);
+    EXPECT_TRUE(power.requests.empty());
+    EventAfter(1000);
+    EXPECT_EQ(power.requests, std::vector<PowerAction>{PowerAction::Reboot});
 }
 
 TEST_F(UiTest, RefusedRequestIsShownAndTheWindowStaysExpired)

@@ -88,9 +88,9 @@ class Run:
         # The sleep block's Inhibit is checked and left out there.
         return [(member, args) for _, _, member, args in self.buses.calls()]
 
-    def program(self, name, args, **language):
-        """language: the locale variables this one runs with, in place of the
-        test's."""
+    def program(self, name, args, own_group=False, **env_extra):
+        """env_extra: more variables for this one; locale variables among them
+        take the place of the test's."""
         if not self.args.program:
             raise Failure('no program given: is the offtide target missing?')
         # A runtime directory of its own, so that Qt has nothing to say about
@@ -102,18 +102,23 @@ class Run:
         else:
             platform = {'QT_QPA_PLATFORM': 'offscreen'}
         env = e2e_power.child_env(self.system.address, self.session.address, XDG_RUNTIME_DIR=runtime, **platform)
-        if language:
-            for variable in ('LANGUAGE', 'LC_ALL', 'LC_MESSAGES', 'LC_CTYPE', 'LANG'):
+        locale = ('LANGUAGE', 'LC_ALL', 'LC_MESSAGES', 'LC_CTYPE', 'LANG')
+        if any(variable in env_extra for variable in locale):
+            for variable in locale:
                 env.pop(variable, None)
-            env.update(language)
+        env.update(env_extra)
         if not self.display:
             env.pop('DISPLAY', None)
         env.pop('WAYLAND_DISPLAY', None)
         out = open(self.path(name + '.out'), 'wb')
         err = open(self.path(name + '.err'), 'wb')
         self.outputs += [out, err]
+        def prepare():
+            die_with_parent()
+            if own_group:
+                os.setpgid(0, 0)
         return subprocess.Popen([self.args.program] + args, stdout=out, stderr=err,
-                                env=env, preexec_fn=die_with_parent)
+                                env=env, preexec_fn=prepare)
 
     def second_start(self, args=('reboot', '0', '1'), **language):
         """A later start, to its end; its exit status."""
