@@ -16,6 +16,8 @@ namespace {
 class NoPower final : public offtide::PowerControl {
 public:
     void PowerRequest(offtide::PowerAction, Done) override {}
+    // Every sleep can: the line's reading, not the system's word, is fuzzed.
+    void AskAbility(offtide::PowerAction, Answered answered) override { answered(offtide::Ability::Can); }
 };
 
 // A time of day made from the input's length, so the corpus covers the
