@@ -1,5 +1,6 @@
 #include "about_box.h"
 
+#include "accessible_names.h"
 #include "captions.h"
 #include "countdown.h"
 #include "dpi.h"
@@ -19,7 +20,7 @@ constexpr int kIcon = IDI_OFFTIDE_INFO;
 
 }  // namespace
 
-AboutBox::AboutBox() = default;
+AboutBox::AboutBox(AccessibleNames* names) : names_(names), controls_(names) {}
 
 bool AboutBox::Create()
 {
@@ -29,6 +30,7 @@ bool AboutBox::Create()
     if (!CreateWithClass(cls, kExStyle, Widen(kAboutTitle).c_str(), kStyle, CW_USEDEFAULT,
                          CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr))
         return false;
+    NameAfterCaption(names_, hwnd_, kAboutTitle);
     CreateControls();
     // Made at 96 DPI, then brought to the monitor's.
     FollowDpi(WindowDpi(hwnd_));

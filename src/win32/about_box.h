@@ -7,6 +7,8 @@
 
 namespace offtide::win32 {
 
+class AccessibleNames;
+
 class AboutBox : public BaseWindow<AboutBox> {
 public:
     static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -15,7 +17,8 @@ public:
     // dialog would otherwise take the countdown window off the screen too.
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW;
 
-    AboutBox();
+    // names, if given, names the controls for a screen reader.
+    explicit AboutBox(AccessibleNames* names = nullptr);
     ~AboutBox() { DestroyOwnWindow(); }
 
     // With the main window, which owns it in all but the system's sense.
@@ -36,6 +39,7 @@ private:
     void FollowDpi(int dpi);
     void LayOutLabels();
 
+    AccessibleNames* names_;
     Font font_;
     ScaledControls controls_;
     Icon icon_;

@@ -8,11 +8,12 @@
 namespace offtide::win32 {
 
 Application::Application(PowerControl& power, MessageSink& messages, SleepBlock* sleep,
-                         NotifyCalls* notify, const TriggerPorts& triggers)
+                         NotifyCalls* notify, const TriggerPorts& triggers, AccessibleNames* names)
     : warning_(notify ? std::optional<Win32Warning>(std::in_place, *notify) : std::nullopt),
       countdown_(power, sleep, warning_ ? &*warning_ : nullptr),
-      mainWindow_(countdown_, messages, timeDialog_, aboutBox_),
-      timeDialog_(countdown_, messages, mainWindow_),
+      mainWindow_(countdown_, messages, timeDialog_, aboutBox_, names),
+      timeDialog_(countdown_, messages, mainWindow_, names),
+      aboutBox_(names),
       messages_(messages)
 {
     countdown_.SetObserver(&mainWindow_);

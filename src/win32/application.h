@@ -3,6 +3,7 @@
 // and the one message loop. The UI test builds the same object with fakes.
 #pragma once
 
+#include "accessible_names.h"
 #include "countdown.h"
 #include "ports/warning.h"
 #include "triggers.h"
@@ -22,9 +23,11 @@ public:
     // sleep and notify may be null: then the countdown runs without a sleep
     // block, and the last minute without a balloon. The waits are seen with
     // the triggers' ports, which outlive this; a wait whose port is missing
-    // is refused.
+    // is refused. names, if given, names the controls and menu items for a
+    // screen reader, and outlives this.
     Application(PowerControl& power, MessageSink& messages, SleepBlock* sleep = nullptr,
-                NotifyCalls* notify = nullptr, const TriggerPorts& triggers = {});
+                NotifyCalls* notify = nullptr, const TriggerPorts& triggers = {},
+                AccessibleNames* names = nullptr);
     ~Application();
 
     // Creates the main window, starting the countdown with args; the two

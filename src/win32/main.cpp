@@ -2,6 +2,7 @@
 // line over and ends, saying why when the running one did not use it or did
 // not answer), the command line, the ports the countdown and its waits
 // use, the three windows, the message loop.
+#include "accessible_names.h"
 #include "application.h"
 #include "captions.h"
 #include "command_line.h"
@@ -104,7 +105,9 @@ int Main(int showCommand)
     Win32ActivitySampler activity;
     Win32IdleMonitor idle;
     Win32BootClock bootClock;
-    Application app(power, messages, &sleep, &notify, {&programs, &activity, &idle});
+    // COM for the names a screen reader hears, up until the windows are gone.
+    Win32AccessibleNames names;
+    Application app(power, messages, &sleep, &notify, {&programs, &activity, &idle}, &names);
     app.Model().SetBootClock(&bootClock);
     if (!app.Create(args))
         return 1;

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "accessible_names.h"
 #include "captions.h"
 #include "command_line.h"
 #include "ports/warning.h"
@@ -77,11 +78,13 @@ void TrackMenu(HWND window, HMENU menu, int screenX, int screenY, UINT align)
 
 }  // namespace
 
-MainWindow::MainWindow(Countdown& countdown, MessageSink& messages, SetTimeDialog& timeDialog, AboutBox& aboutBox)
+MainWindow::MainWindow(Countdown& countdown, MessageSink& messages, SetTimeDialog& timeDialog, AboutBox& aboutBox,
+                       AccessibleNames* names)
     : countdown_(countdown),
       messages_(messages),
       timeDialog_(timeDialog),
       aboutBox_(aboutBox),
+      names_(names),
       backgroundBrush_(CreateSolidBrush(ToColorRef(layout::kBackgroundColour))),
       timeLeftBrush_(CreateSolidBrush(ToColorRef(layout::kTimeLeftGroundColour))),
       clockDisplay_(countdown, [](const Countdown& shown) { return RenderClock(shown.Clock()); }),
@@ -94,8 +97,10 @@ MainWindow::~MainWindow()
 {
     countdown_.SetClock(nullptr);
     DestroyOwnWindow();
-    if (menu_)
+    if (menu_) {
+        ForgetMenuNames(names_, menu_);
         DestroyMenu(menu_);
+    }
     DeleteObject(backgroundBrush_);
     DeleteObject(timeLeftBrush_);
 }
@@ -154,6 +159,7 @@ void MainWindow::CreateControls()
     // Its font comes with the DPI, below.
     timeLeftLabel_ = MakeControl(hwnd_, L"STATIC", kTimeLeftCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
                           layout::kTimeLeftLabel, IDC_MAIN_TIMELEFT, nullptr);
+    NameAfterCaption(names_, timeLeftLabel_, kTimeLeftCaption);
     clockDisplay_.Create(hwnd_, IDC_MAIN_CLOCK, layout::kClockDisplay);
     secondsDisplay_.Create(hwnd_, IDC_MAIN_SECONDS, layout::kSecondsDisplay);
 
@@ -166,6 +172,7 @@ void MainWindow::CreateControls()
     AppendMenuW(menu_, MF_STRING, IDM_SNOOZE, Widen(SnoozeCaption()).c_str());
     AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu_, MF_STRING, IDM_EXIT, Widen(kExitItemCaption).c_str());
+    NameMenuItems(names_, menu_);
     CreateTooltip();
     // Made at 96 DPI, then brought to the monitor's.
     FollowDpi(WindowDpi(hwnd_));
@@ -363,11 +370,13 @@ void MainWindow::PopUpIconMenu()
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, IDM_SHOW_WINDOW, Widen(kShowWindowItemCaption).c_str());
     SetMenuDefaultItem(menu, IDM_SHOW_WINDOW, FALSE);
+    NameMenuItems(names_, menu);
     ApplyMenuState(menu, MenuOf(countdown_));
     // Above the pointer, as the taskbar's own menus open.
     POINT at{};
     GetCursorPos(&at);
     TrackMenu(hwnd_, menu, at.x, at.y, TPM_RIGHTALIGN | TPM_BOTTOMALIGN);
+    ForgetMenuNames(names_, menu);
     DestroyMenu(menu);
 }
 

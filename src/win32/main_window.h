@@ -21,6 +21,7 @@ namespace offtide::win32 {
 
 class SetTimeDialog;
 class AboutBox;
+class AccessibleNames;
 
 class MainWindow : public BaseWindow<MainWindow>, public CountdownObserver {
 public:
@@ -28,7 +29,9 @@ public:
     static constexpr DWORD kStyle = WS_POPUP | WS_CLIPCHILDREN;
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW;
 
-    MainWindow(Countdown& countdown, MessageSink& messages, SetTimeDialog& timeDialog, AboutBox& aboutBox);
+    // names, if given, names the menus' items for a screen reader.
+    MainWindow(Countdown& countdown, MessageSink& messages, SetTimeDialog& timeDialog, AboutBox& aboutBox,
+               AccessibleNames* names = nullptr);
     ~MainWindow();
 
     // Creates the window; its OnCreate runs inside, with these arguments
@@ -94,6 +97,7 @@ private:
     MessageSink& messages_;
     SetTimeDialog& timeDialog_;
     AboutBox& aboutBox_;
+    AccessibleNames* names_;
     std::vector<std::string> args_;
     // Why the command line was not used, shown once the window is.
     std::string startupDiagnostic_;

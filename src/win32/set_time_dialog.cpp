@@ -1,5 +1,6 @@
 #include "set_time_dialog.h"
 
+#include "accessible_names.h"
 #include "actions.h"
 #include "captions.h"
 #include "dpi.h"
@@ -63,8 +64,9 @@ layout::Box InWhenFrame(layout::Box box)
 
 }  // namespace
 
-SetTimeDialog::SetTimeDialog(Countdown& countdown, MessageSink& messages, MainWindow& mainWindow)
-    : countdown_(countdown), messages_(messages), mainWindow_(mainWindow)
+SetTimeDialog::SetTimeDialog(Countdown& countdown, MessageSink& messages, MainWindow& mainWindow,
+                             AccessibleNames* names)
+    : countdown_(countdown), messages_(messages), mainWindow_(mainWindow), names_(names), controls_(names)
 {
 }
 
@@ -76,6 +78,7 @@ bool SetTimeDialog::Create()
     if (!CreateWithClass(cls, kExStyle, Widen(kSetTimeTitle).c_str(), kStyle, CW_USEDEFAULT,
                          CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr))
         return false;
+    NameAfterCaption(names_, hwnd_, kSetTimeTitle);
     CreateControls();
     // Made at 96 DPI, then brought to the monitor's.
     FollowDpi(WindowDpi(hwnd_));
@@ -126,14 +129,19 @@ void SetTimeDialog::CreateControls()
                 InWhenFrame(layout::kHoursLabel), IDC_SETTIME_HOURS_LABEL, font);
     hoursEdit_ = controls_.Make(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
                          InWhenFrame(layout::kHoursEdit), IDC_SETTIME_HOURS, font, WS_EX_CLIENTEDGE);
+    NameAfterLabel(names_, hoursEdit_, kHoursCaption);
     controls_.Make(hwnd_, L"STATIC", kMinutesCaption, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
                 InWhenFrame(layout::kMinutesLabel), IDC_SETTIME_MINUTES_LABEL, font);
     minutesEdit_ = controls_.Make(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
                          InWhenFrame(layout::kMinutesEdit), IDC_SETTIME_MINUTES, font, WS_EX_CLIENTEDGE);
+    NameAfterLabel(names_, minutesEdit_, kMinutesCaption);
     layout::Box list = InWhenFrame(layout::WaitRow(TriggerKind::After).field);
     list.height += kProgramListHeight;
     programBox_ = controls_.Make(hwnd_, L"COMBOBOX", "", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP,
                                  list, IDC_SETTIME_PROGRAM, font);
+    // The wait rows' fields have no label before them: they are named after
+    // their rows' radio buttons.
+    NameAfterLabel(names_, programBox_, captions[static_cast<std::size_t>(TriggerKind::After)]);
     const int editIds[] = {IDC_SETTIME_QUIET, IDC_SETTIME_AWAY};
     const int unitIds[] = {IDC_SETTIME_QUIET_UNIT, IDC_SETTIME_AWAY_UNIT};
     for (TriggerKind kind : {TriggerKind::Quiet, TriggerKind::Away}) {
@@ -141,6 +149,7 @@ void SetTimeDialog::CreateControls()
         const layout::Box field = layout::WaitRow(kind).field;
         waitEdits_[i] = controls_.Make(hwnd_, L"EDIT", "", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, InWhenFrame(field),
                                        editIds[i], font, WS_EX_CLIENTEDGE);
+        NameAfterLabel(names_, waitEdits_[i], captions[static_cast<std::size_t>(kind)]);
         controls_.Make(hwnd_, L"STATIC", kWaitMinutesUnit, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
                        InWhenFrame(layout::UnitAfter(field)), unitIds[i], font);
     }

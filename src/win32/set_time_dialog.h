@@ -13,6 +13,7 @@
 
 namespace offtide::win32 {
 
+class AccessibleNames;
 class MainWindow;
 
 class SetTimeDialog : public BaseWindow<SetTimeDialog> {
@@ -23,7 +24,9 @@ public:
     // dialog would otherwise take the countdown window off the screen too.
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW;
 
-    SetTimeDialog(Countdown& countdown, MessageSink& messages, MainWindow& mainWindow);
+    // names, if given, names the controls for a screen reader.
+    SetTimeDialog(Countdown& countdown, MessageSink& messages, MainWindow& mainWindow,
+                  AccessibleNames* names = nullptr);
     ~SetTimeDialog() { DestroyOwnWindow(); }
 
     // With the main window, which owns it in all but the system's sense.
@@ -66,6 +69,7 @@ private:
     Countdown& countdown_;
     MessageSink& messages_;
     MainWindow& mainWindow_;
+    AccessibleNames* names_;
     Font font_;
     ScaledControls controls_;
     WindowIcons icons_;

@@ -1,5 +1,6 @@
 #include "ui.h"
 
+#include "accessible_names.h"
 #include "dpi.h"
 #include "text.h"
 
@@ -112,6 +113,7 @@ HWND ScaledControls::Make(HWND parent, const wchar_t* cls, std::string_view capt
     const HWND hwnd = MakeControl(parent, cls, caption, style, ScaleToDpi(box, dpi_), id, font, exStyle);
     if (hwnd)
         controls_.push_back({hwnd, box, font != nullptr});
+    NameAfterCaption(names_, hwnd, caption);
     return hwnd;
 }
 

@@ -15,6 +15,8 @@
 
 namespace offtide::win32 {
 
+class AccessibleNames;
+
 // An owned GDI font.
 class Font {
 public:
@@ -66,8 +68,10 @@ void PlaceAtDpi(HWND control, const layout::Box& box, int dpi);
 // rounded places at the old one.
 class ScaledControls {
 public:
+    // Each control named after its caption with names (NameAfterCaption).
+    explicit ScaledControls(AccessibleNames* names = nullptr) : names_(names) {}
     int Dpi() const { return dpi_; }
-    // A control at box scaled to Dpi(), as MakeControl makes it.
+    // A control at box scaled to Dpi(), as MakeControl makes it, and named.
     HWND Make(HWND parent, const wchar_t* cls, std::string_view caption, DWORD style,
               const layout::Box& box, int id, HFONT font, DWORD exStyle = 0);
     // Every control placed at dpi; those made with a font get font.
@@ -80,6 +84,7 @@ private:
         bool withFont;
     };
     std::vector<Control> controls_;
+    AccessibleNames* names_;
     int dpi_ = kLayoutDpi;
 };
 

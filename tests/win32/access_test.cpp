@@ -5,7 +5,11 @@
 #include "ui_language.h"
 
 #include "actions.h"
+#include "captions.h"
 #include "layout.h"
+#include "window_words.h"
+
+#include <oleacc.h>
 
 namespace offtide::win32::testing_support {
 namespace {
@@ -187,6 +191,135 @@ TEST_F(UiTest, EachFieldFollowsItsOwnLabel)
     for (const auto& pair : pairs)
         EXPECT_EQ(GetWindow(Item(TimeDialog(), pair.field), GW_HWNDPREV), Item(TimeDialog(), pair.label))
             << "field " << pair.field;
+}
+
+BOOL CALLBACK AddCaptioned(HWND child, LPARAM list)
+{
+    wchar_t cls[16] = {};
+    GetClassNameW(child, cls, 16);
+    if ((lstrcmpiW(cls, L"Button") == 0 || lstrcmpiW(cls, L"Static") == 0) && GetWindowTextLengthW(child) > 0)
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+    return TRUE;
+}
+
+// A window and its buttons, frames and labels: what has a caption.
+std::vector<HWND> CaptionedWindows(HWND form)
+{
+    std::vector<HWND> found{form};
+    EnumChildWindows(form, AddCaptioned, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::wstring HeardAs(std::wstring_view caption)
+{
+    return Widen(AccessibleName(Narrow(caption)));
+}
+
+// In every language, a screen reader hears each caption of the three
+// windows without the blanks that place it (the titles too), and each
+// item of the menu; the texts stay as drawn.
+TEST_F(UiTest, CaptionsAreHeardWithoutTheirBlanks)
+{
+    for (const char* tag : {"zh_CN", "en"}) {
+        offtide::testing_support::LanguageScope inLanguage(tag);
+        Start();
+        Menu(IDM_SETTIME);
+        Menu(IDM_ABOUT);
+        for (const HWND form : {Main(), TimeDialog(), About()})
+            for (const HWND window : CaptionedWindows(form))
+                EXPECT_EQ(names.Heard(window), HeardAs(Text(window))) << tag << " \"" << Narrow(Text(window)) << "\"";
+        const HMENU menu = app_->Main().Menu();
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            wchar_t text[64] = {};
+            GetMenuStringW(menu, UINT(i), text, 64, MF_BYPOSITION);
+            EXPECT_EQ(names.HeardItem(menu, i), HeardAs(text)) << tag << " item " << i;
+        }
+        TearDown();
+    }
+}
+
+// What that means in the program's own language.
+TEST_F(UiTest, ChineseCaptionsAsHeard)
+{
+    Start();
+    Menu(IDM_SETTIME);
+    const struct {
+        int id;
+        const wchar_t* drawn;
+        const wchar_t* heard;
+    } cases[] = {
+        {IDC_SETTIME_FIRST_ACTION + static_cast<int>(PowerAction::Shutdown), L"关机    ", L"关机"},
+        {IDC_SETTIME_FIRST_ACTION + static_cast<int>(PowerAction::Sleep), L"睡眠    ", L"睡眠"},
+        {IDC_SETTIME_HOURS_LABEL, L"   时:", L"时:"},
+        {IDC_SETTIME_MINUTES_LABEL, L"    分:", L"分:"},
+        {IDC_SETTIME_FIRST_ACTION + static_cast<int>(PowerAction::Reboot), L"重新启动", L"重新启动"},
+    };
+    for (const auto& c : cases) {
+        const HWND control = Item(TimeDialog(), c.id);
+        EXPECT_EQ(Text(control), c.drawn) << c.id;
+        EXPECT_EQ(names.Heard(control), c.heard) << c.id;
+    }
+    EXPECT_EQ(names.Heard(TimeDialog()), L"设定");
+    EXPECT_EQ(names.HeardItem(app_->Main().Menu(), 0), L"设定");
+    EXPECT_EQ(names.HeardItem(app_->Main().Menu(), 2), L"关于");
+}
+
+// Each field is named after its label, or after its row where no label
+// stands before it, without the label's blanks and colon: by the label
+// before it as drawn, MSAA's own rule, it would be "   时:".
+TEST_F(UiTest, FieldsAreNamedAfterTheirLabels)
+{
+    Start();
+    Menu(IDM_SETTIME);
+    const struct {
+        int field;
+        const wchar_t* name;
+    } cases[] = {
+        {IDC_SETTIME_HOURS, L"时"},
+        {IDC_SETTIME_MINUTES, L"分"},
+        {IDC_SETTIME_PROGRAM, L"程序结束后"},
+        {IDC_SETTIME_QUIET, L"电脑安静"},
+        {IDC_SETTIME_AWAY, L"无人操作"},
+    };
+    for (const auto& c : cases) {
+        const auto named = names.windows.find(Item(TimeDialog(), c.field));
+        ASSERT_NE(named, names.windows.end()) << c.field;
+        EXPECT_EQ(named->second, c.name) << c.field;
+    }
+}
+
+// The program's own store of names: where the system takes a name, MSAA
+// answers it; where it refuses it (Wine 8.0's store answers E_NOTIMPL),
+// MSAA answers the caption as drawn, as before, and the control is as it
+// was. A menu's names are forgotten either way without harm.
+TEST(AccessibleNamesTest, SystemStoreAnswersTheNameOrLeavesTheCaption)
+{
+    Win32AccessibleNames store;
+    const HWND form = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    const HWND radio = CreateWindowExW(0, L"BUTTON", L"关机    ", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 0, 120,
+                                       20, form, nullptr, nullptr, nullptr);
+    ASSERT_NE(radio, nullptr);
+    const bool taken = store.NameWindow(radio, L"关机");
+
+    IAccessible* accessible = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(radio, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&accessible)),
+              S_OK);
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    EXPECT_EQ(accessible->get_accName(self, &name), S_OK);
+    EXPECT_EQ(std::wstring(name ? name : L""), taken ? L"关机" : L"关机    ") << (taken ? "taken" : "refused");
+    SysFreeString(name);
+    accessible->Release();
+    EXPECT_EQ(Text(radio), L"关机    ");
+
+    const HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 1, L"设定   ");
+    store.NameMenuItem(menu, 1, L"设定");
+    store.ForgetMenu(menu);
+    DestroyMenu(menu);
+    DestroyWindow(form);
 }
 
 }  // namespace

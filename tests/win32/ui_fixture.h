@@ -14,8 +14,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace offtide::win32::testing_support {
@@ -70,6 +72,53 @@ public:
     void Hold(std::string_view why) override { events.push_back("hold: " + std::string(why)); }
     void Release() override { events.push_back("release"); }
     std::vector<std::string> events;
+};
+
+// The names the windows give for a screen reader, kept as the system's
+// store keeps them: the last for each window or item, until forgotten.
+class RecordingNames : public AccessibleNames {
+public:
+    bool NameWindow(HWND window, const std::wstring& name) override
+    {
+        windows[window] = name;
+        return true;
+    }
+    bool NameMenuItem(HMENU menu, UINT child, const std::wstring& name) override
+    {
+        items[{menu, child}] = name;
+        return true;
+    }
+    void ForgetMenu(HMENU menu) override
+    {
+        std::erase_if(items, [menu](const auto& item) { return item.first.first == menu; });
+        forgotten.push_back(menu);
+    }
+
+    // What a reader hears of a window with a caption: its name, else its text.
+    std::wstring Heard(HWND window) const
+    {
+        const auto named = windows.find(window);
+        if (named != windows.end())
+            return named->second;
+        wchar_t text[256] = {};
+        GetWindowTextW(window, text, 256);
+        return text;
+    }
+    // The same of the item at a menu's zero-based position, which MSAA
+    // numbers from 1.
+    std::wstring HeardItem(HMENU menu, int position) const
+    {
+        const auto named = items.find({menu, UINT(position + 1)});
+        if (named != items.end())
+            return named->second;
+        wchar_t text[128] = {};
+        GetMenuStringW(menu, UINT(position), text, 128, MF_BYPOSITION);
+        return text;
+    }
+
+    std::map<HWND, std::wstring> windows;
+    std::map<std::pair<HMENU, UINT>, std::wstring> items;
+    std::vector<HMENU> forgotten;
 };
 
 // Client pixels of a window as 0x00RRGGBB, drawn through WM_PRINTCLIENT
@@ -156,8 +205,10 @@ protected:
     // Start-up as wWinMain does it, with these arguments.
     void Start(std::vector<std::string> args = {})
     {
+        // A window of an earlier start may have left its handle to one of this.
+        names = {};
         app_ = std::make_unique<Application>(power, messages, &sleep, &notify,
-                                             TriggerPorts{&programs, &activity, &idle});
+                                             TriggerPorts{&programs, &activity, &idle}, &names);
         ASSERT_TRUE(app_->Create(std::move(args)));
         app_->Main().Show(SW_SHOWNORMAL);
     }
@@ -207,6 +258,7 @@ protected:
     RecordingMessages messages;
     RecordingSleep sleep;
     RecordingNotify notify;
+    RecordingNames names;
     // What the waits are seen with; before the application, which they outlive.
     FakePrograms programs;
     FakeActivity activity;

@@ -5,7 +5,9 @@
 #include "ports/warning.h"
 
 #include "captions.h"
+#include "window_words.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,8 +154,11 @@ struct IconMenuItem {
     UINT id;  // 0 for a separator
     std::wstring text;
     UINT state;  // MFS_GRAYED, MFS_CHECKED, MFS_DEFAULT
+    std::wstring heard;  // by a screen reader
 };
 HWND g_iconMenuOwner = nullptr;
+const RecordingNames* g_iconMenuNames = nullptr;
+HMENU g_iconMenuHandle = nullptr;
 std::vector<IconMenuItem> g_iconMenu;
 bool g_iconMenuOpened = false;
 std::vector<WPARAM> g_iconMenuKeys;
@@ -170,6 +175,7 @@ LRESULT CALLBACK WatchIconMenu(int code, WPARAM wParam, LPARAM lParam)
         if (call->message == WM_INITMENUPOPUP) {
             g_iconMenuOpened = true;
             const auto menu = reinterpret_cast<HMENU>(call->wParam);
+            g_iconMenuHandle = menu;
             for (int i = 0; i < GetMenuItemCount(menu); ++i) {
                 wchar_t text[64] = {};
                 MENUITEMINFOW info{};
@@ -179,7 +185,8 @@ LRESULT CALLBACK WatchIconMenu(int code, WPARAM wParam, LPARAM lParam)
                 info.cch = ARRAYSIZE(text);
                 GetMenuItemInfoW(menu, UINT(i), TRUE, &info);
                 g_iconMenu.push_back({info.fType & MFT_SEPARATOR ? 0 : info.wID, text,
-                                      info.fState & (MFS_GRAYED | MFS_CHECKED | MFS_DEFAULT)});
+                                      info.fState & (MFS_GRAYED | MFS_CHECKED | MFS_DEFAULT),
+                                      g_iconMenuNames->HeardItem(menu, i)});
             }
         }
         if (call->message == WM_ENTERIDLE) {
@@ -207,6 +214,8 @@ protected:
     {
         ASSERT_FALSE(notify.calls.empty());
         g_iconMenuOwner = Main();
+        g_iconMenuNames = &names;
+        g_iconMenuHandle = nullptr;
         g_iconMenu.clear();
         g_iconMenuOpened = false;
         g_iconMenuKeys = std::move(keys);
@@ -254,6 +263,26 @@ TEST_F(IconMenu, OffersPauseSnoozeAndTheWindow)
         EXPECT_FALSE(g_iconMenuOpened) << event;
     }
     EXPECT_EQ(Model().State(), CountdownState::Running) << "opening the menu changes nothing";
+}
+
+// A screen reader hears the icon's menu without its captions' blanks, as
+// the main menu's ("暂停 " is "暂停"); the names go with the menu, whose
+// handle a later menu may get.
+TEST_F(IconMenu, ItemsAreHeardWithoutTheirBlanks)
+{
+    Start({"reboot", "0", "1"});
+    for (int opened = 0; opened < 2; ++opened) {
+        RightClickIcon();
+        ASSERT_EQ(g_iconMenu.size(), 4u);
+        EXPECT_EQ(g_iconMenu[0].text, L"暂停 ");
+        EXPECT_EQ(g_iconMenu[0].heard, L"暂停");
+        for (const IconMenuItem& item : g_iconMenu)
+            if (item.id)
+                EXPECT_EQ(item.heard, Widen(AccessibleName(Narrow(item.text)))) << item.id;
+        EXPECT_NE(std::find(names.forgotten.begin(), names.forgotten.end(), g_iconMenuHandle), names.forgotten.end());
+        for (const auto& [item, name] : names.items)
+            EXPECT_NE(item.first, g_iconMenuHandle) << Narrow(name);
+    }
 }
 
 // Chosen in the menu, by keyboard as a user may: pause pauses (the icon
