@@ -9,6 +9,7 @@
 #include "draw_picture.h"
 #include "panel_parts.h"
 #include "messages.h"
+#include "menu_access.h"
 #include "set_time_dialog.h"
 #include "window_words.h"
 #include "window_drag.h"
@@ -257,6 +258,7 @@ QMenu* MainWindow::Menu()
         return menu_;
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("menu"));
+    NameItemsByTheirWords(menu_);
     menu_->setFont(CaptionFont());  // a window of its own: it does not inherit ours
     menu_->addAction(setTimeItem_);
     menu_->addSeparator();

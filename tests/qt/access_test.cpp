@@ -2,12 +2,15 @@
 // language: driven directly on the offscreen platform, with a recording
 // power control in place of logind.
 #include "about_box.h"
+#include "captions.h"
 #include "core/recording_power.h"
 #include "language_scope.h"
 #include "countdown.h"
 #include "main_window.h"
 #include "main_window_fixture.h"
+#include "messages.h"
 #include "set_time_dialog.h"
+#include "window_words.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -36,6 +39,23 @@ using offtide::testing_support::RecordingPower;
 struct Program : MainWindowFixture {
     explicit Program(const Args& args) : MainWindowFixture(args) {}
     QMenu* Menu() const { return mainWindow.findChild<QMenu*>(QStringLiteral("menu")); }
+    QAction* Item(const char* name) const { return Find<QAction>(mainWindow, name); }
+
+    // Opened as from the keyboard.
+    [[nodiscard]] bool OpenMenu()
+    {
+        QTest::keyClick(mainWindow.windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+        return QTest::qWaitFor([this] { return Menu() && Menu()->isVisible(); });
+    }
+
+    // A menu item as a screen reader reaches it: a child of the menu's
+    // interface.
+    QAccessibleInterface* ItemFace(QAction* item) const
+    {
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(Menu());
+        const int index = int(Menu()->actions().indexOf(item));
+        return menu && index >= 0 ? menu->child(index) : nullptr;
+    }
 };
 
 // What a screen reader reads of a widget: its name, or its description.
@@ -43,6 +63,14 @@ QString AccessibleText(QWidget* widget, QAccessible::Text text = QAccessible::Na
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
     return face ? face->text(text) : QString();
+}
+
+// A row for each language the program speaks.
+void EachLanguage()
+{
+    QTest::addColumn<QString>("language");
+    for (std::size_t i = 0; i < offtide::kLanguageCount; ++i)
+        QTest::newRow(offtide::kLanguageTags[i].data()) << QString::fromUtf8(offtide::kLanguageTags[i].data());
 }
 
 }  // namespace
@@ -60,6 +88,10 @@ private slots:
     void timeLeftToldOfOnceAMinute();
     void fieldsAreNamedByTheirLabels();
     void captionsNamedWithoutTheirBlanks();
+    void menuItemsNamedByTheirWords_data();
+    void menuItemsNamedByTheirWords();
+    void menuItemNamedAsTheKeyboardReachesIt();
+    void menuItemsWorkThroughTheirAction();
     void everyCaptionFitsInEachLanguage_data();
     void everyCaptionFitsInEachLanguage();
 };
@@ -274,13 +306,140 @@ void AccessTest::captionsNamedWithoutTheirBlanks()
     };
     for (const auto& c : controls)
         QCOMPARE(AccessibleText(p.Find<QWidget>(dialog, c.control)), QString::fromUtf8(c.name));
+
+    QVERIFY(p.Show());
+    QVERIFY(p.OpenMenu());
+    const struct {
+        const char* item;
+        const char* drawn;
+        const char* name;
+    } items[] = {
+        {"setTimeItem", "设定   ", "设定"}, {"aboutItem", "关于 ", "关于"}, {"pauseItem", "暂停 ", "暂停"},
+        {"snoozeItem", "延后 15 分钟", "延后 15 分钟"}, {"exitItem", "退出", "退出"},
+    };
+    for (const auto& c : items) {
+        QAction* item = p.Item(c.item);
+        QCOMPARE(item->text(), QString::fromUtf8(c.drawn));
+        QAccessibleInterface* face = p.ItemFace(item);
+        QVERIFY2(face, c.item);
+        QCOMPARE(face->text(QAccessible::Name), QString::fromUtf8(c.name));
+    }
+}
+
+void AccessTest::menuItemsNamedByTheirWords_data()
+{
+    EachLanguage();
+}
+
+// Each item draws its caption as it stands and is read by its words; the
+// menu around them, and its separators, are as Qt makes them.
+void AccessTest::menuItemsNamedByTheirWords()
+{
+    QFETCH(QString, language);
+    LanguageScope inLanguage(language.toStdString());
+    Program p({"shut", "0", "5"});
+    QVERIFY(p.Show());
+    QVERIFY(p.OpenMenu());
+    const std::pair<const char*, std::string> captions[] = {
+        {"setTimeItem", std::string(std::string_view(offtide::kSetTimeItemCaption))},
+        {"aboutItem", std::string(std::string_view(offtide::kAboutItemCaption))},
+        {"pauseItem", std::string(std::string_view(offtide::kPauseItemCaption))},
+        {"snoozeItem", offtide::SnoozeCaption()},
+        {"exitItem", std::string(std::string_view(offtide::kExitItemCaption))},
+    };
+    for (const auto& [name, caption] : captions) {
+        QAction* item = p.Item(name);
+        QCOMPARE(item->text(), QString::fromStdString(caption));
+        QAccessibleInterface* face = p.ItemFace(item);
+        QVERIFY2(face && face->isValid(), name);
+        QCOMPARE(face->object(), item);
+        QCOMPARE(face->role(), QAccessible::MenuItem);
+        QCOMPARE(face->text(QAccessible::Name), QString::fromStdString(offtide::AccessibleName(caption)));
+        QVERIFY(!face->state().invisible && !face->state().disabled);
+        QCOMPARE(face->parent(), QAccessible::queryAccessibleInterface(p.Menu()));
+        // Where it is drawn.
+        QCOMPARE(face->rect(), QRect(p.Menu()->mapToGlobal(p.Menu()->actionGeometry(item).topLeft()),
+                                     p.Menu()->actionGeometry(item).size()));
+    }
+
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(p.Menu());
+    QCOMPARE(menu->role(), QAccessible::PopupMenu);
+    QCOMPARE(menu->childCount(), int(p.Menu()->actions().size()));
+    int separators = 0;
+    for (int i = 0; i < menu->childCount(); ++i) {
+        if (!p.Menu()->actions().at(i)->isSeparator())
+            continue;
+        ++separators;
+        QCOMPARE(menu->child(i)->role(), QAccessible::Separator);
+        QCOMPARE(menu->indexOfChild(menu->child(i)), i);
+    }
+    QCOMPARE(separators, 3);
+}
+
+// What a screen reader is told as the arrow keys go down the menu: the
+// item reached, by its words. Qt names it as the menu's child at its
+// place; the offscreen platform has no reader to tell, so that child is
+// looked at here.
+void AccessTest::menuItemNamedAsTheKeyboardReachesIt()
+{
+    LanguageScope chinese("zh_CN");
+    Program p({"shut", "0", "5"});
+    QVERIFY(p.Show());
+    QVERIFY(p.OpenMenu());
+    const QStringList reached{QStringLiteral("设定"), QStringLiteral("关于"), QStringLiteral("暂停")};
+    for (const QString& name : reached) {
+        QTest::keyClick(p.Menu(), Qt::Key_Down);
+        QAccessibleInterface* focused = p.ItemFace(p.Menu()->activeAction());
+        QVERIFY(focused);
+        QVERIFY(focused->state().focused);
+        QCOMPARE(focused->text(QAccessible::Name), name);
+    }
+}
+
+// Pressed through the accessible action, an item does what a click on it
+// does: the menu closes and the item's work is done; a greyed item and a
+// separator do nothing.
+void AccessTest::menuItemsWorkThroughTheirAction()
+{
+    {
+        Program p({"shut", "0", "5"});
+        QVERIFY(p.Show());
+        QVERIFY(p.OpenMenu());
+        QAccessibleInterface* pause = p.ItemFace(p.Item("pauseItem"));
+        QAccessibleActionInterface* press = pause->actionInterface();
+        QVERIFY(press);
+        QCOMPARE(press->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        QVERIFY(pause->state().checkable && !pause->state().checked);
+        press->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(!p.Menu()->isVisible());
+        QCOMPARE(p.countdown.State(), offtide::CountdownState::Paused);
+        QVERIFY(pause->state().checked);
+
+        QVERIFY(p.OpenMenu());
+        p.ItemFace(p.Item("aboutItem"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(p.mainWindow.About().isVisible());
+        QVERIFY(!p.Menu()->isVisible());
+    }
+    {
+        Program p({});
+        QVERIFY(p.Show());
+        QVERIFY(p.OpenMenu());
+        QAccessibleInterface* pause = p.ItemFace(p.Item("pauseItem"));
+        QVERIFY(pause->state().disabled);
+        pause->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(p.countdown.State(), offtide::CountdownState::Idle);
+        QVERIFY(!p.Item("pauseItem")->isChecked());
+
+        const int separator = int(p.Menu()->actions().indexOf(p.Item("setTimeItem"))) + 1;
+        QAccessibleInterface* line = QAccessible::queryAccessibleInterface(p.Menu())->child(separator);
+        QCOMPARE(line->role(), QAccessible::Separator);
+        QVERIFY(!line->actionInterface() || line->actionInterface()->actionNames().isEmpty());
+    }
 }
 
 void AccessTest::everyCaptionFitsInEachLanguage_data()
 {
-    QTest::addColumn<QString>("language");
-    for (std::size_t i = 0; i < offtide::kLanguageCount; ++i)
-        QTest::newRow(offtide::kLanguageTags[i].data()) << QString::fromUtf8(offtide::kLanguageTags[i].data());
+    EachLanguage();
 }
 
 // A longer text must not be cut: each caption is as wide as it needs.
