@@ -136,13 +136,12 @@ constexpr int kWithdrawAtExitMs = 1000;
 // Debian 12 ships it): it warns "The X11 connection broke ..." and calls
 // exit(1) from within its event processing, or Xlib's I/O error handler
 // does after that warning and a line of its own. The event loop never
-// returns, so the
-// notification would stay with nobody behind its button. That warning is
-// the program's last moment: the notification is withdrawn there, within
-// the bound of an orderly end, and our line ends the program as Qt would
-// have, status 1. Known by Qt's words; should they change, Qt's own line
-// and exit come back. Can go once Qt tells the application that its
-// display is gone instead of ending the process.
+// returns, so the notification would stay with nobody behind its button.
+// That warning is the program's last moment: the notification is
+// withdrawn there, within the bound of an orderly end, and our line ends
+// the program as Qt would have, status 1. Known by Qt's words; should they
+// change, Qt's own line and exit come back. Can go once Qt tells the
+// application that its display is gone instead of ending the process.
 NotificationWarning* g_warning = nullptr;
 
 void RunningHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
