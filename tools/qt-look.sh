@@ -48,9 +48,18 @@ sleep 1
 import -window root "$OUT/dialog-screen.png"
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 convert "$OUT/main-screen.png" -crop 163x105+$mx+$my +repage "$OUT/main.png"
-# The menu beside the window, the bare screen around them whitened.
-convert "$OUT/menu-screen.png" -crop 205x168+$mx+$my +repage -fill white \
-    -draw "rectangle 0,105 59,167" -draw "rectangle 163,0 204,59" "$OUT/menu.png"
+# The menu beside the window, the bare screen around them whitened. The
+# menu opens at the pointer; its size, which follows the language and the
+# font, is where the screen changed below and right of the pointer.
+px=$((mx + 60)) py=$((my + 60))
+menu=$(convert "$OUT/main-screen.png" "$OUT/menu-screen.png" -crop +$px+$py +repage \
+    -compose difference -composite -threshold 0 -format "%@" info:)
+[[ $menu =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || { echo "no menu seen: $menu" >&2; exit 1; }
+right=$((60 + BASH_REMATCH[3] + BASH_REMATCH[1])) bottom=$((60 + BASH_REMATCH[4] + BASH_REMATCH[2]))
+[ $right -gt 163 ] || right=163
+[ $bottom -gt 105 ] || bottom=105
+convert "$OUT/menu-screen.png" -crop ${right}x${bottom}+$mx+$my +repage -fill white \
+    -draw "rectangle 0,105 59,$((bottom - 1))" -draw "rectangle 163,0 $((right - 1)),59" "$OUT/menu.png"
 convert "$OUT/dialog-screen.png" -crop ${WIDTH}x${HEIGHT}+$X+$Y +repage "$OUT/dialog.png"
 convert -size 8x${HEIGHT} xc:white "$OUT/gap.png"
 convert "$OUT/main.png" "$OUT/gap.png" "$OUT/menu.png" "$OUT/gap.png" "$OUT/dialog.png" \
